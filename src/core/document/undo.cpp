@@ -1,0 +1,25 @@
+// One-level undo of the current page, kept on disk in the work folder's "undo" folder.
+#include <QFileInfo>
+
+#include "document/form2.h"
+
+namespace tav {
+
+void TForm2::mement(int kind) {
+    modified = true;
+    PbfSave(kind);
+    undoKind = kind;
+}
+
+void TForm2::undo(int kind) {
+    // A snapshot that was never written (its write failed) leaves the page as it is, rather
+    // than emptying it.
+    if (kind != 0 && QFileInfo::exists(pageFolderPath(kind) + QLatin1Char('/') +
+                                       QLatin1String(kItemFileName)))
+        PbfLoad(kind);
+    // Back to the selection tool (what the select tool button does).
+    toolMode = kToolSelect;
+    undoKind = 0;
+}
+
+}  // namespace tav

@@ -1,0 +1,60 @@
+#include "support/fixtures.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tav::test {
+
+ModelTest::ModelTest() {
+    const QString work = tmp.path() + QStringLiteral("/tav_backup_editor");
+    QDir().mkpath(work);
+    f = std::make_unique<TForm2>(fb, work);
+}
+
+QString ModelTest::workPath(const QString& relative) const {
+    return f->workFolder + QLatin1Char('/') + relative;
+}
+
+TItemStatus makeItem(int kind, int cx, int cy, int w, int h) {
+    TItemStatus it;
+    it.kind = kind;
+    it.centerX = cx;
+    it.centerY = cy;
+    it.width = w;
+    it.height = h;
+    it.lineCount = 1;
+    it.lineColor = kColorBlue;
+    if (kind == kText) {
+        it.fontName = QStringLiteral("ＭＳ Ｐゴシック");
+        it.text = QStringLiteral("abc");
+        it.fontSize = 35;
+        it.linePitch = 53;
+    } else if (kind == kPhoto) {
+        it.color = kColorWhite;
+        it.transColor = kPhotoTransColor;
+        it.text = QStringLiteral("写真2");
+    } else {
+        it.text = QStringLiteral("図形2");
+    }
+    return it;
+}
+
+QImage solidImage(int w, int h, QRgb color) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(color);
+    return img;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+}  // namespace tav::test

@@ -1,0 +1,36 @@
+#pragma once
+// Shared fixtures: a model on a private temporary work folder with recorded feedback, and
+// small helpers to make items and files.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "document/form2.h"
+#include "feedback/userfeedback.h"
+
+namespace tav::test {
+
+// A TForm2 whose work folder lives in a fresh temporary directory (created).
+class ModelTest : public ::testing::Test {
+protected:
+    ModelTest();
+    QString workPath(const QString& relative) const;
+    QTemporaryDir tmp;
+    RecordingFeedback fb;
+    std::unique_ptr<TForm2> f;
+};
+
+// A text, shape or photo item with the given geometry.
+TItemStatus makeItem(int kind, int cx, int cy, int w, int h);
+// A solid-colour test picture.
+QImage solidImage(int w, int h, QRgb color);
+// File helpers.
+bool writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+}  // namespace tav::test
