@@ -79,7 +79,9 @@ int ItemFileReader::openItemFile(const QString& path) {
     closeItemFile();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return -1;
-    QByteArray data = f.read(kMaxItemFileBytes);
+    // Read only what the file holds (read(max) would reserve max bytes up front).
+    const qint64 size = f.size();
+    QByteArray data = f.read(std::clamp<qint64>(size, 0, kMaxItemFileBytes));
     f.close();
     return openItemData(data);
 }
