@@ -30,8 +30,9 @@ namespace tav {
 struct ToolbarState {
     bool zoomInEnabled = true;    // ToolButton11 "ページ全体を拡大"
     bool zoomOutEnabled = true;   // ToolButton12 "ページ全体を縮小"
-    bool selectionToolsEnabled = false;  // toolmask: buttons that need a selection
-    bool horizontalDown = true;   // writing direction buttons of the text toolbar
+    bool selectionToolsEnabled = false;  // scale, rotate, delete, front, back (toolmask/toolshow)
+    bool textButtonsEnabled = false;     // the five text buttons (direction and alignment)
+    bool horizontalDown = false;  // writing direction buttons of the text toolbar
     bool verticalDown = false;
 };
 
@@ -107,7 +108,8 @@ public:
     UnitRect SelectMaxRect() const;
     bool CountPageImg(int limit) const;
     bool CountPageITEM(int limit) const;
-    void toolmask();  // enables/disables the selection-dependent tool buttons
+    void toolmask();  // nothing selected: disables the selection-dependent buttons
+    void toolshow();  // something selected: enables them
 
     // ---- view (canvas geometry needed by the model) ---------------------------------------
     int scrollX = 0, scrollY = 0;        // units
