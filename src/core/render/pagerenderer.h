@@ -42,6 +42,7 @@
 #include <functional>
 
 #include "document/form2.h"
+#include "imaging/photodraw.h"
 #include "tavdef.h"
 
 namespace tav {
@@ -198,6 +199,8 @@ public:
     // as DrawItems computed it (the routine recomputes the box from the item). May change
     // the item's width, height and color and may show messages through f.fb.
     void DrawPhotoItem(QPainter& p, int target, int left, int item, int top);
+    // Finished photo renderings of the screen-like targets, reused across repaints.
+    PhotoDrawCache photoCache;
 
     // ---- selection overlay (render/overlay.cpp) --------------------------------------------
     // Selection marks and live drag outlines; called by MPaint for dtScreen only.
