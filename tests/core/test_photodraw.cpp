@@ -200,6 +200,22 @@ TEST_F(PhotoDrawTest, PrintedJpegPhotoIsReloadedFromThePhotoStore) {
     EXPECT_TRUE(fb.messages().isEmpty());
 }
 
+TEST_F(PhotoDrawTest, PrintedTurnedJpegKeepsItsWhiteAsRed254) {
+    ASSERT_TRUE(ensureFolder(f->photoStorePath()));
+    ASSERT_TRUE(saveJpeg(f->photoStorePath() + QStringLiteral("/0_.jpg"),
+                         solidImage(16, 16, 0xFFFFFFFF)));
+    addPhoto(false, 90);
+    const QImage out = draw(dtPrintBitmap);
+    // The 40 x 20 box turned a quarter: 20 x 40 from (90, 55); the corners stay transparent.
+    EXPECT_EQ(out.pixel(100, 75), qRgb(254, 255, 255));
+    EXPECT_EQ(out.pixel(90, 55), qRgb(254, 255, 255));
+    EXPECT_EQ(out.pixel(109, 94), qRgb(254, 255, 255));
+    EXPECT_EQ(out.pixel(85, 75), kBackground);
+    EXPECT_EQ(out.pixel(100, 54), kBackground);
+    EXPECT_EQ(out.pixel(110, 75), kBackground);
+    EXPECT_TRUE(fb.messages().isEmpty());
+}
+
 TEST_F(PhotoDrawTest, CachedRenderingIsReusedUntilThePictureChanges) {
     setPictures(QImage(), halves(2, 1, kRed, kBlue));
     addPhoto(true, 30);

@@ -9,13 +9,9 @@
 
 #include "document/itemstatus.h"
 #include "imaging/jpeg.h"
+#include "imaging/rotatebitmap.h"
 #include "render/pagerenderer.h"
 #include "tavdef.h"
-
-#if __has_include("imaging/rotatebitmap.h")
-#include "imaging/rotatebitmap.h"
-#define TAV_HAVE_ROTATEBITMAP 1
-#endif
 
 namespace tav {
 
@@ -292,7 +288,7 @@ void drawRenderingInBands(QPainter& p, const QImage& picture, const PhotoRenderS
 }
 
 // Draws R with its pure white pixels transparent, a band of rows at a time.
-[[maybe_unused]] void drawKeyedInBands(QPainter& p, const QImage& R, QPoint pos, QRgb key) {
+void drawKeyedInBands(QPainter& p, const QImage& R, QPoint pos, QRgb key) {
     const QRect device(0, 0, p.device()->width(), p.device()->height());
     const QRect visible = QRect(pos, R.size()).intersected(device);
     for (int y = visible.top(); y <= visible.bottom(); y += kBandRows) {
@@ -370,7 +366,6 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
             drawRenderingInBands(p, pic, spec, QPoint(left, top));
             return;
         }
-#ifdef TAV_HAVE_ROTATEBITMAP
         ChangeWhiteToWhiteOne(pic);
         QImage R;
         try {
@@ -380,12 +375,11 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
             // first to keep the product in range.
             R = RotateBitmap(B, (P.angle % 360) * 10, false, true);
         } catch (const std::exception&) {
-            return;  // B always has the box's size and 32 bits; nothing else can fail here
+            return;  // B always has the box's size and 32 bits: only memory can run out
         }
         if (R.isNull()) return;
         const QPoint pos(Round(left - (R.width() - bw) / 2.0), Round(top - (R.height() - bh) / 2.0));
         drawKeyedInBands(p, R, pos, kPureWhite);
-#endif
         return;
     }
 
