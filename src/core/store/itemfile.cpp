@@ -210,10 +210,13 @@ int ItemFileReader::readItem(TItemStatus& r) {
     return 0;
 }
 
-int readItemFile(const QString& path, bool legacyLayout, std::vector<TItemStatus>& out) {
+int readItemFile(const QString& path, bool legacyLayout, std::vector<TItemStatus>& out,
+                 int* declaredCount) {
     out.clear();
+    if (declaredCount) *declaredCount = 0;
     ItemFileReader reader(legacyLayout);
     if (reader.openItemFile(path) != 0) return -1;
+    if (declaredCount) *declaredCount = reader.itemCount();
     int complete = 0;
     const int limit = reader.recordLimit();
     out.reserve(static_cast<std::size_t>(limit));

@@ -84,7 +84,9 @@ private:
 // Convenience: reads a whole item file into out (cleared first) as the page load does:
 // records that could not be read completely are kept with the fields that were read (kind 0
 // when nothing was), and every `selected` is cleared. Returns -1 when the file cannot be
-// opened, else the number of records that were read completely.
-int readItemFile(const QString& path, bool legacyLayout, std::vector<TItemStatus>& out);
+// opened, else the number of records that were read completely; *declaredCount receives N
+// (so "every record was read" is: result >= 0 && result == max(N, 0)).
+int readItemFile(const QString& path, bool legacyLayout, std::vector<TItemStatus>& out,
+                 int* declaredCount = nullptr);
 
 }  // namespace tav
