@@ -11,7 +11,10 @@
 //                           its files up to date, the load reads and decodes the other page
 //   PlainRoundTrip          the reference: write the 33 files' bytes, read them back
 //
-// Target: PageSwitch <= 1.5 x PlainRoundTrip. The ratios are printed at the end.
+// Target: PageSwitch <= 1.5 x PlainRoundTrip. The ratios are printed at the end, from the
+// fastest of five repetitions of each (the figures are noisy on a shared machine). The
+// reference is the fastest of three plain ways: truncating the old files (what QFile's
+// WriteOnly does), removing them first, or overwriting them in place.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -172,14 +175,15 @@ void PlainRoundTrip(benchmark::State& state) {
     }
 }
 
-BENCHMARK(PageSwitchSteady)->Name("PageSwitch/steady")->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(PageSwitchNewPictures)->Name("PageSwitch/newPictures")->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(PageSwitchOtherPage)->Name("PageSwitch/otherPage")->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(PlainRoundTrip)->Name("PlainRoundTrip/truncate")->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(PlainRoundTrip)->Name("PlainRoundTrip/fresh")->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(PlainRoundTrip)->Name("PlainRoundTrip/overwrite")->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(PageSwitchSteady)->Name("PageSwitch/steady")->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(PageSwitchNewPictures)->Name("PageSwitch/newPictures")->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(PageSwitchOtherPage)->Name("PageSwitch/otherPage")->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(PlainRoundTrip)->Name("PlainRoundTrip/truncate")->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(PlainRoundTrip)->Name("PlainRoundTrip/fresh")->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(PlainRoundTrip)->Name("PlainRoundTrip/overwrite")->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
 
-// Console output plus the real time per iteration of each benchmark, for the ratios.
+// Console output plus the real time per iteration of each benchmark (the fastest of its
+// repetitions), for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -188,7 +192,10 @@ public:
                 std::string name = r.benchmark_name();
                 name = name.substr(0, name.find("/min_time"));
                 name = name.substr(0, name.find("/real_time"));
-                timesMs[name] = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+                // The fastest repetition: the machine's other work only ever adds time.
+                const double ms = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+                auto it = timesMs.find(name);
+                if (it == timesMs.end() || ms < it->second) timesMs[name] = ms;
             }
         ConsoleReporter::ReportRuns(runs);
     }

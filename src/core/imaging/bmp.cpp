@@ -12,8 +12,8 @@
 
 #include <QFile>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 #include <algorithm>
 #include <array>
@@ -317,59 +317,83 @@ inline QRgb* scanRow(QImage& img, const Header& h, qint64 fileRow) {
     return reinterpret_cast<QRgb*>(img.scanLine(static_cast<int>(y)));
 }
 
-// Three bytes B, G, R per pixel into 0xFFRRGGBB, four pixels per step. On x86 the four
-// pixels are stored with a non-temporal store: a page load writes some 27 MB of pictures that
-// are not read again until they are drawn, and streaming them past the cache halves the
-// memory traffic (no read for ownership), which is what the decode is bound by.
+#if defined(__x86_64__) || defined(__i386__)
+#define TAV_BMP_SSSE3 1
+// Byte shuffles of SSSE3 (every x86-64 processor since 2006 has it; checked at run time):
+// four pixels per instruction, about three times the speed of the portable loops, which are
+// what a page load and a page save spend their processor time on.
+bool hasSsse3() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+
+// Converts the first pixels of a row and returns how many; it reads and writes 16 bytes per
+// step, so it stops early enough to stay inside the row (the caller finishes the row).
+__attribute__((target("ssse3"))) qint64 bgr24ToRgb32Ssse3(const uchar* src, QRgb* dst, qint64 w) {
+    const __m128i shuffle = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    qint64 x = 0;
+    for (; x + 6 <= w; x += 4, src += 12) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                         _mm_or_si128(_mm_shuffle_epi8(v, shuffle), alpha));
+    }
+    return x;
+}
+
+__attribute__((target("ssse3"))) qint64 rgb32ToBgr24Ssse3(const quint32* src, uchar* dst, qint64 w) {
+    const __m128i shuffle = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    qint64 x = 0;
+    for (; x + 6 <= w; x += 4, dst += 12) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_shuffle_epi8(v, shuffle));
+    }
+    return x;
+}
+#endif
+
+// Three bytes B, G, R per pixel into 0xFFRRGGBB.
 void bgr24ToRgb32(const uchar* src, QRgb* dst, qint64 w) {
     qint64 x = 0;
-    auto four = [](const uchar* s, quint32 out[4]) {
-        quint32 a, b, c;
-        std::memcpy(&a, s, 4);
-        std::memcpy(&b, s + 4, 4);
-        std::memcpy(&c, s + 8, 4);
-        out[0] = 0xFF000000u | (a & 0xFFFFFFu);
-        out[1] = 0xFF000000u | (a >> 24) | ((b & 0xFFFFu) << 8);
-        out[2] = 0xFF000000u | (b >> 16) | ((c & 0xFFu) << 16);
-        out[3] = 0xFF000000u | (c >> 8);
-    };
-    if constexpr (std::endian::native == std::endian::little) {
-#if defined(__SSE2__)
-        // Up to 16-byte alignment of the destination, then streaming stores.
-        for (; x < w && (reinterpret_cast<quintptr>(dst + x) & 15) != 0; ++x, src += 3)
-            dst[x] = qRgb(src[2], src[1], src[0]);
-        for (; x + 4 <= w; x += 4, src += 12) {
-            quint32 p[4];
-            four(src, p);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x),
-                             _mm_set_epi32(static_cast<int>(p[3]), static_cast<int>(p[2]),
-                                           static_cast<int>(p[1]), static_cast<int>(p[0])));
-        }
-#else
-        for (; x + 4 <= w; x += 4, src += 12) four(src, dst + x);
+#ifdef TAV_BMP_SSSE3
+    if (hasSsse3()) {
+        x = bgr24ToRgb32Ssse3(src, dst, w);
+        src += 3 * x;
+    }
 #endif
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 4 <= w; x += 4, src += 12) {
+            quint32 a, b, c;
+            std::memcpy(&a, src, 4);
+            std::memcpy(&b, src + 4, 4);
+            std::memcpy(&c, src + 8, 4);
+            dst[x] = 0xFF000000u | (a & 0xFFFFFFu);
+            dst[x + 1] = 0xFF000000u | (a >> 24) | ((b & 0xFFFFu) << 8);
+            dst[x + 2] = 0xFF000000u | (b >> 16) | ((c & 0xFFu) << 16);
+            dst[x + 3] = 0xFF000000u | (c >> 8);
+        }
     }
     for (; x < w; ++x, src += 3) dst[x] = qRgb(src[2], src[1], src[0]);
 }
 
-// Uncompressed rows; avail is the number of pixel bytes present (the last row may lack its
-// padding, in which case it is decoded from a zero-padded copy).
-void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img) {
+// Rows firstRow .. firstRow + rowCount - 1 (file order); pix points at row firstRow.
+void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qint64 firstRow,
+                qint64 rowCount) {
     const qint64 w = h.width;
     std::vector<uchar> padded;
     const bool fast16 = h.bpp == 16 && h.r.mask == 0x7C00 && h.g.mask == 0x03E0 &&
                         h.b.mask == 0x001F;
     const bool fast32 = h.bpp == 32 && h.r.mask == 0xFF0000 && h.g.mask == 0xFF00 &&
                         h.b.mask == 0xFF;
-    for (qint64 row = 0; row < h.height; ++row) {
-        const uchar* s = pix + row * h.rowBytes;
-        if ((row + 1) * h.rowBytes > avail) {
+    for (qint64 i = 0; i < rowCount; ++i) {
+        const uchar* s = pix + i * h.rowBytes;
+        if ((i + 1) * h.rowBytes > avail) {
             padded.assign(static_cast<std::size_t>(h.rowBytes), 0);
-            const qint64 have = std::max<qint64>(0, avail - row * h.rowBytes);
+            const qint64 have = std::max<qint64>(0, avail - i * h.rowBytes);
             if (have > 0) std::memcpy(padded.data(), s, static_cast<std::size_t>(have));
             s = padded.data();
         }
-        QRgb* d = scanRow(img, h, row);
+        QRgb* d = scanRow(img, h, firstRow + i);
         switch (h.bpp) {
         case 1:
             for (qint64 x = 0; x < w; ++x) d[x] = h.palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
@@ -512,9 +536,33 @@ bool readFully(int fd, uchar* dst, qint64 size) {
     return true;
 }
 
+bool preadFully(int fd, uchar* dst, qint64 size, qint64 offset) {
+    while (size > 0) {
+        const ssize_t r = ::pread(fd, dst, static_cast<std::size_t>(std::min<qint64>(size, 1 << 30)),
+                                  static_cast<off_t>(offset));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r == 0) return false;
+        dst += r;
+        size -= r;
+        offset += r;
+    }
+    return true;
+}
+
+constexpr qint64 kChunkBytes = 64 * 1024;
+
 // RGB32 pixels (bytes B, G, R, X in memory) into packed B, G, R, four pixels per step.
 void rgb32ToBgr24(const quint32* src, uchar* dst, int w) {
     int x = 0;
+#ifdef TAV_BMP_SSSE3
+    if (hasSsse3()) {
+        x = static_cast<int>(rgb32ToBgr24Ssse3(src, dst, w));
+        dst += 3 * x;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         for (; x + 4 <= w; x += 4, dst += 12) {
             const quint32 p0 = src[x], p1 = src[x + 1], p2 = src[x + 2], p3 = src[x + 3];
@@ -558,10 +606,7 @@ QImage decodeBmp(const uchar* data, qsizetype size, QString* error) {
     if (h.compression == kBiRle8 || h.compression == kBiRle4) {
         decodeRle(pix, static_cast<qsizetype>(h.pixelBytes), h, img);
     } else {
-        decodeRows(pix, h.pixelBytes, h, img);
-#if defined(__SSE2__)
-        _mm_sfence();  // order the streaming stores before the image is handed out
-#endif
+        decodeRows(pix, h.pixelBytes, h, img, 0, h.height);
     }
     return img;
 }
@@ -595,6 +640,33 @@ QImage readBmpFromFd(int fd, QString* error) {
     }
     Header h;
     if (!parseHeader(data, static_cast<qsizetype>(headSize), fileSize, h, error)) return {};
+    const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
+    if (!rle && h.pixelBytes == h.rowBytes * h.height && h.pixelBytes > kChunkBytes) {
+        // Uncompressed with all rows present: read and decode about 64 KiB of rows at a
+        // time, so the rows just read are still in the processor's cache when decoded.
+        QImage img = PixelPool::instance().makeRgb32(static_cast<int>(h.width),
+                                                     static_cast<int>(h.height));
+        if (img.isNull()) {
+            setError(error, "out of memory for bitmap");
+            return {};
+        }
+        const qint64 rowsPerChunk = std::max<qint64>(1, kChunkBytes / h.rowBytes);
+        uchar* chunk = buf.reserve(rowsPerChunk * h.rowBytes);
+        if (!chunk) {
+            setError(error, "out of memory for bitmap");
+            return {};
+        }
+        for (qint64 row = 0; row < h.height; row += rowsPerChunk) {
+            const qint64 n = std::min(rowsPerChunk, h.height - row);
+            if (!preadFully(fd, chunk, n * h.rowBytes, start + h.pixelOffset + row * h.rowBytes)) {
+                setError(error, "cannot read bitmap file");
+                return {};
+            }
+            decodeRows(chunk, n * h.rowBytes, h, img, row, n);
+        }
+        buf.trim();
+        return img;
+    }
     const qint64 needed = h.pixelOffset + h.pixelBytes;
     if (needed > headSize) {
         data = buf.grow(headSize, needed);
