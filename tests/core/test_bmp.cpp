@@ -2,6 +2,7 @@
 // headers, and the exact bytes of the 24-bit writer.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <thread>
 
@@ -375,5 +376,28 @@ TEST(Bmp, DecodedPicturesBehaveAsOrdinaryImages) {
         one.convertTo(QImage::Format_ARGB32_Premultiplied);
         EXPECT_EQ(one.pixel(5, 5), 0xFF112233u);
         std::thread([img = std::move(shared)]() mutable { img = QImage(); }).join();
+    }
+}
+
+TEST(Bmp, AgreesWithQtOnWideNoisyPictures) {
+    // Widths around the four-pixel steps of the fast row conversions.
+    for (int w : {1, 4, 6, 7, 10, 301, 750}) {
+        QImage img(w, 5, QImage::Format_RGB32);
+        quint32 seed = 12345u + static_cast<quint32>(w);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < w; ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                img.setPixel(x, y, 0xFF000000u | (seed >> 8));
+            }
+        const QByteArray ours = encodeBmp(img);
+        QImage byQt;
+        ASSERT_TRUE(byQt.loadFromData(ours, "BMP")) << w;
+        EXPECT_EQ(byQt.convertToFormat(QImage::Format_RGB32), img) << w;
+        QByteArray qtBytes;
+        QBuffer buffer(&qtBytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(img.save(&buffer, "BMP"));
+        EXPECT_EQ(decodeBmp(qtBytes), img) << w;
+        EXPECT_EQ(decodeBmp(ours), img) << w;
     }
 }
