@@ -3,7 +3,8 @@
 //   store:    LoadJpegFull (1/2) + saveJpeg q90 (3000x2000) vs  djpeg -scale 1/2 | cjpeg -quality 90
 // with the two halves of the store step on their own (decode vs djpeg -scale 1/2 to a file,
 // encode vs cjpeg -quality 90 of that PPM), and the smooth downscaleBitmap of a 3000 x 2000
-// picture to 1480 against QImage::scaled with SmoothTransformation.
+// picture to 1480 and of a 750 x 500 preview to 600 against QImage::scaled with
+// SmoothTransformation.
 // The photo is synthetic: gradients plus noise, encoded at quality 90.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +13,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
 
 #include <cstdint>
 #include <cstdio>
@@ -161,6 +164,38 @@ void BM_QtSmoothScaled(benchmark::State& state) {
 }
 BENCHMARK(BM_QtSmoothScaled)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Qt's smooth scaling spreads large images over its thread pool; the same on one thread.
+void BM_QtSmoothScaledOneThread(benchmark::State& state) {
+    const QImage src = synthetic(3000, 2000);
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    for (auto _ : state) {
+        QImage img = src.scaled(1480, 986, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+}
+BENCHMARK(BM_QtSmoothScaledOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The import-sized case: a 1/8 preview of a 6000 x 4000 photo shrunk to 600 pixels.
+void BM_OurDownscalePreviewSize(benchmark::State& state) {
+    const QImage src = synthetic(750, 500);
+    for (auto _ : state) {
+        QImage img = src;
+        tav::downscaleBitmap(img, 600, false);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_OurDownscalePreviewSize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QtSmoothPreviewSize(benchmark::State& state) {
+    const QImage src = synthetic(750, 500);
+    for (auto _ : state) {
+        QImage img = src.scaled(600, 400, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(img.constBits());
+    }
+}
+BENCHMARK(BM_QtSmoothPreviewSize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 class Capture : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ms;
@@ -192,6 +227,10 @@ int main(int argc, char** argv) {
     line("decode 1/2", "BM_OurHalfDecode", "BM_DjpegScale2", "djpeg -scale 1/2", 0);
     line("encode q90 3000x2000", "BM_OurEncode", "BM_CjpegQ90", "cjpeg -quality 90 (PPM)", 0);
     line("downscale to 1480", "BM_OurDownscaleSmooth", "BM_QtSmoothScaled", "QImage::scaled smooth", 0);
+    line("  (Qt on one thread)", "BM_OurDownscaleSmooth", "BM_QtSmoothScaledOneThread",
+         "QImage::scaled smooth, 1 thread", 0);
+    line("downscale 750 to 600", "BM_OurDownscalePreviewSize", "BM_QtSmoothPreviewSize",
+         "QImage::scaled smooth", 0);
     benchmark::Shutdown();
     return 0;
 }
