@@ -2,6 +2,8 @@
 // otherwise the main window starts, optionally opening the document given as first argument.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLockFile>
+#include <QMessageBox>
 #include <QTextStream>
 
 #include "headless/exportcommand.h"
@@ -25,7 +27,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tavrio"));
     QApplication::setApplicationDisplayName(tav::kAppTitle);
-    tav::MainWindow w;
+
+    // Single instance: a lock file named after the original's mutex, in the work base (stale
+    // locks of dead processes are taken over).
+    tav::ensureFolder(tav::workBase());
+    QLockFile lock(tav::workBase() + QStringLiteral("TAV_EDITOR.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(100)) {
+        QMessageBox::critical(nullptr, QString(), QStringLiteral("すでに起動しています。"));
+        return 1;
+    }
+    tav::MainWindow w(first);
     w.show();
     return app.exec();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// TForm1: the main window. It owns the data model and the widgets.
+// TForm1: the main window. It owns the data model and the widgets; every rule lives in core.
 
 #include <QMainWindow>
 #include <memory>
@@ -9,16 +9,31 @@
 namespace tav {
 
 class WidgetFeedback;
+class CanvasWidget;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow();
+    // documentArg: the document named on the command line (may be empty).
+    explicit MainWindow(QString documentArg);
     ~MainWindow() override;
 
+    TForm2& model() { return *model_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
 private:
+    void firstActivation();
+    void saveDocument();
+    void openDocumentFromMenu();
+
     std::unique_ptr<WidgetFeedback> feedback_;
     std::unique_ptr<TForm2> model_;
+    CanvasWidget* canvas_ = nullptr;
+    QString documentArg_;
+    bool firstActivation_ = true;
 };
 
 }  // namespace tav

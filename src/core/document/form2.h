@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "document/itemstatus.h"
+#include "edit/dragstate.h"
 #include "feedback/userfeedback.h"
 #include "store/imagecache.h"
 #include "store/photolist.h"
@@ -30,8 +31,9 @@ namespace tav {
 struct ToolbarState {
     bool zoomInEnabled = true;    // ToolButton11 "ページ全体を拡大"
     bool zoomOutEnabled = true;   // ToolButton12 "ページ全体を縮小"
-    bool selectionToolsEnabled = false;  // toolmask: buttons that need a selection
-    bool horizontalDown = true;   // writing direction buttons of the text toolbar
+    bool selectionToolsEnabled = false;  // scale, rotate, delete, front, back (toolmask/toolshow)
+    bool textButtonsEnabled = false;     // the five text buttons (direction and alignment)
+    bool horizontalDown = false;  // writing direction buttons of the text toolbar
     bool verticalDown = false;
 };
 
@@ -85,6 +87,7 @@ public:
     bool lastClickHitUnselected = false;  // editing flag set by notSelect
     int zoomLevel = 5;
     ToolbarState toolbar;
+    DragState drag;          // canvas drag state and live values of the scale / rotate tools
     QFont canvasFont;        // font of the main form's canvas, used to measure new texts
     int photoStripRow = -1;  // DG.Row: current row of the design screen's photo strip
 
@@ -107,7 +110,8 @@ public:
     UnitRect SelectMaxRect() const;
     bool CountPageImg(int limit) const;
     bool CountPageITEM(int limit) const;
-    void toolmask();  // enables/disables the selection-dependent tool buttons
+    void toolmask();  // nothing selected: disables the selection-dependent buttons
+    void toolshow();  // something selected: enables them
 
     // ---- view (canvas geometry needed by the model) ---------------------------------------
     int scrollX = 0, scrollY = 0;        // units
