@@ -1,36 +1,557 @@
-// Windows bitmap reading and writing. (Being written.)
+// Windows bitmap reading and writing.
+//
+// Reading: BITMAPCOREHEADER (OS/2 1.x, 12 bytes), OS/2 2.x headers (16 and 64 bytes) and the
+// Windows headers of 40, 52, 56, 108 and 124 bytes; 1, 4, 8, 16, 24 and 32 bits per pixel;
+// BI_RGB, BI_RLE8, BI_RLE4, BI_BITFIELDS and BI_ALPHABITFIELDS; bottom-up and top-down rows.
+// Alpha is ignored (the result is opaque). Writing: 24 bits per pixel, BI_RGB, bottom-up.
 #include "imaging/bmp.h"
 
-#include <QBuffer>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <vector>
 
 namespace tav {
 
-QImage decodeBmp(const QByteArray& data, QString* error) {
-    QImage img;
-    if (!img.loadFromData(data, "BMP") && error) *error = QStringLiteral("not a bitmap");
-    return img;
+namespace {
+
+constexpr qsizetype kFileHeaderBytes = 14;
+// File header, largest info header, alpha bit fields and a full 256-entry palette.
+constexpr qsizetype kMaxHeadBytes = kFileHeaderBytes + 124 + 16 + 256 * 4;
+
+enum Compression : quint32 {
+    kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6
+};
+
+inline quint16 u16(const uchar* p) { return static_cast<quint16>(p[0] | (p[1] << 8)); }
+inline quint32 u32(const uchar* p) {
+    return static_cast<quint32>(p[0]) | (static_cast<quint32>(p[1]) << 8) |
+           (static_cast<quint32>(p[2]) << 16) | (static_cast<quint32>(p[3]) << 24);
 }
-QImage readBmpFile(const QString& path, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = f.errorString();
+inline qint32 i32(const uchar* p) { return static_cast<qint32>(u32(p)); }
+
+void setError(QString* error, const char* text) {
+    if (error) *error = QString::fromLatin1(text);
+}
+
+// One colour channel given by a bit mask, scaled to 0..255.
+struct Channel {
+    quint32 mask = 0;
+    int shift = 0;
+    quint32 max = 0;  // mask >> shift
+    void set(quint32 m) {
+        mask = m;
+        shift = m ? std::countr_zero(m) : 0;
+        max = m ? (m >> shift) : 0;
+    }
+    quint32 value(quint32 px) const {
+        if (!max) return 0;
+        const quint64 v = (px & mask) >> shift;
+        return static_cast<quint32>((v * 255 + max / 2) / max);
+    }
+};
+
+// What the headers say, validated against the data size.
+struct Header {
+    qint64 width = 0;
+    qint64 height = 0;  // positive
+    bool topDown = false;
+    int bpp = 0;
+    quint32 compression = kBiRgb;
+    qsizetype pixelOffset = 0;
+    qint64 rowBytes = 0;      // uncompressed rows
+    qint64 pixelBytes = 0;    // bytes the pixel data needs (uncompressed), or may use (RLE)
+    std::array<QRgb, 256> palette{};
+    Channel r, g, b;
+};
+
+// Parses the headers from head (the first headSize bytes of a file of fileSize bytes).
+bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header& h,
+                 QString* error) {
+    if (headSize < kFileHeaderBytes + 12 || fileSize < headSize) {
+        setError(error, "not a bitmap (too short)");
+        return false;
+    }
+    if (head[0] != 'B' || head[1] != 'M') {
+        setError(error, "not a bitmap (no BM signature)");
+        return false;
+    }
+    const quint32 offBits = u32(head + 10);
+    const quint32 infoSize = u32(head + 14);
+    const bool core = infoSize == 12;
+    const bool os2 = infoSize == 16 || infoSize == 64;
+    const bool windows = infoSize == 40 || infoSize == 52 || infoSize == 56 ||
+                         infoSize == 108 || infoSize == 124;
+    if (!core && !os2 && !windows) {
+        setError(error, "unsupported bitmap header");
+        return false;
+    }
+    if (kFileHeaderBytes + static_cast<qint64>(infoSize) > headSize) {
+        setError(error, "truncated bitmap header");
+        return false;
+    }
+    const uchar* info = head + kFileHeaderBytes;
+    qint64 height = 0;
+    if (core) {
+        h.width = u16(info + 4);
+        height = u16(info + 6);
+        h.bpp = u16(info + 10);
+        h.compression = kBiRgb;
+    } else {
+        h.width = i32(info + 4);
+        height = i32(info + 8);
+        h.bpp = u16(info + 14);
+        h.compression = infoSize >= 20 ? u32(info + 16) : kBiRgb;
+    }
+    if (h.width <= 0 || height == 0) {
+        setError(error, "bitmap has no pixels");
+        return false;
+    }
+    h.topDown = height < 0;
+    h.height = height < 0 ? -height : height;
+    if (h.width > kMaxBmpPixels || h.height > kMaxBmpPixels ||
+        h.width * h.height > kMaxBmpPixels) {
+        setError(error, "bitmap too large");
+        return false;
+    }
+    switch (h.bpp) {
+    case 1: case 4: case 8: case 24: break;
+    case 16: case 32:
+        if (core) {
+            setError(error, "unsupported bit depth");
+            return false;
+        }
+        break;
+    default:
+        setError(error, "unsupported bit depth");
+        return false;
+    }
+    // OS/2 2.x uses 3 and 4 for Huffman and RLE24, which are not supported.
+    const bool okCompression =
+        h.compression == kBiRgb || (h.compression == kBiRle8 && h.bpp == 8) ||
+        (h.compression == kBiRle4 && h.bpp == 4) ||
+        (!os2 && (h.compression == kBiBitfields || h.compression == kBiAlphaBitfields) &&
+         (h.bpp == 16 || h.bpp == 32));
+    if (!okCompression) {
+        setError(error, "unsupported bitmap compression");
+        return false;
+    }
+    // Colour masks: inside the header from 52 bytes on, else right after a 40-byte header.
+    qsizetype afterHeader = kFileHeaderBytes + infoSize;
+    if (h.compression == kBiBitfields || h.compression == kBiAlphaBitfields) {
+        const uchar* m = nullptr;
+        if (infoSize >= 52) {
+            m = info + 40;
+        } else {
+            const qsizetype maskBytes = h.compression == kBiAlphaBitfields ? 16 : 12;
+            if (afterHeader + maskBytes > headSize) {
+                setError(error, "truncated bitmap masks");
+                return false;
+            }
+            m = head + afterHeader;
+            afterHeader += maskBytes;
+        }
+        h.r.set(u32(m));
+        h.g.set(u32(m + 4));
+        h.b.set(u32(m + 8));
+    } else if (h.bpp == 16) {
+        h.r.set(0x7C00);
+        h.g.set(0x03E0);
+        h.b.set(0x001F);
+    } else if (h.bpp == 32) {
+        h.r.set(0x00FF0000);
+        h.g.set(0x0000FF00);
+        h.b.set(0x000000FF);
+    }
+
+    // Pixel data offset: bfOffBits when it points past the headers and into the file;
+    // otherwise (0 or nonsense, as some writers leave it) right after the palette.
+    const int entryBytes = core ? 3 : 4;
+    qint64 colours = 0;
+    if (h.bpp <= 8) {
+        colours = qint64(1) << h.bpp;
+        if (!core && infoSize >= 36) {
+            const quint32 used = u32(info + 32);
+            if (used > 0 && used < static_cast<quint32>(colours)) colours = used;
+        }
+    }
+    const qint64 paletteEnd = afterHeader + colours * entryBytes;
+    qint64 offset = offBits;
+    if (offset < afterHeader || offset >= fileSize) offset = paletteEnd;
+    if (offset >= fileSize) {
+        setError(error, "bitmap has no pixel data");
+        return false;
+    }
+    h.pixelOffset = static_cast<qsizetype>(offset);
+    if (h.bpp <= 8) {
+        // Entries that lie before the pixel data and inside what was read; the rest are black.
+        const qint64 limit = std::min<qint64>({paletteEnd, offset, headSize});
+        const qint64 avail = std::max<qint64>(0, (limit - afterHeader) / entryBytes);
+        h.palette.fill(0xFF000000);
+        for (qint64 i = 0; i < avail; ++i) {
+            const uchar* e = head + afterHeader + i * entryBytes;
+            h.palette[static_cast<std::size_t>(i)] = qRgb(e[2], e[1], e[0]);
+        }
+    }
+
+    const qint64 available = fileSize - offset;
+    if (h.compression == kBiRle8 || h.compression == kBiRle4) {
+        // RLE data: at most what a worst-case encoder could produce, never past the file.
+        const qint64 worst = 2 * h.width * h.height + 4 * h.height + 16;
+        h.pixelBytes = std::min(available, worst);
+        if (h.pixelBytes < 2) {
+            setError(error, "truncated bitmap data");
+            return false;
+        }
+    } else {
+        h.rowBytes = (h.width * h.bpp + 31) / 32 * 4;
+        h.pixelBytes = h.rowBytes * h.height;
+        // Some writers drop the padding of the last row; accept that, nothing shorter.
+        const qint64 lastRowData = (h.width * h.bpp + 7) / 8;
+        if (available < h.pixelBytes - (h.rowBytes - lastRowData)) {
+            setError(error, "truncated bitmap data");
+            return false;
+        }
+        h.pixelBytes = std::min(available, h.pixelBytes);
+    }
+    return true;
+}
+
+inline QRgb* scanRow(QImage& img, const Header& h, qint64 fileRow) {
+    const qint64 y = h.topDown ? fileRow : h.height - 1 - fileRow;
+    return reinterpret_cast<QRgb*>(img.scanLine(static_cast<int>(y)));
+}
+
+// Three bytes B, G, R per pixel into 0xFFRRGGBB, four pixels per step.
+void bgr24ToRgb32(const uchar* src, QRgb* dst, qint64 w) {
+    qint64 x = 0;
+    for (; x + 4 <= w; x += 4, src += 12) {
+        quint32 a, b, c;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + 4, 4);
+        std::memcpy(&c, src + 8, 4);
+        if constexpr (std::endian::native == std::endian::little) {
+            dst[x] = 0xFF000000u | (a & 0xFFFFFFu);
+            dst[x + 1] = 0xFF000000u | (a >> 24) | ((b & 0xFFFFu) << 8);
+            dst[x + 2] = 0xFF000000u | (b >> 16) | ((c & 0xFFu) << 16);
+            dst[x + 3] = 0xFF000000u | (c >> 8);
+        } else {
+            for (int k = 0; k < 4; ++k)
+                dst[x + k] = qRgb(src[3 * k + 2], src[3 * k + 1], src[3 * k]);
+        }
+    }
+    for (; x < w; ++x, src += 3) dst[x] = qRgb(src[2], src[1], src[0]);
+}
+
+// Uncompressed rows; avail is the number of pixel bytes present (the last row may lack its
+// padding, in which case it is decoded from a zero-padded copy).
+void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img) {
+    const qint64 w = h.width;
+    std::vector<uchar> padded;
+    const bool fast16 = h.bpp == 16 && h.r.mask == 0x7C00 && h.g.mask == 0x03E0 &&
+                        h.b.mask == 0x001F;
+    const bool fast32 = h.bpp == 32 && h.r.mask == 0xFF0000 && h.g.mask == 0xFF00 &&
+                        h.b.mask == 0xFF;
+    for (qint64 row = 0; row < h.height; ++row) {
+        const uchar* s = pix + row * h.rowBytes;
+        if ((row + 1) * h.rowBytes > avail) {
+            padded.assign(static_cast<std::size_t>(h.rowBytes), 0);
+            const qint64 have = std::max<qint64>(0, avail - row * h.rowBytes);
+            if (have > 0) std::memcpy(padded.data(), s, static_cast<std::size_t>(have));
+            s = padded.data();
+        }
+        QRgb* d = scanRow(img, h, row);
+        switch (h.bpp) {
+        case 1:
+            for (qint64 x = 0; x < w; ++x) d[x] = h.palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
+            break;
+        case 4:
+            for (qint64 x = 0; x < w; ++x)
+                d[x] = h.palette[(x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4)];
+            break;
+        case 8:
+            for (qint64 x = 0; x < w; ++x) d[x] = h.palette[s[x]];
+            break;
+        case 16:
+            if (fast16) {
+                for (qint64 x = 0; x < w; ++x) {
+                    const quint32 v = u16(s + 2 * x);
+                    const quint32 r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+                    d[x] = qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
+                }
+            } else {
+                for (qint64 x = 0; x < w; ++x) {
+                    const quint32 v = u16(s + 2 * x);
+                    d[x] = qRgb(h.r.value(v), h.g.value(v), h.b.value(v));
+                }
+            }
+            break;
+        case 24:
+            bgr24ToRgb32(s, d, w);
+            break;
+        case 32:
+            if (fast32) {
+                for (qint64 x = 0; x < w; ++x) d[x] = 0xFF000000u | (u32(s + 4 * x) & 0xFFFFFFu);
+            } else {
+                for (qint64 x = 0; x < w; ++x) {
+                    const quint32 v = u32(s + 4 * x);
+                    d[x] = qRgb(h.r.value(v), h.g.value(v), h.b.value(v));
+                }
+            }
+            break;
+        }
+    }
+}
+
+// RLE8 / RLE4: runs and absolute blocks, end of line, end of bitmap and deltas. Pixels the
+// data never reaches keep palette entry 0; pixels beyond the right edge are dropped.
+void decodeRle(const uchar* p, qsizetype n, const Header& h, QImage& img) {
+    img.fill(h.palette[0]);
+    const bool four = h.compression == kBiRle4;
+    qint64 x = 0, row = 0;
+    qsizetype i = 0;
+    auto put = [&](uchar index) {
+        if (x < h.width && row < h.height) scanRow(img, h, row)[x] = h.palette[index];
+        ++x;
+    };
+    while (i + 1 < n && row < h.height) {
+        const uchar count = p[i], value = p[i + 1];
+        i += 2;
+        if (count > 0) {
+            const int todo = static_cast<int>(std::min<qint64>(count, std::max<qint64>(0, h.width - x)));
+            if (four) {
+                for (int k = 0; k < todo; ++k) put((k & 1) ? (value & 0x0F) : (value >> 4));
+            } else {
+                for (int k = 0; k < todo; ++k) put(value);
+            }
+            x += count - todo;
+            continue;
+        }
+        if (value == 0) {  // end of line
+            x = 0;
+            ++row;
+        } else if (value == 1) {  // end of bitmap
+            break;
+        } else if (value == 2) {  // delta
+            if (i + 1 >= n) break;
+            x += p[i];
+            row += p[i + 1];
+            i += 2;
+        } else {  // absolute block of `value` pixels, padded to 16 bits
+            const qsizetype bytes = four ? (value + 1) / 2 : value;
+            const qsizetype take = std::min<qsizetype>(bytes, n - i);
+            for (int k = 0; k < value; ++k) {
+                const qsizetype bi = four ? k / 2 : k;
+                if (bi >= take) break;
+                const uchar b = p[i + bi];
+                put(four ? ((k & 1) ? (b & 0x0F) : (b >> 4)) : b);
+            }
+            i += bytes + (bytes & 1);
+        }
+    }
+}
+
+// A reusable read buffer for the page store's file reads (kept when small).
+std::vector<uchar>& readBuffer() {
+    thread_local std::vector<uchar> buf;
+    return buf;
+}
+
+bool readFully(int fd, uchar* dst, qint64 size) {
+    while (size > 0) {
+        const ssize_t r = ::read(fd, dst, static_cast<std::size_t>(std::min<qint64>(size, 1 << 30)));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r == 0) return false;
+        dst += r;
+        size -= r;
+    }
+    return true;
+}
+
+// RGB32 pixels (bytes B, G, R, X in memory) into packed B, G, R, four pixels per step.
+void rgb32ToBgr24(const quint32* src, uchar* dst, int w) {
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; x + 4 <= w; x += 4, dst += 12) {
+            const quint32 p0 = src[x], p1 = src[x + 1], p2 = src[x + 2], p3 = src[x + 3];
+            const quint32 a = (p0 & 0xFFFFFFu) | (p1 << 24);
+            const quint32 b = ((p1 >> 8) & 0xFFFFu) | (p2 << 16);
+            const quint32 c = ((p2 >> 16) & 0xFFu) | (p3 << 8);
+            std::memcpy(dst, &a, 4);
+            std::memcpy(dst + 4, &b, 4);
+            std::memcpy(dst + 8, &c, 4);
+        }
+    }
+    for (; x < w; ++x, dst += 3) {
+        dst[0] = static_cast<uchar>(qBlue(src[x]));
+        dst[1] = static_cast<uchar>(qGreen(src[x]));
+        dst[2] = static_cast<uchar>(qRed(src[x]));
+    }
+}
+
+void putLe32(uchar* p, quint32 v) {
+    p[0] = static_cast<uchar>(v);
+    p[1] = static_cast<uchar>(v >> 8);
+    p[2] = static_cast<uchar>(v >> 16);
+    p[3] = static_cast<uchar>(v >> 24);
+}
+
+}  // namespace
+
+QImage decodeBmp(const uchar* data, qsizetype size, QString* error) {
+    if (!data || size <= 0) {
+        setError(error, "not a bitmap (empty)");
         return {};
     }
-    return decodeBmp(f.readAll(), error);
+    Header h;
+    if (!parseHeader(data, std::min(size, kMaxHeadBytes), size, h, error)) return {};
+    QImage img(static_cast<int>(h.width), static_cast<int>(h.height), QImage::Format_RGB32);
+    if (img.isNull()) {
+        setError(error, "out of memory for bitmap");
+        return {};
+    }
+    const uchar* pix = data + h.pixelOffset;
+    if (h.compression == kBiRle8 || h.compression == kBiRle4) {
+        decodeRle(pix, static_cast<qsizetype>(h.pixelBytes), h, img);
+    } else {
+        decodeRows(pix, h.pixelBytes, h, img);
+    }
+    return img;
 }
+
+QImage decodeBmp(const QByteArray& data, QString* error) {
+    return decodeBmp(reinterpret_cast<const uchar*>(data.constData()), data.size(), error);
+}
+
+QImage readBmpFromFd(int fd, QString* error) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        setError(error, "cannot read bitmap file");
+        return {};
+    }
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    if (start < 0 || start > st.st_size) {
+        setError(error, "cannot read bitmap file");
+        return {};
+    }
+    const qint64 fileSize = st.st_size - start;
+    std::vector<uchar>& buf = readBuffer();
+    const qint64 headSize = std::min<qint64>(fileSize, kMaxHeadBytes);
+    if (headSize <= 0) {
+        setError(error, "not a bitmap (empty)");
+        return {};
+    }
+    buf.resize(static_cast<std::size_t>(headSize));
+    if (!readFully(fd, buf.data(), headSize)) {
+        setError(error, "cannot read bitmap file");
+        return {};
+    }
+    Header h;
+    if (!parseHeader(buf.data(), static_cast<qsizetype>(headSize), fileSize, h, error)) return {};
+    const qint64 needed = h.pixelOffset + h.pixelBytes;
+    if (needed > headSize) {
+        buf.resize(static_cast<std::size_t>(needed));
+        if (!readFully(fd, buf.data() + headSize, needed - headSize)) {
+            setError(error, "cannot read bitmap file");
+            return {};
+        }
+    }
+    QImage img = decodeBmp(buf.data(), static_cast<qsizetype>(std::max(needed, headSize)), error);
+    // Keep a buffer of page-picture size for the next read; release anything larger.
+    if (buf.capacity() > (16u << 20)) std::vector<uchar>().swap(buf);
+    return img;
+}
+
+QImage readBmpFile(const QString& path, QString* error) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, "cannot open bitmap file");
+        return {};
+    }
+    QImage img = readBmpFromFd(fd, error);
+    ::close(fd);
+    return img;
+}
+
+bool encodeBmpInto(const QImage& image, QByteArray& out) {
+    if (image.isNull()) return false;
+    QImage converted;
+    const QImage* src = &image;
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGB888:
+        break;
+    default:
+        converted = image.convertToFormat(QImage::Format_RGB32);
+        if (converted.isNull()) return false;
+        src = &converted;
+        break;
+    }
+    const qint64 w = src->width(), h = src->height();
+    const qint64 rowBytes = (w * 3 + 3) / 4 * 4;
+    const qint64 imageBytes = rowBytes * h;
+    const qint64 total = 54 + imageBytes;
+    if (total > 0xFFFFFFFFLL || total > std::numeric_limits<qsizetype>::max() / 2) return false;
+    out.resize(static_cast<qsizetype>(total));
+    uchar* p = reinterpret_cast<uchar*>(out.data());
+    std::memset(p, 0, 54);
+    p[0] = 'B';
+    p[1] = 'M';
+    putLe32(p + 2, static_cast<quint32>(total));
+    putLe32(p + 10, 54);
+    putLe32(p + 14, 40);
+    putLe32(p + 18, static_cast<quint32>(w));
+    putLe32(p + 22, static_cast<quint32>(h));
+    p[26] = 1;   // planes
+    p[28] = 24;  // bits per pixel
+    putLe32(p + 34, static_cast<quint32>(imageBytes));
+    const QImage::Format fmt = src->format();
+    for (qint64 r = 0; r < h; ++r) {
+        uchar* d = p + 54 + r * rowBytes;
+        const uchar* s = src->constScanLine(static_cast<int>(h - 1 - r));
+        if (fmt == QImage::Format_RGB32) {
+            rgb32ToBgr24(reinterpret_cast<const quint32*>(s), d, static_cast<int>(w));
+        } else if (fmt == QImage::Format_BGR888) {
+            std::memcpy(d, s, static_cast<std::size_t>(w * 3));
+        } else {  // RGB888
+            for (qint64 x = 0; x < w; ++x) {
+                d[3 * x] = s[3 * x + 2];
+                d[3 * x + 1] = s[3 * x + 1];
+                d[3 * x + 2] = s[3 * x];
+            }
+        }
+        for (qint64 k = w * 3; k < rowBytes; ++k) d[k] = 0;
+    }
+    return true;
+}
+
 QByteArray encodeBmp(const QImage& image) {
     QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    image.convertToFormat(QImage::Format_RGB888).save(&b, "BMP");
+    if (!encodeBmpInto(image, out)) return {};
     return out;
 }
+
 bool writeBmpFile(const QString& path, const QImage& image) {
+    QByteArray bytes;
+    if (!encodeBmpInto(image, bytes)) return false;
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    QByteArray d = encodeBmp(image);
-    return f.write(d) == d.size();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const bool ok = f.write(bytes) == bytes.size();
+    f.close();
+    return ok && f.error() == QFileDevice::NoError;
 }
 
 }  // namespace tav

@@ -2,6 +2,11 @@
 // Windows bitmap files: reading 1, 4, 8, 16, 24 and 32 bits per pixel, with and without RLE
 // (and bitfields), and writing 24-bit bitmaps. Files are outside input: every header field is
 // checked against the file size before anything is allocated.
+//
+// In-memory format: decoding always yields QImage::Format_RGB32 (opaque, 0xFFRRGGBB), the
+// format the raster painter draws fastest, since pictures of the page image cache are drawn
+// on every repaint but decoded once per page load. Encoding accepts any format; RGB32, ARGB32
+// and BGR888/RGB888 are written directly without an intermediate image.
 
 #include <QByteArray>
 #include <QImage>
@@ -9,13 +14,23 @@
 
 namespace tav {
 
+// Largest picture (in pixels) a bitmap header may announce; larger ones are refused before
+// any allocation.
+constexpr qint64 kMaxBmpPixels = 120'000'000;
+
 // Decodes a bitmap; a null image (and a reason in *error) when the data is not a readable
-// bitmap. The result is Format_RGB32 or Format_BGR888 (opaque).
+// bitmap. The result is Format_RGB32 (opaque).
 QImage decodeBmp(const QByteArray& data, QString* error = nullptr);
+QImage decodeBmp(const uchar* data, qsizetype size, QString* error = nullptr);
 QImage readBmpFile(const QString& path, QString* error = nullptr);
+// Reads the bitmap from an open file descriptor (from its current position to the end, only
+// as much as the header says is needed). The descriptor stays open.
+QImage readBmpFromFd(int fd, QString* error = nullptr);
 
 // Encodes as an uncompressed 24-bit Windows bitmap (bottom-up, rows padded to 4 bytes).
 QByteArray encodeBmp(const QImage& image);
+// The same into out (its capacity is reused); false for a null image.
+bool encodeBmpInto(const QImage& image, QByteArray& out);
 // Writes the file in one go; false on any failure (the file may then be incomplete).
 bool writeBmpFile(const QString& path, const QImage& image);
 

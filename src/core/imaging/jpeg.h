@@ -2,6 +2,22 @@
 // JPEG decoding and encoding through libjpeg-turbo. Corrupt or hostile files end in an error
 // return, never in an exit or a crash; pixel counts are checked after the header is read and
 // before any allocation.
+//
+// Failure rules of the decoder:
+// - anything libjpeg reports as an error (bad markers, bad Huffman tables, unsupported
+//   colour conversion, ...) fails the decode;
+// - data that ends early fails too: libjpeg would pad a truncated file with grey rows and
+//   only warn ("Premature end of JPEG file", "premature end of data segment"); such a photo
+//   is reported as broken rather than imported half grey. Other warnings (for example
+//   extraneous bytes before a marker, common in camera files) are ignored;
+// - an image whose decoded size exceeds kMaxDecodePixels, or whose full size exceeds
+//   kMaxSourcePixels, is refused right after the header, before any pixel buffer exists;
+// - a progressive file with more than kMaxJpegScans scans is refused (such files exist only
+//   to make decoders spin), and libjpeg's own working memory is capped at kMaxJpegWorkBytes.
+//
+// Decoded images are Format_RGB32 (opaque), whatever the file's colour space: grayscale,
+// YCbCr, RGB, CMYK and YCCK. CMYK is turned into RGB as R = (255 - C)(255 - K) / 255 (and
+// likewise for G, B); files with an Adobe marker store inverted CMYK and are read as such.
 
 #include <QByteArray>
 #include <QImage>
@@ -11,22 +27,45 @@ namespace tav {
 
 // Largest number of pixels a decode may produce (after scaling).
 constexpr qint64 kMaxDecodePixels = 120'000'000;
+// Largest number of pixels of the full image a file may declare, whatever the scale.
+constexpr qint64 kMaxSourcePixels = 4 * kMaxDecodePixels;
+// Largest number of scans of a progressive file.
+constexpr int kMaxJpegScans = 500;
+// Cap of libjpeg's working memory (coefficient buffers of progressive files).
+constexpr long kMaxJpegWorkBytes = 1024L * 1024 * 1024;
+// Largest JPEG file read from disk.
+constexpr qint64 kMaxJpegFileBytes = 512LL * 1024 * 1024;
 
-// Decodes a JPEG at 1/denom scale (denom 1, 2, 4 or 8). With applyOrientation the EXIF
-// orientation (1..8) is applied after the scaled decode, so the result stands upright.
-// Grayscale, CMYK and Adobe (inverted) CMYK decode to RGB. Null image on failure.
+// Decodes a JPEG at 1/denom scale (denom 1, 2, 4 or 8; the result's sides are the full
+// sides divided by denom, rounded up). With applyOrientation the EXIF orientation (1..8)
+// is applied after the scaled decode, so the result stands upright. Null image (and a reason
+// in *error) on failure.
 QImage decodeJpeg(const QByteArray& data, int denom, bool applyOrientation,
                   QString* error = nullptr);
 
-// Preview decode for the photo list and page cache: 1/8 when the mean side (w + h) / 2
-// exceeds 8 x 160, 1/4 above 4 x 160, 1/2 above 2 x 160, else full size. EXIF applied.
+// Decode scale of LoadJpegPreview for a full image of width x height pixels: m = (w + h) / 2;
+// 8 when m > 8 x 160, 4 when m > 4 x 160, 2 when m > 2 x 160, else 1. So the decoded mean side
+// stays at least 160 pixels unless the file itself is smaller.
+int jpegPreviewDenom(int width, int height);
+// Decode scale of LoadJpegFull: 2 when width + height > 4096, else 1.
+int jpegFullDenom(int width, int height);
+
+// Preview decode for the photo list and page cache (scale by jpegPreviewDenom), EXIF applied.
 QImage LoadJpegPreview(const QString& path, QString* error = nullptr);
 QImage LoadJpegPreviewData(const QByteArray& data, QString* error = nullptr);
-// Full decode for the stored copy: half size when width + height exceeds 4096. EXIF applied.
+// Full decode for the stored copy and printing (scale by jpegFullDenom), EXIF applied.
 QImage LoadJpegFull(const QString& path, QString* error = nullptr);
+QImage LoadJpegFullData(const QByteArray& data, QString* error = nullptr);
 
-// Encodes at the given quality (90 for stored photos), without orientation tag.
+// Reads a whole file (at most kMaxJpegFileBytes) in one read; false with a reason on failure.
+bool readJpegFile(const QString& path, QByteArray* data, QString* error = nullptr);
+
+// Encodes like cjpeg's defaults: baseline, 4:2:0 chroma, islow DCT, standard Huffman tables,
+// JFIF header and no EXIF (so no orientation: the stored copy is already upright). Quality
+// 1..100 (90 for stored photos). Format_Grayscale8 images are written as one-component
+// grayscale; every other format is written as YCbCr from its RGB32 form. Empty on failure.
 QByteArray encodeJpeg(const QImage& image, int quality = 90, QString* error = nullptr);
+// encodeJpeg, then writes the file atomically (a failure leaves no half-written file).
 bool saveJpeg(const QString& path, const QImage& image, int quality = 90,
               QString* error = nullptr);
 

@@ -49,15 +49,10 @@ void PageRenderer::BeginTargetPainter(QPainter& p, int target) {
     p.setRenderHint(QPainter::TextAntialiasing, true);
 }
 
-double PageRenderer::amp() const {
-    // Z by zoom level 1..8: screen pixels per unit are 10 / Z.
-    static constexpr int kZ[8] = {150, 100, 80, 60, 46, 35, 30, 26};
-    const int level = qBound(1, f.zoomLevel, 8);
-    return 10.0 / kZ[level - 1];
-}
+double PageRenderer::amp() const { return f.amp(); }
 
-int PageRenderer::cPosX() const { return Round(amp() * f.scrollX) + f.canvasWidth / 2; }
-int PageRenderer::cPosY() const { return Round(amp() * f.scrollY) + f.canvasHeight / 2; }
+int PageRenderer::cPosX() const { return f.cPosX(); }
+int PageRenderer::cPosY() const { return f.cPosY(); }
 
 double PageRenderer::ScaleX(int target) const {
     switch (target) {
@@ -170,6 +165,9 @@ void PageRenderer::MPaint(int target) {
         QPainter p;
         BeginTargetPainter(p, target);
         if (p.isActive()) {
+            // The item pass places the origin of the other targets itself; placing it here
+            // as well gives the frame the same origin whatever the item pass does.
+            if (target != dtScreen) PlaceOrigin(target);
             DrawPageBackground(p, target);
             if (target == dtScreen && !guidesHidden) DrawGuides(p);
             DrawItems(p, target);

@@ -42,6 +42,7 @@
 #include <functional>
 
 #include "document/form2.h"
+#include "imaging/photodraw.h"
 #include "tavdef.h"
 
 namespace tav {
@@ -66,34 +67,11 @@ constexpr std::uint32_t kColorGuide = 0x00EDEDED;     // guide grid
 constexpr std::uint32_t kColorBlack = 0x00000000;
 constexpr std::uint32_t kColorRingGrey = 0x00808080;  // "Petit" rings
 
-// Box of the current selection in units, as SelectMaxRect gives it (doubles, so the scale
-// tool's live frame can be computed without rounding).
-struct SelBoxUnits {
-    double left = 0, top = 0, right = 0, bottom = 0;
-};
-
-// Mouse and tool-drag values that the item drawing and the selection overlay read during a
-// screen repaint. The editing code (mouse and keyboard handling) keeps the mouse fields
-// current; the overlay and the scale/rotate tools keep their own fields. All pixel values
-// are screen pixels relative to the page origin unless noted.
-struct OverlayState {
-    // Mouse state of the canvas.
-    int pressX = 0, pressY = 0;    // press point
-    int cursorX = 0, cursorY = 0;  // current point
-    bool buttonDown = false;       // a button is held on the canvas (dragging)
-    bool rubberBand = false;       // a select-tool press on empty canvas
-    bool ctrlReleased = true;      // false after a key pressed with Ctrl, until a key release
-    // Scale tool.
-    double scaleFactorX = 1.0, scaleFactorY = 1.0;  // live factors of the drag
-    SelBoxUnits selBox;                             // SelectMaxRect at the start of the pass
-    int scaleAnchorX = 0, scaleAnchorY = 0;         // absolute canvas pixels of the anchor dot
-    bool rearmScaleAnchor = false;                  // next overlay pass recomputes the anchor
-    bool scaleByHover = false;                      // scale tool entered by hovering the corner
-    // Rotate tool.
-    double rotateDelta = 0;      // live turn in degrees
-    double rotateDeltaRad = 0;   // rotateDelta * pi / 180, exactly 0 when rotateDelta is 0
-    int rotatePivotX = 0, rotatePivotY = 0;  // absolute canvas pixels of the pivot
-};
+// The selection box and the mouse and tool-drag values that the item drawing and the
+// selection overlay read live on the model (TForm2::drag, edit/dragstate.h), so the editing
+// code and the scale and rotate tools reach them without a renderer. These names refer to them.
+using SelBoxUnits = SelBox;
+using OverlayState = DragState;
 
 class PageRenderer {
 public:
@@ -125,8 +103,8 @@ public:
     QSize paperPx;                             // printer sheet in device pixels (dtPrintBitmap)
     bool guidesHidden = false;                 // screen guide grid hidden (double-click toggles)
 
-    // Mouse and drag state read by the item drawing and the selection overlay.
-    OverlayState overlay;
+    // Mouse and drag state read by the item drawing and the selection overlay (the model's).
+    OverlayState& overlay = f.drag;
 
     // ---- hooks to the widgets (all optional; unset hooks are skipped) ----------------------
     // Step 8 of MPaint(dtScreen): copy the finished back buffer to the paint box.
@@ -221,6 +199,8 @@ public:
     // as DrawItems computed it (the routine recomputes the box from the item). May change
     // the item's width, height and color and may show messages through f.fb.
     void DrawPhotoItem(QPainter& p, int target, int left, int item, int top);
+    // Finished photo renderings of the screen-like targets, reused across repaints.
+    PhotoDrawCache photoCache;
 
     // ---- selection overlay (render/overlay.cpp) --------------------------------------------
     // Selection marks and live drag outlines; called by MPaint for dtScreen only.

@@ -53,10 +53,66 @@ void PageImageCache::imgPopPush(int n) {
     ++generation_;
 }
 
+void PageImageCache::setPicture(int n, const QImage& picture) {
+    if (n < 1 || n > kCacheSlots) return;
+    pics_[n - 1] = picture;
+    ++generation_;
+}
+
+void PageImageCache::setThumbnail(int n, const QImage& thumbnail) {
+    if (n < 1 || n > kCacheSlots) return;
+    thumbs_[n - 1] = thumbnail;
+    ++generation_;
+}
+
 void PageImageCache::clear() {
     for (auto& p : pics_) p = QImage();
     for (auto& t : thumbs_) t = QImage();
     ++generation_;
 }
+
+}  // namespace tav
+
+namespace tav {
+
+void BitmapFileLedger::note(const QString& path, qint64 key, const FileStamp& stamp) {
+    forget(path);
+    if (key == 0 || !stamp.valid()) return;
+    byPath_.insert(path, Entry{key, stamp});
+    byKey_.insert(key, path);
+}
+
+void BitmapFileLedger::forget(const QString& path) {
+    auto it = byPath_.find(path);
+    if (it == byPath_.end()) return;
+    byKey_.remove(it->key, path);
+    byPath_.erase(it);
+}
+
+void BitmapFileLedger::forgetUnder(const QString& folder) {
+    const QString prefix = folder + QLatin1Char('/');
+    for (auto it = byPath_.begin(); it != byPath_.end();) {
+        if (it.key().startsWith(prefix)) {
+            byKey_.remove(it->key, it.key());
+            it = byPath_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void BitmapFileLedger::clear() {
+    byPath_.clear();
+    byKey_.clear();
+}
+
+qint64 BitmapFileLedger::keyOf(const QString& path, FileStamp* stamp) const {
+    auto it = byPath_.constFind(path);
+    if (it == byPath_.constEnd()) return 0;
+    if (stamp) *stamp = it->stamp;
+    return it->key;
+}
+
+QStringList BitmapFileLedger::pathsWith(qint64 key) const { return byKey_.values(key); }
 
 }  // namespace tav

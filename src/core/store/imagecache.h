@@ -3,12 +3,53 @@
 // of the current page's photo items. Slots fill from 1 upwards; a count is the number of
 // consecutively filled slots from slot 1.
 
+#include <QHash>
 #include <QImage>
+#include <QString>
+#include <QStringList>
 #include <array>
 
 #include "tavdef.h"
 
 namespace tav {
+
+// What the file system says about a file's content: device, inode, size and modification
+// time. While a file's stamp is unchanged, it still holds the bytes recorded for it.
+struct FileStamp {
+    quint64 dev = 0;
+    quint64 ino = 0;
+    qint64 size = -1;  // -1: no such regular file
+    qint64 mtimeNs = 0;
+    bool valid() const { return size >= 0; }
+    bool operator==(const FileStamp&) const = default;
+};
+
+// Remembers which bitmap files of the work folder hold the encoding of which picture, by the
+// picture's QImage::cacheKey (which changes whenever the pixels can have changed). The page
+// store uses it to skip encoding a picture that a file already holds, and to hard-link that
+// file instead of writing the same bytes again. Files are always replaced by rename, never
+// rewritten in place, so linked names never alias a file that changes later.
+class BitmapFileLedger {
+public:
+    void note(const QString& path, qint64 key, const FileStamp& stamp);
+    void forget(const QString& path);
+    // Forgets every file in folder and below it (folder without trailing separator).
+    void forgetUnder(const QString& folder);
+    void clear();
+    // Key recorded for path (0 when none) and the stamp it was recorded with.
+    qint64 keyOf(const QString& path, FileStamp* stamp = nullptr) const;
+    // Every path recorded with key.
+    QStringList pathsWith(qint64 key) const;
+    int size() const { return static_cast<int>(byPath_.size()); }
+
+private:
+    struct Entry {
+        qint64 key = 0;
+        FileStamp stamp;
+    };
+    QHash<QString, Entry> byPath_;
+    QMultiHash<qint64, QString> byKey_;
+};
 
 class PageImageCache {
 public:
@@ -28,6 +69,10 @@ public:
     // Empty all 32 slots.
     void clear();
 
+    // Put a picture / thumbnail into slot n (1..16; other values do nothing).
+    void setPicture(int n, const QImage& picture);
+    void setThumbnail(int n, const QImage& thumbnail);
+
     // Direct slot access, n in 1..16 (used by the page store).
     QImage& picture(int n) { return pics_[n - 1]; }
     QImage& thumbnail(int n) { return thumbs_[n - 1]; }
@@ -37,10 +82,15 @@ public:
     // Bumped on every change, so views can tell whether cached renderings are stale.
     quint64 generation() const { return generation_; }
 
+    // Which files hold which pictures (kept by the page store).
+    BitmapFileLedger& files() { return files_; }
+    const BitmapFileLedger& files() const { return files_; }
+
 private:
     std::array<QImage, kCacheSlots> pics_;
     std::array<QImage, kCacheSlots> thumbs_;
     quint64 generation_ = 0;
+    BitmapFileLedger files_;
 };
 
 }  // namespace tav

@@ -1,21 +1,394 @@
-// Page store: each page index in its own folder of the work folder. (Being written.)
+// Page store: every page index in a folder of its own in the work folder ("0".."16"), with
+// its item file "tav.dat" and the bitmap pairs n.bmp / tn.bmp of its pictures; the undo
+// snapshot in the same layout below "undo". Also the deletion of the work folder.
+//
+// Writing bitmaps: a picture is encoded only when no file already holds its bytes. The page
+// image cache's ledger remembers, per file, the cacheKey of the picture whose encoding it
+// holds and the file's stamp (device, inode, size, mtime). A save skips a file that already
+// holds the slot's picture, hard-links another file holding it (the undo snapshot of a page
+// just loaded costs no encoding and no data copy), and otherwise encodes into one buffer and
+// writes it in one go. New files are always written under a temporary name and renamed into
+// place, so a file is never rewritten in place and a hard link never aliases a file that
+// changes later.
+//
+// Deleting: file-descriptor relative (openat / unlinkat with O_NOFOLLOW), so a symbolic link
+// is removed as a link and never traversed, and nothing outside the work folder is touched.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #include "document/form2.h"
+#include "imaging/bmp.h"
+#include "store/itemfile.h"
 
 namespace tav {
+
+namespace {
+
+const QString kBusyText = QStringLiteral("ページ処理中");
+constexpr int kMaxDeleteDepth = 128;
+
+QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
+
+FileStamp stampFromStat(const struct stat& st) {
+    FileStamp s;
+    if (!S_ISREG(st.st_mode)) return s;
+    s.dev = static_cast<quint64>(st.st_dev);
+    s.ino = static_cast<quint64>(st.st_ino);
+    s.size = static_cast<qint64>(st.st_size);
+    s.mtimeNs = static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return s;
+}
+
+// Stamp of a regular file (not followed through a symbolic link); invalid when none.
+FileStamp stampOf(const QByteArray& path) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) return {};
+    return stampFromStat(st);
+}
+
+bool isDirectory(const QString& path) {
+    struct stat st {};
+    return ::stat(nativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool fileExists(const QString& path) {
+    struct stat st {};
+    return ::stat(nativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool makeFolder(const QString& path) {
+    if (isDirectory(path)) return true;
+    return ::mkdir(nativePath(path).constData(), 0777) == 0 || isDirectory(path);
+}
+
+bool writeAll(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t w = ::write(fd, data, static_cast<std::size_t>(std::min<qint64>(size, 1 << 30)));
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += w;
+        size -= w;
+    }
+    return true;
+}
+
+QString slotName(int n, bool thumb) {
+    return (thumb ? QStringLiteral("t") : QString()) + QString::number(n) + QStringLiteral(".bmp");
+}
+
+// Writes picture to path unless a file already holds it; see the comment at the top.
+bool saveBitmap(BitmapFileLedger& ledger, const QString& path, const QImage& picture) {
+    const qint64 key = picture.cacheKey();
+    const QByteArray target = nativePath(path);
+    FileStamp recorded;
+    if (ledger.keyOf(path, &recorded) == key && stampOf(target) == recorded) return true;
+
+    const QByteArray temp = target + ".tmp";
+    ::unlink(temp.constData());  // a stale temporary (possibly a link) is never written into
+
+    // Another file holding the same picture: link it under the new name.
+    const QStringList holders = ledger.pathsWith(key);
+    for (const QString& other : holders) {
+        if (other == path) continue;
+        const QByteArray source = nativePath(other);
+        FileStamp otherStamp;
+        ledger.keyOf(other, &otherStamp);
+        if (!(stampOf(source) == otherStamp)) {
+            ledger.forget(other);
+            continue;
+        }
+        if (::link(source.constData(), temp.constData()) == 0) {
+            if (::rename(temp.constData(), target.constData()) == 0) {
+                ledger.note(path, key, stampOf(target));
+                return true;
+            }
+            ::unlink(temp.constData());
+        }
+        break;  // linking not possible here (file system, permissions): encode instead
+    }
+
+    thread_local QByteArray bytes;
+    if (!encodeBmpInto(picture, bytes)) return false;
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, bytes.constData(), bytes.size());
+    struct stat st {};
+    ok = ::fstat(fd, &st) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(temp.constData(), target.constData()) == 0;
+    if (bytes.capacity() > (16 << 20)) bytes = QByteArray();
+    if (!ok) {
+        ::unlink(temp.constData());
+        ledger.forget(path);
+        return false;
+    }
+    ledger.note(path, key, stampFromStat(st));
+    return true;
+}
+
+// Reads n.bmp / tn.bmp; a null image when it cannot be read. Records the file in the ledger.
+QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, QString* error) {
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = QStringLiteral("cannot open");
+        ledger.forget(path);
+        return {};
+    }
+    struct stat st {};
+    const bool statOk = ::fstat(fd, &st) == 0;
+    QImage img = readBmpFromFd(fd, error);
+    ::close(fd);
+    if (img.isNull() || !statOk) {
+        ledger.forget(path);
+        return img;
+    }
+    ledger.note(path, img.cacheKey(), stampFromStat(st));
+    return img;
+}
+
+void removeFile(BitmapFileLedger& ledger, const QString& path) {
+    ::unlink(nativePath(path).constData());
+    ledger.forget(path);
+}
+
+// Deletes everything inside the open folder dirfd, last entry first, each folder's content
+// before the folder; see ListFilesDeleteWork.
+void deleteContents(int dirfd, int depth) {
+    if (depth > kMaxDeleteDepth) return;
+    struct Entry {
+        std::string name;
+        bool folder;
+    };
+    std::vector<Entry> entries;
+    const int listFd = ::dup(dirfd);
+    if (listFd < 0) return;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return;
+    }
+    ::rewinddir(dir);
+    while (dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st {};
+        const bool folder = ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISDIR(st.st_mode);
+        entries.push_back({name, folder});
+    }
+    ::closedir(dir);
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->folder) {
+            const int sub = ::openat(dirfd, it->name.c_str(),
+                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub >= 0) {
+                deleteContents(sub, depth + 1);
+                ::close(sub);
+            }
+        }
+        // As a file first (a symbolic link goes here, as a link), then as an empty folder.
+        if (::unlinkat(dirfd, it->name.c_str(), 0) != 0)
+            ::unlinkat(dirfd, it->name.c_str(), AT_REMOVEDIR);
+    }
+}
+
+// A relative folder below the work folder: plain components only.
+bool safeSubFolder(const QString& sub, QStringList& parts) {
+    parts.clear();
+    if (sub.startsWith(QLatin1Char('/'))) return false;
+    for (const QString& p : sub.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (p == QLatin1String("..")) return false;
+        if (p == QLatin1String(".")) continue;
+        parts << p;
+    }
+    return true;
+}
+
+}  // namespace
 
 QString TForm2::pageFolderPath(int kind) const {
     QString parent = kind == -1 ? workFolder : workFolder + QLatin1Char('/') + QLatin1String(kUndoFolder);
     return parent + QLatin1Char('/') + QString::number(currentPage);
 }
 
-bool TForm2::PbfSave(int) {
+bool TForm2::PbfSave(int kind) {
+    bool ok = true;
+    const QString parent =
+        kind == -1 ? workFolder : workFolder + QLatin1Char('/') + QLatin1String(kUndoFolder);
+    const QString folder = pageFolderPath(kind);
+    if (!makeFolder(parent) || !makeFolder(folder)) {
+        pageStoreBusy = false;
+        return false;
+    }
+    if (kind != 1) {
+        int k = 0;
+        for (int i = 1; i <= High(); ++i)
+            if (items[i].kind == kPhoto) ++k;
+        BitmapFileLedger& ledger = cache.files();
+        for (int n = 1; n <= std::min(k, kCacheSlots); ++n) {
+            const QString base = folder + QLatin1Char('/');
+            if (!cache.picture(n).isNull() &&
+                !saveBitmap(ledger, base + slotName(n, false), cache.picture(n)))
+                ok = false;
+            if (!cache.thumbnail(n).isNull() &&
+                !saveBitmap(ledger, base + slotName(n, true), cache.thumbnail(n)))
+                ok = false;
+        }
+        fb.hourglass(true);
+        for (int n = k + 1; n <= kCacheSlots; ++n) {
+            removeFile(ledger, folder + QLatin1Char('/') + slotName(n, false));
+            removeFile(ledger, folder + QLatin1Char('/') + slotName(n, true));
+        }
+        fb.hourglass(false);
+    }
+    if (writeItemFile(folder + QLatin1Char('/') + QLatin1String(kItemFileName), items, High()) != 0)
+        ok = false;
     pageStoreBusy = false;
-    return false;
+    return ok;
 }
-bool TForm2::PbfLoad(int) { return false; }
-void TForm2::ListFilesDeleteWork(const QString&) {}
-void TForm2::deleteTmpFolder() {}
-void TForm2::deleteUndoFolder() { undoKind = 0; }
+
+bool TForm2::PbfLoad(int kind) {
+    items.resize(1);
+    const QString folder = pageFolderPath(kind);
+    const QString itemFile = folder + QLatin1Char('/') + QLatin1String(kItemFileName);
+    if (!isDirectory(folder) || !fileExists(itemFile)) return false;
+
+    // The busy mark cannot be released while we wait: everything runs on this one thread,
+    // so a mark that is still set belongs to a load that ended without its page save (an
+    // items-only undo, a load stopped by an unreadable bitmap, a document open). It is stale;
+    // take it over instead of waiting for ever.
+    pageStoreBusy = true;
+
+    bool result = false;
+    bool busyShown = false;
+    {
+        ItemFileReader reader(legacyItemLayout());
+        if (reader.openItemFile(itemFile) == 0 && reader.itemCount() >= 1) {
+            const int limit = reader.recordLimit();
+            for (int i = 1; i <= limit; ++i) {
+                fb.setBusyText(kBusyText + ((i % 2 == 1) ? QStringLiteral(". ") : QStringLiteral("  ")));
+                fb.busyOn();
+                busyShown = true;
+                addItem();
+                reader.readItem(items.back());
+                items.back().selected = false;
+            }
+            result = true;
+        }
+        reader.closeItemFile();
+    }
+    if (busyShown) fb.busyOff();
+
+    if (kind != 1) {
+        BitmapFileLedger& ledger = cache.files();
+        cache.clear();
+        const QString base = folder + QLatin1Char('/');
+        // Folders of older versions numbered the bitmaps 0..7.
+        if (fileExists(base + slotName(0, false))) {
+            for (int n = 7; n >= 0; --n) {
+                for (bool thumb : {false, true}) {
+                    const QString from = base + slotName(n, thumb);
+                    if (fileExists(from))
+                        ::rename(nativePath(from).constData(),
+                                 nativePath(base + slotName(n + 1, thumb)).constData());
+                }
+            }
+            ledger.forgetUnder(folder);
+        }
+        for (bool thumb : {false, true}) {
+            for (int n = 1; n <= kCacheSlots; ++n) {
+                const QString path = base + slotName(n, thumb);
+                if (!fileExists(path)) continue;
+                QString why;
+                QImage img = loadBitmap(ledger, path, &why);
+                if (img.isNull()) {
+                    // The load ends here; the items read so far stay (the busy mark stays set
+                    // until the next page save, and the next load takes it over).
+                    fb.errorBox(QStringLiteral("ビットマップ イメージが不正です (%1: %2)")
+                                    .arg(slotName(n, thumb), why));
+                    return false;
+                }
+                if (thumb)
+                    cache.setThumbnail(n, img);
+                else
+                    cache.setPicture(n, img);
+            }
+        }
+        // Removal pass: broken records and photos without a picture become selected texts,
+        // which deleteItem removes (taking the kind-2 undo snapshot of the loaded page).
+        notSelect();
+        const int filled = cache.imageCount();
+        for (int i = 1; i <= High(); ++i) {
+            TItemStatus& it = items[i];
+            if (it.kind == kBroken || (it.kind == kPhoto && it.imageNo > filled)) {
+                it.kind = kText;
+                it.selected = true;
+            }
+        }
+        deleteItem();
+    }
+    return result;
+}
+
+void TForm2::ListFilesDeleteWork(const QString& sub) {
+    QStringList parts;
+    if (!safeSubFolder(sub, parts)) return;
+    int fd = ::open(nativePath(workFolder).constData(),
+                    O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    for (const QString& p : parts) {
+        const int next = ::openat(fd, nativePath(p).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        if (next < 0) return;
+        fd = next;
+    }
+    deleteContents(fd, 0);
+    ::close(fd);
+    if (parts.isEmpty())
+        cache.files().clear();
+    else
+        cache.files().forgetUnder(workFolder + QLatin1Char('/') + parts.join(QLatin1Char('/')));
+}
+
+void TForm2::deleteTmpFolder() {
+    const QByteArray path = nativePath(workFolder);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        ListFilesDeleteWork();
+        ::rmdir(path.constData());
+    } else {
+        ::unlink(path.constData());  // a link (or file) in its place: remove it, nothing behind
+    }
+    cache.files().clear();
+}
+
+void TForm2::deleteUndoFolder() {
+    const QString undoPath = workFolder + QLatin1Char('/') + QLatin1String(kUndoFolder);
+    const QByteArray path = nativePath(undoPath);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            ListFilesDeleteWork(QLatin1String(kUndoFolder));
+            ::rmdir(path.constData());
+        } else {
+            ::unlink(path.constData());
+        }
+        cache.files().forgetUnder(undoPath);
+    }
+    undoKind = 0;
+}
+
 int TForm2::cacheWidth(int n) const { return cache.imageDrawing(n, false).width(); }
 int TForm2::cacheHeight(int n) const { return cache.imageDrawing(n, false).height(); }
 

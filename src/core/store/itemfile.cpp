@@ -1,0 +1,203 @@
+// Item file "tav.dat": writer and reader of the page's item records.
+#include "store/itemfile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "store/cp932.h"
+
+namespace tav {
+
+namespace {
+
+// A larger item file is read only up to this size (a page holds at most 40 items; even with
+// long texts a genuine file stays far below it).
+constexpr qint64 kMaxItemFileBytes = 64 * 1024 * 1024;
+
+void putInt(QByteArray& out, qint32 v) {
+    const quint32 u = static_cast<quint32>(v);
+    const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                       static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
+    out.append(b, 4);
+}
+
+void putString(QByteArray& out, const QString& s) {
+    const QByteArray bytes = toCp932(s);
+    putInt(out, static_cast<qint32>(bytes.size()));
+    out.append(bytes);
+    out.append('\0');
+}
+
+void putRecord(QByteArray& out, const TItemStatus& it) {
+    putInt(out, it.kind);
+    putInt(out, (it.selected ? 1 : 0) | (it.isBitmap ? 2 : 0) | (it.reserved ? 4 : 0));
+    putInt(out, it.angle);
+    putInt(out, it.centerX);
+    putInt(out, it.centerY);
+    putInt(out, it.width);
+    putInt(out, it.height);
+    putInt(out, it.screenX);
+    putInt(out, it.screenY);
+    putInt(out, static_cast<qint32>(it.color));
+    putInt(out, static_cast<qint32>(it.lineColor));
+    putInt(out, static_cast<qint32>(it.transColor));
+    putInt(out, it.imageNo);
+    putString(out, it.fontName);
+    putInt(out, it.lineCount);
+    putInt(out, it.fontSize);
+    putInt(out, it.linePitch);
+    putInt(out, it.align);
+    putString(out, it.text);
+    putInt(out, it.photoNo);
+}
+
+}  // namespace
+
+QByteArray encodeItemFile(const std::vector<TItemStatus>& items, int n) {
+    QByteArray out;
+    if (n < 0 || static_cast<std::size_t>(n) >= items.size()) return out;
+    qsizetype size = 4;
+    for (int i = 1; i <= n; ++i)
+        size += kItemRecordFixedBytes + 2 * (items[i].fontName.size() + items[i].text.size());
+    out.reserve(size);
+    putInt(out, n);
+    for (int i = 1; i <= n; ++i) putRecord(out, items[i]);
+    return out;
+}
+
+int writeItemFile(const QString& path, const std::vector<TItemStatus>& items, int n) {
+    if (n < 0 || static_cast<std::size_t>(n) >= items.size()) return -1;
+    const QByteArray bytes = encodeItemFile(items, n);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return -1;
+    const bool ok = f.write(bytes) == bytes.size();
+    f.close();
+    return ok && f.error() == QFileDevice::NoError ? 0 : -1;
+}
+
+int ItemFileReader::openItemFile(const QString& path) {
+    closeItemFile();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    // Read only what the file holds (read(max) would reserve max bytes up front).
+    const qint64 size = f.size();
+    QByteArray data = f.read(std::clamp<qint64>(size, 0, kMaxItemFileBytes));
+    f.close();
+    return openItemData(data);
+}
+
+int ItemFileReader::openItemData(const QByteArray& data) {
+    closeItemFile();
+    if (data.size() < 4) return -1;
+    data_ = data;
+    pos_ = 0;
+    open_ = true;
+    qint32 n = 0;
+    readInt(n);
+    count_ = n;
+    return 0;
+}
+
+int ItemFileReader::recordLimit() const {
+    if (!open_ || count_ < 1) return 0;
+    const qint64 backed = remaining() / minimumRecordBytes() + 1;
+    return static_cast<int>(std::min<qint64>(count_, backed));
+}
+
+int ItemFileReader::closeItemFile() {
+    if (open_) {
+        data_.clear();
+        pos_ = 0;
+        open_ = false;
+    }
+    return 0;
+}
+
+bool ItemFileReader::readInt(qint32& v) {
+    if (!open_ || remaining() < 4) {
+        pos_ = data_.size();
+        return false;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(data_.constData() + pos_);
+    v = static_cast<qint32>(static_cast<quint32>(p[0]) | (static_cast<quint32>(p[1]) << 8) |
+                            (static_cast<quint32>(p[2]) << 16) |
+                            (static_cast<quint32>(p[3]) << 24));
+    pos_ += 4;
+    return true;
+}
+
+bool ItemFileReader::readString(QString& s) {
+    qint32 len = 0;
+    if (!readInt(len)) return false;
+    // L bytes and the trailing 0 must all be there; a length the file cannot back fails the
+    // record and ends the file (as a read past its end would).
+    if (len < 0 || static_cast<qint64>(len) + 1 > remaining()) {
+        pos_ = data_.size();
+        return false;
+    }
+    const char* p = data_.constData() + pos_;
+    const void* zero = std::memchr(p, 0, static_cast<std::size_t>(len));
+    const qsizetype used = zero ? static_cast<const char*>(zero) - p : len;
+    s = fromCp932(p, used);
+    pos_ += static_cast<qsizetype>(len) + 1;
+    return true;
+}
+
+int ItemFileReader::readItem(TItemStatus& r) {
+    r.fontName.clear();
+    r.text.clear();
+    qint32 v = 0;
+    if (!readInt(v)) return -1;
+    r.kind = v;
+    if (!readInt(v)) return -1;
+    r.selected = (v & 1) != 0;
+    r.isBitmap = (v & 2) != 0;
+    r.reserved = (v & 4) != 0;
+    qint32* ints[] = {&r.angle, &r.centerX, &r.centerY, &r.width, &r.height, &r.screenX,
+                      &r.screenY};
+    for (qint32* field : ints) {
+        if (!readInt(v)) return -1;
+        *field = v;
+    }
+    std::uint32_t* colours[] = {&r.color, &r.lineColor, &r.transColor};
+    for (std::uint32_t* field : colours) {
+        if (!readInt(v)) return -1;
+        *field = static_cast<std::uint32_t>(v);
+    }
+    if (!readInt(v)) return -1;
+    r.imageNo = v;
+    if (!readString(r.fontName)) return -1;
+    if (!readInt(v)) return -1;
+    r.lineCount = v;
+    if (!readInt(v)) return -1;
+    r.fontSize = v;
+    if (!readInt(v)) return -1;
+    r.linePitch = v;
+    if (!legacy_) {
+        if (!readInt(v)) return -1;
+        r.align = v;
+    }
+    if (!readString(r.text)) return -1;
+    if (!readInt(v)) return -1;
+    r.photoNo = v;
+    return 0;
+}
+
+int readItemFile(const QString& path, bool legacyLayout, std::vector<TItemStatus>& out) {
+    out.clear();
+    ItemFileReader reader(legacyLayout);
+    if (reader.openItemFile(path) != 0) return -1;
+    int complete = 0;
+    const int limit = reader.recordLimit();
+    out.reserve(static_cast<std::size_t>(limit));
+    for (int i = 0; i < limit; ++i) {
+        TItemStatus it;
+        if (reader.readItem(it) == 0) ++complete;
+        it.selected = false;
+        out.push_back(std::move(it));
+    }
+    reader.closeItemFile();
+    return complete;
+}
+
+}  // namespace tav

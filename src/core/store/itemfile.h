@@ -1,0 +1,80 @@
+#pragma once
+// The item file "tav.dat": the items of one page. Layout: N (int32 LE), then N records, all
+// integers 32-bit little-endian, strings CP932 as length + bytes + one 0 byte:
+//   kind, flags (bit 0 selected, bit 1 isBitmap, bit 2 reserved), angle, centerX, centerY,
+//   width, height, screenX, screenY, color, lineColor, transColor, imageNo,
+//   L1, fontName bytes, 0, lineCount, fontSize, linePitch, align, L2, text bytes, 0, photoNo.
+// A record is 82 + L1 + L2 bytes. The legacy layout (documents of version 2.0.0.0) lacks
+// `align` (78 + L1 + L2 bytes) and is only ever read, never written.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <vector>
+
+#include "document/itemstatus.h"
+
+namespace tav {
+
+constexpr qsizetype kItemRecordFixedBytes = 82;        // record size without string bytes
+constexpr qsizetype kLegacyItemRecordFixedBytes = 78;
+
+// Encodes slots 1..n of items in the current layout (n must lie in 0..items.size()-1).
+// Strings that CP932 cannot hold fully are written with '?' for each such character.
+QByteArray encodeItemFile(const std::vector<TItemStatus>& items, int n);
+
+// Creates or truncates the file at path and writes N = n and the records of slots 1..n in
+// one write. 0 on success, -1 on any failure (bad n included; the file may then be incomplete).
+int writeItemFile(const QString& path, const std::vector<TItemStatus>& items, int n);
+
+// Reads an item file record by record. The file is outside input: counts and string lengths
+// are checked against the bytes that remain, so no read or allocation goes beyond the file.
+class ItemFileReader {
+public:
+    explicit ItemFileReader(bool legacyLayout = false) : legacy_(legacyLayout) {}
+    ~ItemFileReader() { closeItemFile(); }
+    ItemFileReader(const ItemFileReader&) = delete;
+    ItemFileReader& operator=(const ItemFileReader&) = delete;
+
+    // Opens the file for reading and reads N. 0, or -1 when the file cannot be opened or is
+    // shorter than 4 bytes. An open file is closed first.
+    int openItemFile(const QString& path);
+    // Reads N from bytes held in memory (the document reader's item file sections).
+    int openItemData(const QByteArray& data);
+    // N read by the last successful open (0 before).
+    int itemCount() const { return count_; }
+    // How many records a caller may try to read: N, but never more than the remaining bytes
+    // can hold plus one partial record, so a hostile N cannot drive a huge loop. 0 when N < 1.
+    int recordLimit() const;
+    // Clears the record's two strings, then reads the next record field by field. 0, or -1
+    // when the data ends early or a string length is negative or larger than what remains;
+    // fields read before the failure keep their new values, the others keep theirs.
+    int readItem(TItemStatus& record);
+    // Closes the file if one is open. Always 0.
+    int closeItemFile();
+
+    bool legacyLayout() const { return legacy_; }
+    void setLegacyLayout(bool legacy) { legacy_ = legacy; }
+    qsizetype minimumRecordBytes() const {
+        return legacy_ ? kLegacyItemRecordFixedBytes : kItemRecordFixedBytes;
+    }
+
+private:
+    bool readInt(qint32& v);
+    bool readString(QString& s);
+    qsizetype remaining() const { return data_.size() - pos_; }
+
+    bool legacy_;
+    QByteArray data_;
+    qsizetype pos_ = 0;
+    int count_ = 0;
+    bool open_ = false;
+};
+
+// Convenience: reads a whole item file into out (cleared first) as the page load does:
+// records that could not be read completely are kept with the fields that were read (kind 0
+// when nothing was), and every `selected` is cleared. Returns -1 when the file cannot be
+// opened, else the number of records that were read completely.
+int readItemFile(const QString& path, bool legacyLayout, std::vector<TItemStatus>& out);
+
+}  // namespace tav
