@@ -56,7 +56,8 @@ struct Scene {
             TItemStatus it;
             it.kind = kText;
             const bool vertical = i % 2 == 1;
-            const QString face = (i / 2) % 2 ? QStringLiteral("ＭＳ 明朝") : QStringLiteral("ＭＳ Ｐゴシック");
+            const QString face =
+                (i / 2) % 2 ? QStringLiteral("ＭＳ 明朝") : QStringLiteral("ＭＳ Ｐゴシック");
             it.fontName = vertical ? QLatin1Char('@') + face : face;
             it.fontSize = 35 + 12 * (i % 4);
             it.linePitch = it.fontSize + 18;
@@ -91,7 +92,8 @@ struct Scene {
             const TItemStatus& it = f->items[i];
             QFont font(it.fontName.startsWith(QLatin1Char('@')) ? it.fontName.mid(1) : it.fontName);
             const int cell = Round(it.fontSize * amp);
-            font.setPixelSize(qMax(1, Round(TextShaper::instance().pixelSizeForCell(it.fontName, cell))));
+            font.setPixelSize(
+                qMax(1, Round(TextShaper::instance().pixelSizeForCell(it.fontName, cell))));
             p.setFont(font);
             p.setPen(QColor(0x20, 0x20, 0x20));
             const QStringList lines = it.text.split(QStringLiteral("\r\n"));
@@ -123,13 +125,21 @@ void BM_TextItemsQtDrawText(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_TextItemsOurLayout)->Arg(5)->Arg(8)->Unit(benchmark::kMicrosecond)
-    ->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_TextItemsQtDrawText)->Arg(5)->Arg(8)->Unit(benchmark::kMicrosecond)
-    ->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TextItemsOurLayout)
+    ->Arg(5)
+    ->Arg(8)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_TextItemsQtDrawText)
+    ->Arg(5)
+    ->Arg(8)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 class MedianReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
@@ -156,9 +166,10 @@ int main(int argc, char** argv) {
         const double ours = reporter.medianUs[std::string("BM_TextItemsOurLayout/") + zoom];
         const double qt = reporter.medianUs[std::string("BM_TextItemsQtDrawText/") + zoom];
         if (ours > 0 && qt > 0)
-            std::printf("zoom level %s: 8 text items (24 lines, 4 vertical items) %.3f ms; "
-                        "Qt drawText of the same lines %.3f ms; ratio %.2f\n",
-                        zoom, ours / 1000, qt / 1000, ours / qt);
+            std::printf(
+                "zoom level %s: 8 text items (24 lines, 4 vertical items) %.3f ms; "
+                "Qt drawText of the same lines %.3f ms; ratio %.2f\n",
+                zoom, ours / 1000, qt / 1000, ours / qt);
     }
     // Show that the pass really draws: dark pixels left by one item pass on a white buffer.
     s.f->zoomLevel = 5;

@@ -32,7 +32,8 @@ TEST(FontMap, WindowsNamesResolveToJapaneseFaces) {
         EXPECT_EQ(resolvedFamily(QLatin1Char('@') + name), family) << c.name;
         // Qt itself draws the name in that face (not in a Latin default).
         EXPECT_EQ(QFontInfo(QFont(name)).family().toLower(), family.toLower()) << c.name;
-        EXPECT_EQ(QFont::substitutes(QLatin1Char('@') + name).value(0).toLower(), family.toLower()) << c.name;
+        EXPECT_EQ(QFont::substitutes(QLatin1Char('@') + name).value(0).toLower(), family.toLower())
+            << c.name;
     }
 }
 
@@ -73,7 +74,8 @@ TEST(GetTrueType, SortedListPutsVerticalTwinsFirstWithoutRepeats) {
     int firstPlain = 0;
     while (firstPlain < list.size() && list[firstPlain].startsWith(QLatin1Char('@'))) ++firstPlain;
     EXPECT_GT(firstPlain, 0);
-    for (int i = firstPlain; i < list.size(); ++i) EXPECT_FALSE(list[i].startsWith(QLatin1Char('@')));
+    for (int i = firstPlain; i < list.size(); ++i)
+        EXPECT_FALSE(list[i].startsWith(QLatin1Char('@')));
     for (int i = 1; i < list.size(); ++i) {
         if (i == firstPlain) continue;
         EXPECT_LT(list[i - 1].compare(list[i], Qt::CaseInsensitive), 0) << i;

@@ -15,14 +15,14 @@
 namespace tav::test {
 namespace {
 
-constexpr std::uint32_t kRed = 0x000000FF;   // COLORREF
+constexpr std::uint32_t kRed = 0x000000FF;  // COLORREF
 constexpr std::uint32_t kBlue = 0x00FF0000;
 const QRgb kWhitePx = qRgb(255, 255, 255);
 const QRgb kRedPx = qRgb(255, 0, 0);
 const QRgb kBluePx = qRgb(0, 0, 255);
 
 class ItemsTest : public ModelTest {
-protected:
+  protected:
     void SetUp() override {
         f->bookTypeName = QStringLiteral("Basic");
         f->currentPage = 0;
@@ -58,8 +58,8 @@ protected:
 // Screen at zoom level 5: 10/46 pixels per unit, origin at (400, 300).
 
 TEST_F(ItemsTest, ZeroWidthRectangleIsATwoPixelSliver) {
-    add(shape(kRectangle, 0, 0, 0, 460, 0, kRed));     // 0 × 100 pixels
-    add(shape(kEllipse, 460, 0, 460, 0, 0, kBlue));    // 100 × 0 pixels, 100 px right
+    add(shape(kRectangle, 0, 0, 0, 460, 0, kRed));   // 0 × 100 pixels
+    add(shape(kEllipse, 460, 0, 460, 0, 0, kBlue));  // 100 × 0 pixels, 100 px right
     drawScreenItems();
     // Two pixels wide, centred on the item's centre.
     for (int y : {260, 300, 340}) {
@@ -104,7 +104,7 @@ TEST_F(ItemsTest, TurnedRectangleCorners) {
 }
 
 TEST_F(ItemsTest, EllipseFollowsItsAngle) {
-    add(shape(kEllipse, -920, 0, 920, 460, 0, kRed));  // centre 200 px left, flat
+    add(shape(kEllipse, -920, 0, 920, 460, 0, kRed));   // centre 200 px left, flat
     add(shape(kEllipse, 920, 0, 920, 460, 90, kBlue));  // centre 200 px right, standing
     drawScreenItems();
     EXPECT_EQ(px(200 + 95, 300), kRedPx);
@@ -268,7 +268,7 @@ TEST_F(ItemsTest, ExtremeFieldsFromAFileDrawWithoutFault) {
 // ---- print page bitmap -------------------------------------------------------------------
 
 class PrintItemsTest : public ItemsTest {
-protected:
+  protected:
     // One page of spread index 2 on a 300 × 200 bitmap; a left-hand page when side is 1.
     void preparePage(int page, int side) {
         f->currentPage = page;

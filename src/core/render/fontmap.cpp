@@ -63,7 +63,9 @@ void installFontSubstitutions() {
 namespace {
 // Installed as the application object is made, before anything can make a font; the explicit
 // call of the renderer and the app then finds it done.
-void installAtStartup() { installFontSubstitutions(); }
+void installAtStartup() {
+    installFontSubstitutions();
+}
 }  // namespace
 Q_COREAPP_STARTUP_FUNCTION(installAtStartup)
 

@@ -30,8 +30,8 @@ void PageRenderer::DrawItems(QPainter& p, int t) {
         const long long cx = ToPxX(t, it.centerX), cy = ToPxY(t, it.centerY);
         const long long w = ToPxX(t, it.width), h = ToPxY(t, it.height);
         const long long hw = w / 2, hh = h / 2;
-        const bool outside = cx - hw > extentX || cy - hh > extentY || cx + hw < -extentX ||
-                             cy + hh < -extentY;
+        const bool outside =
+            cx - hw > extentX || cy - hh > extentY || cx + hw < -extentX || cy + hh < -extentY;
         if (!outside) {
             const long long left = originX + cx - hw, top = originY + cy - hh;
             long long right = originX + cx + hw, bottom = originY + cy + hh;

@@ -89,8 +89,9 @@ std::array<QPoint, 4> BoxCorners(double width, double height, double centerX, do
     const double cy = centerY * scale + originY;
     const double hw = width / 2 * scale;
     const double hh = height / 2 * scale;
-    return {RotatePoint(cx - hw, cy - hh, cx, cy, angle), RotatePoint(cx + hw, cy - hh, cx, cy, angle),
-            RotatePoint(cx - hw, cy + hh, cx, cy, angle), RotatePoint(cx + hw, cy + hh, cx, cy, angle)};
+    return {
+        RotatePoint(cx - hw, cy - hh, cx, cy, angle), RotatePoint(cx + hw, cy - hh, cx, cy, angle),
+        RotatePoint(cx - hw, cy + hh, cx, cy, angle), RotatePoint(cx + hw, cy + hh, cx, cy, angle)};
 }
 
 namespace {
@@ -144,16 +145,28 @@ void drawLines(QPainter& painter, const TextTargetGeometry& t, const TItemStatus
         double y = 0;
         if (!vertical) {
             switch (place) {
-                case Placement::Head: x = b.left; break;
-                case Placement::Centre: x = b.left + (double(b.W) - lw) / 2.0; break;
-                case Placement::Tail: x = b.left + b.W - lw; break;
+                case Placement::Head:
+                    x = b.left;
+                    break;
+                case Placement::Centre:
+                    x = b.left + (double(b.W) - lw) / 2.0;
+                    break;
+                case Placement::Tail:
+                    x = b.left + b.W - lw;
+                    break;
             }
             y = b.top + t.ToPxY(double(k) * item.linePitch);
         } else {
             switch (place) {
-                case Placement::Head: y = Round(b.top); break;
-                case Placement::Centre: y = b.top + (double(b.H) - lw) / 2.0; break;
-                case Placement::Tail: y = Round(b.top + b.H - lw); break;
+                case Placement::Head:
+                    y = Round(b.top);
+                    break;
+                case Placement::Centre:
+                    y = b.top + (double(b.H) - lw) / 2.0;
+                    break;
+                case Placement::Tail:
+                    y = Round(b.top + b.H - lw);
+                    break;
             }
             x = b.left - t.ToPxX(double(k) * item.linePitch);
         }
@@ -240,7 +253,8 @@ TextDrawing LayoutAndDrawText(QPainter& painter, const TextTargetGeometry& t, TI
     TextShaper& shaper = TextShaper::instance();
     int widest = 0;
     for (const QString& l : lines)
-        widest = std::max(widest, Round(shaper.lineExtent(item.fontName, vertical, l, item.fontSize)));
+        widest =
+            std::max(widest, Round(shaper.lineExtent(item.fontName, vertical, l, item.fontSize)));
     if (vertical)
         item.height = widest;
     else
@@ -254,7 +268,8 @@ TextDrawing LayoutAndDrawText(QPainter& painter, const TextTargetGeometry& t, TI
     b.left = double(t.originX) + X - b.W / 2.0;
     b.cell = vertical ? b.W : b.H;
     if (vertical) b.left += b.W;
-    b.centre = QPointF(double(t.originX) + t.ToPxX(savedCenterX), double(t.originY) + t.ToPxY(savedCenterY));
+    b.centre = QPointF(double(t.originX) + t.ToPxX(savedCenterX),
+                       double(t.originY) + t.ToPxY(savedCenterY));
 
     if (b.cell >= 2) {
         if (b.cell <= kMaxDrawnCellPx) drawLines(painter, t, item, lines, b);

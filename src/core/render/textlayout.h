@@ -43,8 +43,8 @@ QString ENumToJNum(const QString& text);
 void GetTrueType(QStringList& list, bool sorted, bool allFaces);
 
 // The point (x, y) turned by `a` radians about (cx, cy), rounded:
-// x' = Round(cx + (x − cx) cos a + (y − cy) sin a), y' = Round(cy + (y − cy) cos a − (x − cx) sin a).
-// With y downwards a positive angle turns counter-clockwise on the screen.
+// x' = Round(cx + (x − cx) cos a + (y − cy) sin a), y' = Round(cy + (y − cy) cos a − (x − cx) sin
+// a). With y downwards a positive angle turns counter-clockwise on the screen.
 QPoint RotatePoint(double x, double y, double cx, double cy, double a);
 
 // The four corners of a box on a target: centre (centerX × scale + originX,
@@ -87,7 +87,6 @@ TextDrawing LayoutAndDrawText(QPainter& painter, const TextTargetGeometry& targe
 // Draws text item `item` into its stored box, as the print page bitmap needs: nothing is
 // measured for the box and nothing is written back; the cell is the stored across-line extent
 // less the line spacing of the further lines.
-void DrawTextFixedBox(QPainter& painter, const TextTargetGeometry& target,
-                      const TItemStatus& item);
+void DrawTextFixedBox(QPainter& painter, const TextTargetGeometry& target, const TItemStatus& item);
 
 }  // namespace tav
