@@ -125,6 +125,18 @@ TEST_F(ItemsTest, LaterItemsCoverEarlierOnes) {
     EXPECT_EQ(px(430, 300), kBluePx);
 }
 
+TEST_F(ItemsTest, PhotosAreDrawnInStackingOrder) {
+    f->cache.addImage(solidImage(40, 30, qRgb(0, 200, 0)));
+    f->cache.THaddImage(solidImage(20, 15, qRgb(0, 200, 0)));
+    add(shape(kRectangle, 0, 0, 460, 460, 0, kRed));
+    TItemStatus photo = makeItem(kPhoto, 230, 0, 460, 460);
+    photo.imageNo = 1;
+    add(photo);
+    drawScreenItems();
+    EXPECT_EQ(px(390, 300), kRedPx);
+    EXPECT_EQ(px(430, 300), qRgb(0, 200, 0));
+}
+
 TEST_F(ItemsTest, ItemWhollyOutsideThePageIsSkipped) {
     // The cover is 2570 units wide: an item 4000 units to the left is not laid out at all.
     TItemStatus text = makeItem(kText, -4000, 0, 777, 35);
