@@ -25,8 +25,9 @@ QImage thumbnail(int seed, int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, qRgb((x * 7 + seed * 31) & 255, (y * 5 + seed * 17) & 255,
-                                    (x + y + seed) & 255));
+            img.setPixel(
+                x, y,
+                qRgb((x * 7 + seed * 31) & 255, (y * 5 + seed * 17) & 255, (x + y + seed) & 255));
     for (int y = h / 3; y < h / 2; ++y)
         for (int x = w / 3; x < w / 2; ++x) img.setPixel(x, y, qRgb(0, 255, 0));
     return img;
@@ -70,7 +71,8 @@ struct BusySpread {
         for (int i = 0; i < 3; ++i) {
             TItemStatus t;
             t.kind = kText;
-            t.fontName = i == 1 ? QStringLiteral("@ＭＳ Ｐゴシック") : QStringLiteral("ＭＳ Ｐゴシック");
+            t.fontName =
+                i == 1 ? QStringLiteral("@ＭＳ Ｐゴシック") : QStringLiteral("ＭＳ Ｐゴシック");
             t.text = QStringLiteral("春の旅行 2024\r\n家族で海へ");
             t.fontSize = 50;
             t.linePitch = 75;
@@ -97,7 +99,8 @@ struct BusySpread {
         f->items[5].selected = true;
         f->anySelected = true;
         r->MPaint(dtScreen);  // first paint fills the rendering cache and the text layout
-        if (qEnvironmentVariableIsSet("TAV_BENCH_DUMP")) r->backBuffer.save(qEnvironmentVariable("TAV_BENCH_DUMP"));
+        if (qEnvironmentVariableIsSet("TAV_BENCH_DUMP"))
+            r->backBuffer.save(qEnvironmentVariable("TAV_BENCH_DUMP"));
     }
 };
 
@@ -126,7 +129,11 @@ void BM_RepaintBusySpreadUncached(benchmark::State& state) {
         benchmark::DoNotOptimize(s.r->backBuffer.constBits());
     }
 }
-BENCHMARK(BM_RepaintBusySpreadUncached)->Arg(5)->Arg(8)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_RepaintBusySpreadUncached)
+    ->Arg(5)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 // Reference: one full-screen image drawn onto the back buffer.
 void BM_ReferenceFullScreenCopy(benchmark::State& state) {
@@ -144,22 +151,25 @@ BENCHMARK(BM_ReferenceFullScreenCopy)->Unit(benchmark::kMillisecond)->MinTime(1.
 
 // Prints each figure next to the budget and the reference copy of the same run.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const double ms = run.GetAdjustedRealTime();  // in the run's unit (ms)
-            if (run.benchmark_name().find("Reference") != std::string::npos) referenceMs = ms;
-            else results.emplace_back(run.benchmark_name(), ms);
+            if (run.benchmark_name().find("Reference") != std::string::npos)
+                referenceMs = ms;
+            else
+                results.emplace_back(run.benchmark_name(), ms);
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         for (const auto& [name, ms] : results)
-            std::printf("%-36s %8.3f ms   budget %.1f ms (%.0f%% of it)   reference copy %.3f ms "
-                        "(x%.1f)\n",
-                        name.c_str(), ms, kBudgetMs, 100.0 * ms / kBudgetMs, referenceMs,
-                        referenceMs > 0 ? ms / referenceMs : 0.0);
+            std::printf(
+                "%-36s %8.3f ms   budget %.1f ms (%.0f%% of it)   reference copy %.3f ms "
+                "(x%.1f)\n",
+                name.c_str(), ms, kBudgetMs, 100.0 * ms / kBudgetMs, referenceMs,
+                referenceMs > 0 ? ms / referenceMs : 0.0);
     }
     double referenceMs = 0;
     std::vector<std::pair<std::string, double>> results;
