@@ -208,8 +208,12 @@ TEST_F(ItemFileTest, EveryTruncationYieldsCompleteRecordsThenAPartialOne) {
         const int rb = r.recordLimit() > 1 ? r.readItem(b) : -1;
         EXPECT_EQ(ra == 0, len >= first) << len;
         EXPECT_EQ(rb, -1) << len;
-        if (ra == 0) EXPECT_EQ(a, items[1]);
-        if (len < first + 44) EXPECT_EQ(b.lineColor, 0xABCDEFu) << len;
+        if (ra == 0) {
+            EXPECT_EQ(a, items[1]);
+        }
+        if (len < first + 44) {
+            EXPECT_EQ(b.lineColor, 0xABCDEFu) << len;
+        }
         EXPECT_EQ(r.readItem(b), -1);  // and nothing after the end
     }
 }
@@ -243,8 +247,12 @@ TEST_F(ItemFileTest, HostileCountsAndLengthsAreBoundedByTheFileSize) {
         std::vector<TItemStatus> back;
         const int good = readItemFile(path(), false, back);
         EXPECT_LE(back.size(), 2u) << c.what;
-        if (c.len1 != 2) EXPECT_EQ(good, 0) << c.what;
-        if (c.n < 1) EXPECT_TRUE(back.empty()) << c.what;
+        if (c.len1 != 2) {
+            EXPECT_EQ(good, 0) << c.what;
+        }
+        if (c.n < 1) {
+            EXPECT_TRUE(back.empty()) << c.what;
+        }
     }
 }
 

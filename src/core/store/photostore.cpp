@@ -1,19 +1,350 @@
-// Photo list and photo store "img", and photo items. (Being written.)
+// Photo list and photo store "img" of the work folder, and the photo items placed from it.
+//
+// Photo i of the list owns exactly two files in the store: i_.jpg and ti_.bmp for a JPEG photo
+// (re-encoded, upright), i.bmp and ti.bmp for a bitmap image (byte copy). The numbers always
+// match the list indexes.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "book/booktype.h"
 #include "document/form2.h"
+#include "imaging/bmp.h"
+#include "imaging/downscale.h"
+#include "imaging/jpeg.h"
+#include "store/rawfile.h"
 
 namespace tav {
 
-QString TForm2::photoStorePath() const { return workFolder + QLatin1Char('/') + QLatin1String(kPhotoStoreFolder); }
-void TForm2::addImg(int, int) {}
-bool TForm2::FileExtSub(const QString&, int) { return false; }
-void TForm2::infosLoad() { photoList.clear(); }
-void TForm2::gaDelete() {}
-void TForm2::refreshPhotoStrip() { photoStripRowCount = gaCount(); }
+namespace {
+
+const QString kCaptionJpeg = QStringLiteral("写真");
+const QString kCaptionBitmap = QStringLiteral("画像");
+const QString kMsgPictureNotSaved = QStringLiteral("画像が保存できませんでした(エラーコード:40)");
+const QString kMsgThumbNotSaved = QStringLiteral("画像が保存できませんでした(エラーコード:41)");
+const QString kMsgCannotRead = QStringLiteral("画像を読み込めませんでした。");
+const QString kMsgTooMany = QStringLiteral("最大数を超えました");
+
+QString storeFile(const TForm2& f, const QString& name) {
+    return f.photoStorePath() + QLatin1Char('/') + name;
+}
+
+QString pictureName(int i, bool jpeg) {
+    return QString::number(i) + (jpeg ? QStringLiteral("_.jpg") : QStringLiteral(".bmp"));
+}
+QString thumbName(int i, bool jpeg) {
+    return QStringLiteral("t") + QString::number(i) +
+           (jpeg ? QStringLiteral("_.bmp") : QStringLiteral(".bmp"));
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa {}, sb {};
+    if (::stat(raw::native(a).constData(), &sa) != 0) return false;
+    if (::stat(raw::native(b).constData(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool removeIfExists(const QString& path) {
+    return !QFileInfo::exists(path) || QFile::remove(path);
+}
+
+bool renameReplacing(const QString& from, const QString& to) {
+    return std::rename(raw::native(from).constData(), raw::native(to).constData()) == 0;
+}
+
+// The re-encoded copy of a JPEG photo: decoded at full size (half size above 4096 pixels of
+// width + height, upright) and compressed again at quality 90. Written under a temporary name
+// and renamed, so a failure never leaves the store without the picture it had.
+bool storeJpeg(const QString& source, const QString& target) {
+    const QImage full = LoadJpegFull(source);
+    if (full.isNull()) return false;
+    const QString tmp = target + QStringLiteral(".tmp~");
+    if (!saveJpeg(tmp, full, 90) || !renameReplacing(tmp, target)) {
+        QFile::remove(tmp);
+        return false;
+    }
+    return true;
+}
+
+struct AddOutcome {
+    bool listed = false;         // the entry was added to the list
+    bool pictureStored = false;  // its picture file is in the store
+};
+
+// FileExtSub proper; also tells infosLoad whether the picture reached the store.
+AddOutcome addPhoto(TForm2& f, const QString& path, int kind) {
+    AddOutcome out;
+    const int e = TForm2::fileKindOf(path);
+    const bool isBitmap = kind != 0 ? kind == 2 : e == 2;
+    const QString shownName = QFileInfo(path).fileName();
+
+    // Only .jpg and .bmp files have store names; anything else is refused before the list
+    // changes, so list indexes and store files stay in step.
+    if (e == 0) {
+        f.fb.errorBox(kMsgCannotRead + QLatin1Char('\n') + shownName);
+        return out;
+    }
+    if (f.gaCount() >= kMaxPhotos) {
+        f.fb.showmess(kMsgTooMany);
+        return out;
+    }
+
+    f.photoList.emplace_back();
+    const int i = f.gaCount() - 1;
+    auto dropEntry = [&] {
+        f.photoList.pop_back();
+        f.refreshPhotoStrip();
+    };
+    if (!ensureFolder(f.photoStorePath())) {
+        dropEntry();
+        return out;
+    }
+    const bool jpeg = e == 1;
+    const QString picture = storeFile(f, pictureName(i, jpeg));
+    const QString thumbnail = storeFile(f, thumbName(i, jpeg));
+
+    f.fb.busyOn();
+    f.g = QImage();
+    QString why;
+    f.g = jpeg ? LoadJpegPreview(path, &why) : readBmpFile(path, &why);
+    if (f.g.isNull()) {
+        // Corrupt, truncated, empty, not an image or too large to decode: the entry is taken
+        // out again, so no list index is left without its files.
+        dropEntry();
+        f.fb.busyOff();
+        f.fb.errorBox(kMsgCannotRead + QLatin1Char('\n') + shownName);
+        return out;
+    }
+
+    TThumbnailInfo& entry = f.photoList[static_cast<size_t>(i)];
+    entry.width = f.g.width();
+    entry.height = f.g.height();
+    entry.isBitmap = isBitmap;
+    entry.caption = isBitmap ? kCaptionBitmap : kCaptionJpeg;
+    f.refreshPhotoStrip();
+    out.listed = true;
+
+    const int pageW = bookTypeSizes(f.bookTypeName).innerWidth;  // units used as pixels
+    if (jpeg) downscaleBitmap(f.g, pageW, false);
+
+    // The picture. A store file already under the target name is either the source itself
+    // (the store re-added onto its own files) or a leftover that belongs to no entry, since
+    // index i is new; a leftover is replaced.
+    const bool self = QFileInfo::exists(picture) && sameFile(path, picture);
+    bool stored = false;
+    if (!self) removeIfExists(picture);
+    if (jpeg) {
+        stored = storeJpeg(self ? picture : path, picture);
+        // Keep the photo in the store even when it could not be compressed again.
+        if (!stored && !self) raw::copyFileExclusive(path, picture);
+    } else {
+        stored = self || raw::copyFileExclusive(path, picture) == 0;
+    }
+    if (!stored) f.fb.showmess(kMsgPictureNotSaved);
+    out.pictureStored = QFileInfo::exists(picture);
+
+    downscaleBitmap(f.g, pageW / 5, true);
+    if (!writeBmpFile(thumbnail, f.g)) f.fb.showmess(kMsgThumbNotSaved);
+
+    f.fb.busyOff();
+    return out;
+}
+
+}  // namespace
+
+QString TForm2::photoStorePath() const {
+    return workFolder + QLatin1Char('/') + QLatin1String(kPhotoStoreFolder);
+}
+
 int TForm2::fileKindOf(const QString& path) {
-    QString up = path.toUpper();
+    const QString up = path.toUpper();
     if (up.endsWith(QLatin1String(".JPG"))) return 1;
     if (up.endsWith(QLatin1String(".BMP"))) return 2;
     return 0;
+}
+
+// Adds the image file at path to the photo list and copies it into the photo store (kind 0:
+// JPEG or bitmap by extension; 1 JPEG; 2 bitmap), with a thumbnail at most a fifth of the
+// page width (pixels = units of the inner page width). True when the entry was added.
+bool TForm2::FileExtSub(const QString& path, int kind) { return addPhoto(*this, path, kind).listed; }
+
+void TForm2::refreshPhotoStrip() { photoStripRowCount = gaCount(); }
+
+// Rebuilds the photo list from the photo store, re-adding every photo onto its own files
+// (JPEGs are compressed again and thumbnails made anew). A gap in the numbering is closed by
+// moving the later photos down; their old files are then removed, so no photo appears twice.
+void TForm2::infosLoad() {
+    photoList.clear();
+    const int cols = pickerColumns > 0 ? pickerColumns : 4;
+    auto updateCounts = [&] {
+        pickerRowCount = (gaCount() + cols - 1) / cols;
+        refreshPhotoStrip();
+    };
+    ensureFolder(workFolder);
+    const QString store = photoStorePath();
+    if (!QFileInfo(store).isDir()) {
+        ensureFolder(store);
+        updateCounts();
+        return;
+    }
+    int count = 0;
+    for (int i = 0; i <= kMaxPhotos; ++i)
+        if (QFileInfo::exists(storeFile(*this, pictureName(i, false))) ||
+            QFileInfo::exists(storeFile(*this, pictureName(i, true))))
+            ++count;
+
+    fb.setBusyText(QStringLiteral("画像庫処理中.."));
+    fb.progressStart(count);
+    fb.busyOn();
+    fb.hourglass(true);
+    for (int i = 0; i <= kMaxPhotos; ++i) {
+        const QString bmp = storeFile(*this, pictureName(i, false));
+        const QString jpg = storeFile(*this, pictureName(i, true));
+        QString taken;
+        int kind = 0;
+        if (QFileInfo::exists(bmp)) {
+            taken = bmp;
+            kind = 2;
+            // A bitmap image wins over a JPEG of the same number; the JPEG and its thumbnail go.
+            removeIfExists(jpg);
+            removeIfExists(storeFile(*this, thumbName(i, true)));
+        } else if (QFileInfo::exists(jpg)) {
+            taken = jpg;
+            kind = 1;
+        }
+        if (taken.isEmpty()) continue;
+        const int index = gaCount();
+        const AddOutcome r = addPhoto(*this, taken, kind);
+        if (!r.listed) continue;
+        if (index != i && r.pictureStored) {
+            removeIfExists(taken);
+            removeIfExists(storeFile(*this, thumbName(i, kind == 1)));
+        }
+        fb.progressStep();
+        updateCounts();
+    }
+    updateCounts();
+    fb.progressHide();
+    fb.hourglass(false);
+    fb.busyOff();
+}
+
+// Deletes the photo of the picker grid's current cell (column + 4 x row) from the list and the
+// store; every later photo and its two files move down by one number.
+void TForm2::gaDelete() {
+    const int cols = pickerColumns > 0 ? pickerColumns : 4;
+    const int a = pickerCol + cols * pickerRow;
+    if (a < 0 || a >= gaCount()) return;
+    for (const QString& n : {pictureName(a, true), pictureName(a, false), thumbName(a, true),
+                             thumbName(a, false)})
+        removeIfExists(storeFile(*this, n));
+    for (int j = a + 1; j < gaCount(); ++j) {
+        photoList[static_cast<size_t>(j - 1)] = photoList[static_cast<size_t>(j)];
+        const bool jpeg = !photoList[static_cast<size_t>(j)].isBitmap;
+        renameReplacing(storeFile(*this, pictureName(j, jpeg)), storeFile(*this, pictureName(j - 1, jpeg)));
+        removeIfExists(storeFile(*this, pictureName(j - 1, !jpeg)));
+        renameReplacing(storeFile(*this, thumbName(j, jpeg)), storeFile(*this, thumbName(j - 1, jpeg)));
+        removeIfExists(storeFile(*this, thumbName(j - 1, !jpeg)));
+    }
+    photoList.pop_back();
+    pickerRowCount = (gaCount() + cols - 1) / cols;
+    refreshPhotoStrip();
+}
+
+// Places the photo of the photo strip's current row on the page: its picture and thumbnail
+// go to the next free cache slots (the 17 x 17 placeholder when a file cannot be read), the
+// item is sized from the picture (units) and put at the drop point (canvas pixels; 0, 0: no
+// drop point) or at the default place, moved by 40 units while the position is taken.
+void TForm2::addImg(int x, int y) {
+    const int row = photoStripRow;
+    if (row < 0 || row >= gaCount()) return;
+    const TThumbnailInfo entry = photoList[static_cast<size_t>(row)];
+
+    addItem();
+    {
+        TItemStatus& it = items.back();
+        it.kind = kPhoto;
+        it.color = kColorWhite;
+        it.transColor = kPhotoTransColor;
+        it.photoNo = row;
+        it.isBitmap = entry.isBitmap;
+        it.text = entry.caption + QString::number(items.size());
+    }
+
+    const bool jpeg = !entry.isBitmap;
+    const QString picPath = storeFile(*this, pictureName(row, jpeg));
+    const QString thPath = storeFile(*this, thumbName(row, jpeg));
+    QImage pic = jpeg ? LoadJpegPreview(picPath) : readBmpFile(picPath);
+    QImage th = pic.isNull() ? QImage() : readBmpFile(thPath);
+    if (pic.isNull() || th.isNull()) {
+        pic = dummy;
+        th = dummy;
+    }
+    cache.addImage(pic);
+    cache.THaddImage(th);
+
+    TItemStatus& it = items.back();
+    it.imageNo = cache.imageCount();
+    const QImage& cached = cache.picture(std::max(1, it.imageNo));
+    const int w = cached.width(), h = cached.height();
+    const BookSizes sizes = bookTypeSizes(bookTypeName);
+    const int W = sizes.innerWidth;
+    const double ratio = static_cast<double>(w) / h;
+    const bool nearlySquare = 0.8 < ratio && ratio < 1.2;
+
+    if (entry.isBitmap) {
+        it.width = w / 2;
+        it.height = h / 2;
+    } else if (isDouble()) {
+        if (h >= w) {
+            it.height = Round(0.7 * W);
+            it.width = Round(0.7 * W * w / h);
+        } else {
+            it.width = Round(0.7 * W);
+            it.height = Round(0.7 * W * h / w);
+        }
+    } else if (nearlySquare) {
+        it.width = Round(0.4 * W);
+        it.height = Round(0.4 * W * h / w);
+    } else if (h >= w) {
+        it.height = Round(0.8 * W);
+        it.width = Round(0.8 * W * w / h);
+    } else {
+        it.width = 1490;
+        it.height = Round(1490.0 * h / w);
+    }
+
+    if (x != 0 || y != 0) {
+        it.centerX = Round((x - cPosX()) / amp());
+        it.centerY = Round((y - cPosY()) / amp());
+    } else if (isDouble()) {
+        int dx = currentPage == 1 ? 70 : isDblPMax() ? -70 : 0;
+        const int half = (W - bookTypeSpine(bookTypeName)) / 2;
+        if (pageSide == 2) dx = half;
+        else if (pageSide == 1) dx = -half;
+        it.centerX = dx;
+        it.centerY = -70;
+    } else if (nearlySquare) {
+        it.centerX = 200;
+        it.centerY = 0;
+    } else {
+        it.centerX = 130;
+        it.centerY = ratio > 2 ? -70 : it.height / 2 - 690;
+    }
+
+    auto taken = [&] {
+        int n = 0;
+        for (size_t k = 1; k < items.size(); ++k)
+            if (items[k].centerX == it.centerX && items[k].centerY == it.centerY && ++n > 1)
+                return true;
+        return false;
+    };
+    while (taken()) {
+        it.centerX += 40;
+        it.centerY += 40;
+    }
 }
 
 }  // namespace tav
