@@ -2,6 +2,8 @@
 // about the box centre by the item's angle, with the transparent key colours of each path.
 #include "imaging/photodraw.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -36,6 +38,10 @@ QImage as32Bit(const QImage& picture) {
 inline int stretchIndex(int t, int n, int m) {
     return static_cast<int>(((2ll * t + 1) * n) / (2ll * m));
 }
+
+// Round to nearest with halves to even, as Round does, for the small values of the pixel
+// loops: one SSE2 conversion in the default rounding mode instead of a library call.
+inline int roundSmall(double v) { return _mm_cvtsd_si32(_mm_set_sd(v)); }
 
 // Radian angle of the turn: the photo turns counter-clockwise by `angle` degrees.
 inline double turnRadians(int angle) { return -static_cast<double>(angle) * std::numbers::pi / 180; }
@@ -226,8 +232,8 @@ QImage RenderPhoto(const QImage& picture, const PhotoRenderSpec& spec, const QRe
         const double su = s * (y - dcy), cv = c * (y - dcy);
         QRgb* d = reinterpret_cast<QRgb*>(out.scanLine(y - area.top()));
         for (int i = 0; i < area.width(); ++i) {
-            const long u = std::lrint(cx[i] + su + scx);
-            const long v = std::lrint(sx[i] + cv + scy);
+            const int u = roundSmall(cx[i] + su + scx);
+            const int v = roundSmall(sx[i] + cv + scy);
             if (u >= 0 && u < bw && v >= 0 && v < bh)
                 d[i] = finish(row[v][column[u]]);
             else
