@@ -225,6 +225,46 @@ TEST_F(ItemsTest, VerticalTextColumnsRightToLeftOnScreen) {
     EXPECT_GT(right.height(), 2 * left.height());
 }
 
+TEST_F(ItemsTest, ExtremeFieldsFromAFileDrawWithoutFault) {
+    // Fields a damaged page file may carry: every target draws them without overflow.
+    const int big = 2147483647, small = -2147483647 - 1;
+    const int values[] = {big, small, 0, -1, 1, 100000000};
+    for (int kind : {kText, kEllipse, kRectangle}) {
+        for (int v : values) {
+            TItemStatus it = makeItem(kind, 0, 0, v, v);
+            it.centerX = v == big ? 10 : v;
+            it.fontSize = v;
+            it.linePitch = v == big ? small : big;
+            it.lineCount = v;
+            it.angle = v;
+            it.text = QStringLiteral("一\r\n二\r\n三");
+            add(it);
+            TItemStatus vertical = it;
+            vertical.fontName = QStringLiteral("@ＭＳ 明朝");
+            add(vertical);
+        }
+    }
+    const std::vector<TItemStatus> items = f->items;
+    drawScreenItems();
+    QImage thumb(80, 60, QImage::Format_RGB32);
+    r->navScale = 0.023;
+    r->navigatorImages[0] = &thumb;
+    f->items = items;
+    r->MPaint(dtNavigator);
+    f->items = items;
+    f->currentPage = 3;
+    f->pageSide = 1;
+    f->setTavType();
+    r->printBitmap = QImage(200, 100, QImage::Format_RGB32);
+    r->printScaleX = r->printScaleY = 4.7;
+    r->paperPx = QSize(200, 100);
+    QPainter p;
+    r->BeginTargetPainter(p, dtPrintBitmap);
+    r->DrawItems(p, dtPrintBitmap);
+    p.end();
+    SUCCEED();
+}
+
 // ---- print page bitmap -------------------------------------------------------------------
 
 class PrintItemsTest : public ItemsTest {

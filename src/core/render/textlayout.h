@@ -61,12 +61,16 @@ struct TextTargetGeometry {
     double scaleY = 1;
     int originX = 0;
     int originY = 0;
-    int ToPxX(int units) const { return Round(scaleX * units); }
-    int ToPxY(int units) const { return Round(scaleY * units); }
+    int ToPxX(double units) const { return Round(scaleX * units); }
+    int ToPxY(double units) const { return Round(scaleY * units); }
 };
 
 // Grey of the bars that stand for lines too small to draw (0x808080).
 constexpr std::uint32_t kTextBarColor = 0x00808080;
+
+// Largest cell, in pixels, that is drawn with letters; a larger one (only reachable with
+// absurd sizes from a damaged file) is laid out and sized but not drawn.
+constexpr int kMaxDrawnCellPx = 16384;
 
 // How a text item was drawn by LayoutAndDrawText.
 enum class TextDrawing { Letters, Bars };

@@ -485,7 +485,7 @@ double TextShaper::pixelSizeForCell(const QString& fontName, double cellPx) {
 void TextShaper::drawLine(QPainter& painter, const QString& fontName, bool vertical,
                           const QString& line, double cellPx, QPointF ref, double angleDeg,
                           const QColor& color) {
-    if (line.isEmpty() || !(cellPx > 0)) return;
+    if (line.isEmpty() || !(cellPx > 0) || cellPx > 65536) return;
     ShapedLine& shaped = d->shaped(fontName, vertical, line);
     if (shaped.builtCell != cellPx) d->buildRuns(shaped, cellPx);
 
