@@ -1,7 +1,8 @@
 // Full screen repaint of a busy spread: 16 photos (6 of them turned), text and shapes, at
 // 1280 x 800, as every mouse move over the canvas does it. The figure is set against the
 // editor's budget of 6 ms per repaint and against one plain full-screen image copy measured
-// in the same run (the least a repaint can cost).
+// in the same run (the least a repaint can cost). With TAV_BENCH_DUMP=<file.png> the first
+// repaint of each spread is saved there, to see what is measured.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
