@@ -10,7 +10,8 @@
 // Export: `tav-editor --export-png BOOK.tvx OUT --dpi 300` of a 31-page book built through the
 // model (every page side filled), run as a child process: seconds per page and the child's
 // peak resident memory (ru_maxrss). The editor binary is taken from $TAV_EDITOR or from
-// ../src/app/tav-editor beside the benchmark's folder.
+// ../src/app/tav-editor beside the benchmark's folder. TAV_BENCH_SKIP_EXPORT skips this part;
+// TAV_BENCH_DUMP=folder keeps the last busy frame and the exported pages there.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -166,6 +167,9 @@ void BM_RepaintBusySpread(benchmark::State& state) {
         scene->r->MPaint(dtScreen);
         benchmark::DoNotOptimize(scene->r->backBuffer.constBits());
     }
+    // TAV_BENCH_DUMP=folder keeps the last busy frame as busy.png for a look.
+    const QString dump = qEnvironmentVariable("TAV_BENCH_DUMP");
+    if (!dump.isEmpty()) scene->r->backBuffer.save(dump + QStringLiteral("/busy.png"));
 }
 
 BENCHMARK(BM_RepaintEmptySpread)->Unit(benchmark::kMillisecond)->Repetitions(9)
@@ -176,6 +180,7 @@ BENCHMARK(BM_RepaintBusySpread)->Unit(benchmark::kMillisecond)->Repetitions(9)
 // Console output plus the medians, for the summary line.
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
+    MedianReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
@@ -256,6 +261,10 @@ bool buildBook(const QString& folder, const QString& docPath, QString& why) {
             }
             for (const TItemStatus& it : extra) f.items.push_back(it);
         }
+        // A screen repaint sizes the text boxes from their text, as editing does.
+        f.canvasWidth = 1280;
+        f.canvasHeight = 800;
+        PageRenderer(f).MPaint(dtScreen);
         if (!f.PbfSave(-1)) {
             why = QStringLiteral("the page store cannot save pages in this build");
             return false;
@@ -286,7 +295,11 @@ void benchExport() {
     }
     std::printf("export: book of %lld bytes built in %.1f s\n",
                 static_cast<long long>(QFileInfo(doc).size()), build.elapsed() / 1000.0);
-    const QByteArray out = (tmp.path() + QStringLiteral("/out")).toLocal8Bit();
+    // With TAV_BENCH_DUMP the exported pages are kept in that folder's "export".
+    const QString dump = qEnvironmentVariable("TAV_BENCH_DUMP");
+    const QByteArray out =
+        (dump.isEmpty() ? tmp.path() + QStringLiteral("/out") : dump + QStringLiteral("/export"))
+            .toLocal8Bit();
     const QByteArray exe = editor.toLocal8Bit(), docb = doc.toLocal8Bit();
     std::fflush(stdout);
     QElapsedTimer timer;

@@ -10,10 +10,8 @@ CanvasWidget::CanvasWidget(TForm2& model, QWidget* parent)
     setObjectName(QStringLiteral("PBMain"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    renderer_->presentScreen = [this](const QImage& img) {
-        shown_ = img;
-        update();
-    };
+    // The finished back buffer is painted straight from the renderer, never copied.
+    renderer_->presentScreen = [this](const QImage&) { update(); };
 }
 
 CanvasWidget::~CanvasWidget() = default;
@@ -33,10 +31,7 @@ void CanvasWidget::goToPage(int page) {
 
 void CanvasWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    if (shown_.isNull())
-        p.fillRect(rect(), QColor(102, 102, 102));
-    else
-        p.drawImage(0, 0, shown_);
+    p.drawImage(0, 0, renderer_->backBuffer);
 }
 
 void CanvasWidget::resizeEvent(QResizeEvent*) {

@@ -28,7 +28,6 @@ protected:
 private:
     TForm2& f_;
     std::unique_ptr<PageRenderer> renderer_;
-    QImage shown_;
 };
 
 }  // namespace tav

@@ -8,7 +8,7 @@ namespace tav::test {
 namespace {
 
 class ApplyScaleTest : public ModelTest {
-protected:
+  protected:
     TItemStatus& add(int kind, int cx, int cy, int w, int h, bool selected = true) {
         TItemStatus it = makeItem(kind, cx, cy, w, h);
         it.selected = selected;
@@ -22,19 +22,19 @@ protected:
 };
 
 TEST_F(ApplyScaleTest, ItemsKeepTheirPlaceRelativeToTheTopLeftCorner) {
-    add(kRectangle, 300, 200, 200, 100);   // box 200..400 x 150..250
-    add(kEllipse, 700, 400, 400, 200);     // box 500..900 x 300..500
+    add(kRectangle, 300, 200, 200, 100);  // box 200..400 x 150..250
+    add(kEllipse, 700, 400, 400, 200);    // box 500..900 x 300..500
     add(kRectangle, 5000, 5000, 40, 40, false);
     takeSelBox();  // 200, 150, 900, 500
     ASSERT_TRUE(ApplyScale(*f, 0.5, 2.0));
     const TItemStatus& a = f->items[1];
-    EXPECT_EQ(a.width, 100);    // x1 = 200, x2 = 300
-    EXPECT_EQ(a.height, 200);   // y1 = 150, y2 = 350
+    EXPECT_EQ(a.width, 100);   // x1 = 200, x2 = 300
+    EXPECT_EQ(a.height, 200);  // y1 = 150, y2 = 350
     EXPECT_EQ(a.centerX, 250);
     EXPECT_EQ(a.centerY, 250);
     const TItemStatus& b = f->items[2];
-    EXPECT_EQ(b.width, 200);    // x1 = 350, x2 = 550
-    EXPECT_EQ(b.height, 400);   // y1 = 450, y2 = 850
+    EXPECT_EQ(b.width, 200);   // x1 = 350, x2 = 550
+    EXPECT_EQ(b.height, 400);  // y1 = 450, y2 = 850
     EXPECT_EQ(b.centerX, 450);
     EXPECT_EQ(b.centerY, 650);
     EXPECT_EQ(f->items[3].width, 40);  // not selected
@@ -42,7 +42,11 @@ TEST_F(ApplyScaleTest, ItemsKeepTheirPlaceRelativeToTheTopLeftCorner) {
 }
 
 TEST_F(ApplyScaleTest, OneItemOutsideTheLimitsRefusesTheWholeScaling) {
-    struct Case { int w, h; double fx, fy; bool applied; };
+    struct Case {
+        int w, h;
+        double fx, fy;
+        bool applied;
+    };
     for (const Case c : {Case{100, 100, 0.09, 1, false}, Case{100, 100, 0.1, 1, true},
                          Case{100, 100, 1, 0.09, false}, Case{1000, 100, 10, 1, false},
                          Case{1000, 100, 9.999, 1, true}, Case{100, 1000, 1, 10, false},

@@ -200,6 +200,20 @@ TEST_F(FrameTest, PetitStripCoversTheCoverCentre) {
     EXPECT_EQ(img.pixel(ox, oy), kWhite);
     EXPECT_EQ(img.pixel(ox + sx(t, 100), oy), kWhite);
     EXPECT_EQ(img.pixel(ox - sx(t, 100), oy), kWhite);
+    // An item over the centre is hidden there too, on the screen and on the thumbnail.
+    TItemStatus red = makeItem(kRectangle, 0, 0, 600, 400);
+    red.color = 0x000000FF;
+    f->items.push_back(red);
+    const QImage& withItem = screen();
+    EXPECT_EQ(withItem.pixel(ox, oy + 5), kWhite);
+    EXPECT_EQ(withItem.pixel(ox - sx(t, 100), oy + 5), kWhite);
+    EXPECT_EQ(withItem.pixel(ox + sx(t, 100) + 1, oy + 5), qRgb(255, 0, 0));
+    const QImage& th = thumbnail();
+    EXPECT_EQ(th.pixel(ox - 1, oy + 1), kWhite);  // ox carries a cover line here
+    EXPECT_EQ(th.pixel(ox + sx(dtNavigator, 100) + 3, oy + 1), qRgb(255, 0, 0));
+    EXPECT_EQ(th.pixel(ox - sx(dtNavigator, 100) - 3, oy + 1), qRgb(255, 0, 0));
+    f->items.resize(1);
+    screen(true);
     // Rings at the cover's left edge.
     const QRgb ring = img.pixel(ox - hw + 10, oy + hh - 6);
     EXPECT_TRUE(ring == rgbFromRef(kColorRingGrey) || ring == qRgb(0, 0, 0));

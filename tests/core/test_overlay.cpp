@@ -15,7 +15,7 @@ constexpr QRgb kWhite = 0xFFFFFFFF, kBlue = 0xFF0000FF;
 // Screen at 0.1 pixel per unit, origin at (100, 75) of a 200 x 150 back buffer. The item of
 // 400 x 200 units at the origin has the box (80, 65)-(120, 85).
 class OverlayTest : public ModelTest {
-protected:
+  protected:
     void SetUp() override {
         f->canvasWidth = 200;
         f->canvasHeight = 150;
@@ -79,7 +79,8 @@ TEST_F(OverlayTest, TurnedOutlineInsideAnAxisAlignedDottedBox) {
     EXPECT_EQ(img.pixel(100, 60), kWhite);
     // The dotted box keeps the unturned box: its left side runs down from (80, 65), three
     // pixels on and three off.
-    for (int y = 65; y < 77; ++y) EXPECT_EQ(img.pixel(80, y), (y - 65) % 6 < 3 ? kBlue : kWhite) << y;
+    for (int y = 65; y < 77; ++y)
+        EXPECT_EQ(img.pixel(80, y), (y - 65) % 6 < 3 ? kBlue : kWhite) << y;
     // The rotate pivot, a 9-pixel dot in the box (96, 71)-(105, 80).
     EXPECT_EQ(img.pixel(100, 75), kBlue);
     EXPECT_EQ(img.pixel(96, 71), kWhite);
@@ -92,7 +93,7 @@ TEST_F(OverlayTest, SelectDragMovesTheDottedBoxNotTheOutline) {
     addSelected(kRectangle, 0, 0, 400, 200);
     drag(0, 0, -30, -20);  // 30 pixels left, 20 up
     const QImage img = overlay();
-    EXPECT_EQ(img.pixel(50, 45), kBlue);   // dotted box's first corner moved with the drag
+    EXPECT_EQ(img.pixel(50, 45), kBlue);  // dotted box's first corner moved with the drag
     EXPECT_EQ(img.pixel(50, 46), kBlue);
     EXPECT_EQ(img.pixel(50, 48), kWhite);
     EXPECT_EQ(img.pixel(120, 75), kBlue);  // the item's own outline stays where the item is
@@ -103,7 +104,8 @@ TEST_F(OverlayTest, RubberBandsOfSelectRectangleAndCircleTools) {
     f->drag.rubberBand = true;
     drag(-50, -30, -20, -10);  // (50, 45) to (80, 65)
     QImage img = overlay();
-    for (int x = 50; x < 60; ++x) EXPECT_EQ(img.pixel(x, 45), (x - 50) % 6 < 3 ? kBlue : kWhite) << x;
+    for (int x = 50; x < 60; ++x)
+        EXPECT_EQ(img.pixel(x, 45), (x - 50) % 6 < 3 ? kBlue : kWhite) << x;
     EXPECT_EQ(img.pixel(80, 65), kBlue);
     EXPECT_EQ(img.pixel(65, 55), kWhite);
 
@@ -119,11 +121,11 @@ TEST_F(OverlayTest, RubberBandsOfSelectRectangleAndCircleTools) {
     // Circle tool: an ellipse in the box extended by one pixel right and down.
     f->toolMode = kToolCircle;
     img = overlay();
-    EXPECT_TRUE(anyBlue(img, QRect(48, 54, 5, 3)));   // left end
-    EXPECT_TRUE(anyBlue(img, QRect(78, 54, 5, 3)));   // right end
-    EXPECT_TRUE(anyBlue(img, QRect(64, 43, 3, 5)));   // top
+    EXPECT_TRUE(anyBlue(img, QRect(48, 54, 5, 3)));  // left end
+    EXPECT_TRUE(anyBlue(img, QRect(78, 54, 5, 3)));  // right end
+    EXPECT_TRUE(anyBlue(img, QRect(64, 43, 3, 5)));  // top
     EXPECT_EQ(img.pixel(65, 55), kWhite);
-    EXPECT_EQ(img.pixel(50, 45), kWhite);             // the box's corner is outside the ellipse
+    EXPECT_EQ(img.pixel(50, 45), kWhite);  // the box's corner is outside the ellipse
 
     // No button down: no rubber band.
     f->drag.buttonDown = false;

@@ -25,7 +25,7 @@ QImage halves(int w, int h, QRgb left, QRgb right) {
 // Screen at 0.1 pixel per unit (zoom level 2), page origin at (100, 75) of a 200 x 150 buffer.
 // A photo of 400 x 200 units centred on the origin has the box (80, 65)-(120, 85).
 class PhotoDrawTest : public ModelTest {
-protected:
+  protected:
     void SetUp() override {
         f->canvasWidth = 200;
         f->canvasHeight = 150;
@@ -80,7 +80,11 @@ TEST_F(PhotoDrawTest, UnturnedPhotoFillsExactlyItsBox) {
 
 TEST_F(PhotoDrawTest, GreenIsTransparentOnlyForBitmapSourcedPhotos) {
     const QRgb green = 0xFF00FF00;
-    struct Case { bool isBitmap; int angle; QRgb expectedOnGreen; };
+    struct Case {
+        bool isBitmap;
+        int angle;
+        QRgb expectedOnGreen;
+    };
     for (const Case c : {Case{true, 0, kBackground}, Case{true, 90, kBackground},
                          Case{false, 0, green}, Case{false, 90, green}}) {
         SCOPED_TRACE(testing::Message() << "bitmap " << c.isBitmap << " angle " << c.angle);
@@ -106,7 +110,7 @@ TEST_F(PhotoDrawTest, TurnedPhotoCornersShowWhatLiesBelow) {
         // Upright the box reached (85, 75); turned a quarter it is 20 wide and 40 high.
         EXPECT_EQ(out.pixel(85, 75), kBackground);
         EXPECT_EQ(out.pixel(115, 75), kBackground);
-        EXPECT_EQ(out.pixel(100, 60), kBlue);   // the right half turned to the top
+        EXPECT_EQ(out.pixel(100, 60), kBlue);  // the right half turned to the top
         EXPECT_EQ(out.pixel(100, 90), kRed);
         EXPECT_EQ(out.pixel(100, 56), kBlue);
         // The S x S square reaches 2 pixels beyond the 40-pixel extent: still transparent.
@@ -123,7 +127,9 @@ TEST_F(PhotoDrawTest, TurnedJpegLosesItsOwnCornerGreyOnScreenOnly) {
 }
 
 TEST_F(PhotoDrawTest, SizeCapShrinksTurnedPhotosOnceWithMessage) {
-    struct Case { int angle, w, h, expW, expH, messages; };
+    struct Case {
+        int angle, w, h, expW, expH, messages;
+    };
     for (const Case c : {Case{30, 2400, 1800, 2000, 1500, 1}, Case{0, 2400, 1800, 2400, 1800, 0},
                          Case{10, 2500, 2500, 2000, 2000, 1}, Case{5, 1000, 2100, 952, 2000, 1},
                          Case{5, 2000, 2000, 2000, 2000, 0}}) {
@@ -188,8 +194,8 @@ TEST_F(PhotoDrawTest, PrintPathErrorsAreReported) {
 
 TEST_F(PhotoDrawTest, PrintedJpegPhotoIsReloadedFromThePhotoStore) {
     ASSERT_TRUE(ensureFolder(f->photoStorePath()));
-    ASSERT_TRUE(saveJpeg(f->photoStorePath() + QStringLiteral("/3_.jpg"),
-                         solidImage(16, 16, 0xFF2080C0)));
+    ASSERT_TRUE(
+        saveJpeg(f->photoStorePath() + QStringLiteral("/3_.jpg"), solidImage(16, 16, 0xFF2080C0)));
     setPictures(solidImage(2, 2, kRed), solidImage(2, 2, kRed));
     TItemStatus& it = addPhoto(false, 0);
     it.photoNo = 3;
@@ -202,8 +208,8 @@ TEST_F(PhotoDrawTest, PrintedJpegPhotoIsReloadedFromThePhotoStore) {
 
 TEST_F(PhotoDrawTest, PrintedTurnedJpegKeepsItsWhiteAsRed254) {
     ASSERT_TRUE(ensureFolder(f->photoStorePath()));
-    ASSERT_TRUE(saveJpeg(f->photoStorePath() + QStringLiteral("/0_.jpg"),
-                         solidImage(16, 16, 0xFFFFFFFF)));
+    ASSERT_TRUE(
+        saveJpeg(f->photoStorePath() + QStringLiteral("/0_.jpg"), solidImage(16, 16, 0xFFFFFFFF)));
     addPhoto(false, 90);
     const QImage out = draw(dtPrintBitmap);
     // The 40 x 20 box turned a quarter: 20 x 40 from (90, 55); the corners stay transparent.
@@ -239,8 +245,8 @@ TEST_F(PhotoDrawTest, DrawnTurnedPhotoIsTheKeyedSquareCopiedOverTheTarget) {
     addPhoto(true, 37);
     const QImage out = draw(dtScreen);
     const TurnSquare ts = turnSquare(40, 20);
-    const QImage square = TurnIntoSquare(StretchPicture(thumb, 40, 20), ts.S, ts.D, 37,
-                                         kCornerGreen);
+    const QImage square =
+        TurnIntoSquare(StretchPicture(thumb, 40, 20), ts.S, ts.D, 37, kCornerGreen);
     const QPoint pos = turnedTopLeft(80, 65, 40, 20, ts.D);
     QImage expected(200, 150, QImage::Format_RGB32);
     expected.fill(kBackground);
@@ -258,32 +264,35 @@ TEST(PhotoRender, FusedRenderingEqualsTheStepByStepResult) {
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) picture.setPixel(x, y, qRgb(x * 30, y * 50, (x * y) % 256));
     picture.setPixel(3, 2, 0xFF00FF00);
-    struct Case { int bw, bh, angle; bool turned, keyed; };
-    for (const Case c : {Case{40, 20, 0, false, false}, Case{13, 31, 0, false, true},
-                         Case{40, 20, 0, true, true}, Case{40, 20, 90, true, true},
-                         Case{33, 17, 30, true, false}, Case{33, 17, -45, true, true},
-                         Case{8, 50, 180, true, true}, Case{21, 21, 359, true, true},
-                         Case{2, 3, 271, true, true}}) {
+    struct Case {
+        int bw, bh, angle;
+        bool turned, keyed;
+    };
+    for (const Case c :
+         {Case{40, 20, 0, false, false}, Case{13, 31, 0, false, true}, Case{40, 20, 0, true, true},
+          Case{40, 20, 90, true, true}, Case{33, 17, 30, true, false},
+          Case{33, 17, -45, true, true}, Case{8, 50, 180, true, true},
+          Case{21, 21, 359, true, true}, Case{2, 3, 271, true, true}}) {
         SCOPED_TRACE(testing::Message() << c.bw << "x" << c.bh << " angle " << c.angle);
-        PhotoRenderSpec spec;
-        spec.bw = c.bw;
-        spec.bh = c.bh;
-        spec.turned = c.turned;
-        spec.angle = c.angle;
-        spec.fill = kCornerGreen;
-        spec.keyed = c.keyed;
-        spec.key = kCornerGreen;
+        PhotoRenderParams params;
+        params.bw = c.bw;
+        params.bh = c.bh;
+        params.turned = c.turned;
+        params.angle = c.angle;
+        params.fill = kCornerGreen;
+        params.keyed = c.keyed;
+        params.key = kCornerGreen;
         QImage expected = StretchPicture(picture, c.bw, c.bh);
         if (c.turned) {
             const TurnSquare ts = turnSquare(c.bw, c.bh);
             expected = TurnIntoSquare(expected, ts.S, ts.D, c.angle, kCornerGreen);
         }
         if (c.keyed) expected = KeyTransparent(expected, kCornerGreen);
-        const QImage whole = RenderPhoto(picture, spec, QRect(QPoint(0, 0), spec.size()));
+        const QImage whole = RenderPhoto(picture, params, QRect(QPoint(0, 0), params.size()));
         EXPECT_EQ(whole, expected);
         // A part rendered alone equals that part of the whole.
-        const QRect part(1, 2, spec.size().width() / 2, spec.size().height() / 2);
-        EXPECT_EQ(RenderPhoto(picture, spec, part), expected.copy(part));
+        const QRect part(1, 2, params.size().width() / 2, params.size().height() / 2);
+        EXPECT_EQ(RenderPhoto(picture, params, part), expected.copy(part));
     }
 }
 
@@ -295,8 +304,8 @@ TEST(PhotoRender, TurnSquareIsFivePercentOverTheDiagonal) {
 }
 
 TEST(ChangeWhiteToWhiteOne, OnlyPureWhiteBecomesRed254) {
-    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_RGB888,
-                                  QImage::Format_BGR888}) {
+    for (QImage::Format format :
+         {QImage::Format_RGB32, QImage::Format_RGB888, QImage::Format_BGR888}) {
         SCOPED_TRACE(format);
         QImage img(3, 1, QImage::Format_RGB32);
         img.setPixel(0, 0, 0xFFFFFFFF);

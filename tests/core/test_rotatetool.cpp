@@ -26,15 +26,14 @@ TEST_P(LiveTurnTest, DeltaFollowsThePointerAroundThePivot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LiveTurnTest,
-    ::testing::Values(
-        TurnCase{"clockwise quarter, above to right", 0, -100, 100, 0, -90},
-        TurnCase{"counter-clockwise quarter, above to left", 0, -100, -100, 0, 90},
-        TurnCase{"half turn, right to left", 100, 0, -100, 0, 180},
-        TurnCase{"no movement", 30, 40, 30, 40, 0},
-        TurnCase{"distance does not matter", 0, -10, 300, 0, -90},
-        // Not unwrapped: crossing straight below the pivot jumps by a full turn.
-        TurnCase{"across the downward axis", -1, 100, 1, 100,
-                 (std::atan2(-1.0, -100.0) - std::atan2(1.0, -100.0)) * kDegPerRad}));
+    ::testing::Values(TurnCase{"clockwise quarter, above to right", 0, -100, 100, 0, -90},
+                      TurnCase{"counter-clockwise quarter, above to left", 0, -100, -100, 0, 90},
+                      TurnCase{"half turn, right to left", 100, 0, -100, 0, 180},
+                      TurnCase{"no movement", 30, 40, 30, 40, 0},
+                      TurnCase{"distance does not matter", 0, -10, 300, 0, -90},
+                      // Not unwrapped: crossing straight below the pivot jumps by a full turn.
+                      TurnCase{"across the downward axis", -1, 100, 1, 100,
+                               (std::atan2(-1.0, -100.0) - std::atan2(1.0, -100.0)) * kDegPerRad}));
 
 struct CommitCase {
     int angle;
@@ -58,7 +57,7 @@ TEST_P(CommitTest, AnglesStayInZeroTo359) {
     EXPECT_EQ(f->items[1].angle, c.expected);
     EXPECT_EQ(f->items[1].centerX, 120);  // only the angle changes
     EXPECT_EQ(f->items[1].centerY, -40);
-    EXPECT_EQ(f->items[2].angle, 5);      // not selected
+    EXPECT_EQ(f->items[2].angle, 5);  // not selected
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommitTest,
@@ -66,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommitTest,
                                            CommitCase{10, -30, 340}, CommitCase{0, 0, 0},
                                            CommitCase{0, 359.4, 359}, CommitCase{100, 260, 0},
                                            CommitCase{0, 44.5, 44}, CommitCase{0, -0.5, 0},
-                                           CommitCase{359, 359.6, 359},
-                                           CommitCase{-700, 0, 20}));
+                                           CommitCase{359, 359.6, 359}, CommitCase{-700, 0, 20}));
 
 TEST(RotateRule, PhotosAbove2000UnitsCannotTurn) {
     TItemStatus photo = makeItem(kPhoto, 0, 0, 2100, 1000);
@@ -78,12 +76,13 @@ TEST(RotateRule, PhotosAbove2000UnitsCannotTurn) {
     photo.height = 2000;
     EXPECT_TRUE(isRotatable(photo));
     EXPECT_TRUE(isRotatable(makeItem(kRectangle, 0, 0, 3000, 3000)));
-    EXPECT_EQ(rotateRefusalText(), QStringLiteral("幅または高さが200mmを超える画像は回転できません。"));
+    EXPECT_EQ(rotateRefusalText(),
+              QStringLiteral("幅または高さが200mmを超える画像は回転できません。"));
 }
 
 // The tool on a page: pivot and live turn computed by the repaint, committed by the release.
 class RotateToolTest : public ModelTest {
-protected:
+  protected:
     void SetUp() override {
         f->canvasWidth = 200;
         f->canvasHeight = 150;

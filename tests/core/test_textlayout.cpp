@@ -64,11 +64,8 @@ TEST(GetWriteText, CutsAtTheDelimiter) {
         const char* line;
         const char* after;
     } cases[] = {
-        {"ab\r\ncd", "ab", "cd"},
-        {"\r\nx", "", "x"},
-        {"abc", "abc", ""},
-        {"a\r\n", "a", ""},
-        {"a\rb\nc", "a\rb\nc", ""},
+        {"ab\r\ncd", "ab", "cd"}, {"\r\nx", "", "x"},         {"abc", "abc", ""},
+        {"a\r\n", "a", ""},       {"a\rb\nc", "a\rb\nc", ""},
     };
     const QString crlf = QStringLiteral("\r\n");
     for (const Case& c : cases) {
@@ -91,8 +88,8 @@ TEST(SplitTextLines, BreaksBetweenAndAtTheEnd) {
 TEST(ENumToJNum, ReplacesTheSixtyTwoAlphanumerics) {
     EXPECT_EQ(ENumToJNum(QStringLiteral("2024年 Spring-z")),
               QStringLiteral("２０２４年 Ｓｐｒｉｎｇ-ｚ"));
-    const QString half = QStringLiteral(
-        "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    const QString half =
+        QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
     const QString full = ENumToJNum(half);
     ASSERT_EQ(full.size(), 62);
     for (int i = 0; i < 62; ++i) EXPECT_EQ(full.at(i).unicode(), half.at(i).unicode() + 0xFEE0);
@@ -108,11 +105,9 @@ TEST(RotatePoint, RoundsHalvesToEven) {
         double x, y, cx, cy, a;
         QPoint expected;
     } cases[] = {
-        {2.5, 0.5, 0, 0, 0, {2, 0}},
-        {3.5, -0.5, 0, 0, 0, {4, 0}},
-        {10, 0, 0, 0, kPi / 2, {0, -10}},     // counter-clockwise on a y-down screen
-        {10, 0, 0, 0, -kPi / 2, {0, 10}},
-        {15, 20, 10, 20, kPi, {5, 20}},
+        {2.5, 0.5, 0, 0, 0, {2, 0}},      {3.5, -0.5, 0, 0, 0, {4, 0}},
+        {10, 0, 0, 0, kPi / 2, {0, -10}},  // counter-clockwise on a y-down screen
+        {10, 0, 0, 0, -kPi / 2, {0, 10}}, {15, 20, 10, 20, kPi, {5, 20}},
         {0, 0, 10, 10, kPi / 2, {0, 20}},
     };
     for (const Case& c : cases)
@@ -145,7 +140,8 @@ TEST(BoxCorners, OrderScaleOriginAndRounding) {
 
 TEST(TextLayout, ThreeLinesGetTheirAcrossExtent) {
     // A new text item (size 35, spacing 53) given three lines: 35 + 2 × 53 = 141 units.
-    for (const QString& font : {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("@ＭＳ Ｐゴシック")}) {
+    for (const QString& font :
+         {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("@ＭＳ Ｐゴシック")}) {
         TItemStatus it = textItem(font, QStringLiteral("一行目\r\n二行目です\r\n三"));
         if (it.isVertical()) std::swap(it.width, it.height);
         QImage img = whiteImage(400, 300);
@@ -166,7 +162,8 @@ TEST(TextLayout, ThreeLinesGetTheirAcrossExtent) {
 }
 
 TEST(TextLayout, EmptyLinesCountAndTrailingBreakDoesNot) {
-    TItemStatus it = textItem(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("春\r\n\r\n夏\r\n"));
+    TItemStatus it =
+        textItem(QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("春\r\n\r\n夏\r\n"));
     QImage img = whiteImage(200, 200);
     QPainter p(&img);
     LayoutAndDrawText(p, TextTargetGeometry{1, 1, 100, 100}, it);
@@ -249,7 +246,10 @@ TEST(TextLayout, BelowTwoPixelsDrawsGreyBarsAndKeepsTheItem) {
     const int W = nav.ToPxX(widest), H = nav.ToPxY(35);
     const double top = 100 + nav.ToPxY(-40 - shift) - H / 2.0;
     const double left = 100 + nav.ToPxX(30) - W / 2.0;
-    auto even = [](double v) { int r = Round(v); return r % 2 ? r + 1 : r; };
+    auto even = [](double v) {
+        int r = Round(v);
+        return r % 2 ? r + 1 : r;
+    };
     const int A = even(left), T = even(top), We = even(W), He = even(H);
     ASSERT_EQ(He, 2);
     const QRgb grey = qRgb(0x80, 0x80, 0x80);
@@ -263,8 +263,9 @@ TEST(TextLayout, BelowTwoPixelsDrawsGreyBarsAndKeepsTheItem) {
 }
 
 TEST(TextLayout, VerticalBarsRunLeftwardsInsideTheBox) {
-    TItemStatus it = textItem(QStringLiteral("@ＭＳ Ｐゴシック"),
-                              QStringLiteral("新しい文字新しい文字新しい文字新しい文字\r\n二行目\r\n三"));
+    TItemStatus it =
+        textItem(QStringLiteral("@ＭＳ Ｐゴシック"),
+                 QStringLiteral("新しい文字新しい文字新しい文字新しい文字\r\n二行目\r\n三"));
     it.lineCount = 3;
     const TItemStatus before = it;
     TextTargetGeometry nav{0.02, 0.02, 100, 100};
@@ -275,7 +276,7 @@ TEST(TextLayout, VerticalBarsRunLeftwardsInsideTheBox) {
     EXPECT_EQ(it, before);
     const QRect ink = inkBox(img);
     ASSERT_TRUE(ink.isValid());
-    EXPECT_EQ(ink.width(), 3 * 2);     // three columns of 2 pixels
+    EXPECT_EQ(ink.width(), 3 * 2);  // three columns of 2 pixels
     EXPECT_GT(ink.height(), ink.width());
     EXPECT_NEAR(ink.center().x(), 100, 2);
 }
@@ -308,7 +309,7 @@ TEST(HorizontalText, TurnedCounterClockwise) {
 
 TEST(HorizontalText, MissingCharactersComeFromAJapaneseFace) {
     const auto pieces = TextShaper::instance().inspectLine(QStringLiteral("DejaVu Sans"), false,
-                                                          QStringLiteral("Abcあい"));
+                                                           QStringLiteral("Abcあい"));
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(pieces[0].family, QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(pieces[0].charCount, 3);
@@ -319,7 +320,7 @@ TEST(HorizontalText, MissingCharactersComeFromAJapaneseFace) {
 // ---- vertical writing --------------------------------------------------------------------
 
 class VerticalText : public ::testing::TestWithParam<const char*> {
-protected:
+  protected:
     QString font() const { return QLatin1Char('@') + QString::fromUtf8(GetParam()); }
     // The em of the face for a cell of `cell` pixels (the advance of a full-width kana).
     double em(double cell) const {
@@ -379,7 +380,8 @@ TEST_P(VerticalText, BracketsTurnToOpenDownwards) {
     const QRect bottomRow = inkBox(v, QRect(vi.left(), vi.bottom() - 2, vi.width(), 3));
     EXPECT_GT(bottomRow.left(), vi.left() + vi.width() / 2);
     // （ turns too: wider than tall in a column.
-    const QRect paren = inkBox(drawOneLine(font(), true, QStringLiteral("（"), 80, QPointF(200, 20)));
+    const QRect paren =
+        inkBox(drawOneLine(font(), true, QStringLiteral("（"), 80, QPointF(200, 20)));
     EXPECT_GT(paren.width(), paren.height());
 }
 
@@ -388,7 +390,8 @@ TEST_P(VerticalText, SmallKanaMoveUpAndRight) {
     for (const auto& pair : {std::pair{QStringLiteral("っ"), QStringLiteral("つ")},
                              std::pair{QStringLiteral("ャ"), QStringLiteral("ヤ")}}) {
         const QRect small = inkBox(drawOneLine(font(), true, pair.first, cell, QPointF(200, 20)));
-        const QRect h = inkBox(drawOneLine(font().mid(1), false, pair.first, cell, QPointF(200 - cell / 2 - e / 2, 20)));
+        const QRect h = inkBox(drawOneLine(font().mid(1), false, pair.first, cell,
+                                           QPointF(200 - cell / 2 - e / 2, 20)));
         ASSERT_TRUE(small.isValid() && h.isValid());
         // Vertical setting puts the small kana nearer the top-right than horizontal does.
         EXPECT_GT(small.center().x(), h.center().x()) << pair.first.toStdString();
@@ -400,7 +403,8 @@ TEST_P(VerticalText, HalfWidthLetterIsTurnedClockwise) {
     // "L" upright is taller than wide with its foot at the bottom right; turned a quarter
     // clockwise it lies across the column with the foot hanging down at the left.
     const QRect v = inkBox(drawOneLine(font(), true, QStringLiteral("L"), 80, QPointF(200, 20)));
-    const QRect h = inkBox(drawOneLine(font().mid(1), false, QStringLiteral("L"), 80, QPointF(20, 20)));
+    const QRect h =
+        inkBox(drawOneLine(font().mid(1), false, QStringLiteral("L"), 80, QPointF(20, 20)));
     ASSERT_TRUE(v.isValid() && h.isValid());
     EXPECT_GT(h.height(), h.width());
     EXPECT_NEAR(v.width(), h.height(), 2);
@@ -429,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(Faces, VerticalText,
 TEST(VerticalText, ColonTurnsWhenTheFaceHasNoVerticalForm) {
     // IPA faces have no vertical colon: it is turned, Japanese style.
     const auto pieces = TextShaper::instance().inspectLine(QStringLiteral("@ＭＳ 明朝"), true,
-                                                          QStringLiteral("国：国"));
+                                                           QStringLiteral("国：国"));
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[1].setting, GlyphSetting::Rotated);
 }
@@ -474,7 +478,7 @@ TEST(VerticalText, HalfWidthDigitsComeOutFullWidth) {
     EXPECT_EQ(half.height, full.height);
     // Full-width digits stand upright, one em each.
     const double e = TextShaper::instance().lineExtent(QStringLiteral("@ＭＳ 明朝"), true,
-                                                      QStringLiteral("国"), 40);
+                                                       QStringLiteral("国"), 40);
     EXPECT_EQ(half.height, Round(5 * e));
     // A half-width space stays half-width (turned, its own advance).
     TItemStatus spaced;

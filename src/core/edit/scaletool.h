@@ -14,7 +14,9 @@ namespace tav {
 class TForm2;
 
 // v, or 0.01 when v is exactly 0: keeps the scale arithmetic away from divisions by zero.
-inline double nz(double v) { return v == 0 ? 0.01 : v; }
+inline double nz(double v) {
+    return v == 0 ? 0.01 : v;
+}
 
 // Live factors of the scale tool from the pointer (d.cursorX, d.cursorY, pixels relative to the
 // page origin), the selection box d.selBox (units) and the screen scale amp (pixels per unit):
@@ -45,8 +47,8 @@ ScaleHover ScaleToolHover(TForm2& f, int mx, int my);
 // and the corner handle at the live bottom-right corner (q, r) of the frame, paint-box pixels.
 // Rectangles are given with exclusive right and bottom edges as QRect(x, y, w, h).
 struct ScaleHandleGeometry {
-    QRect anchorDot;                     // bounding box of the 9-pixel dot
-    QRect square;                        // the filled handle square
+    QRect anchorDot;                       // bounding box of the 9-pixel dot
+    QRect square;                          // the filled handle square
     std::array<QPoint, 5> arrowDownRight;  // white arrowheads drawn on the square
     std::array<QPoint, 5> arrowUpLeft;
 };

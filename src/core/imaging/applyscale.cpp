@@ -29,7 +29,9 @@ ScaledBox scaledBox(const TItemStatus& it, double L, double T, double fx, double
     return b;
 }
 
-bool withinLimits(int v) { return v >= kMinScaledSize && v <= kMaxScaledSize; }
+bool withinLimits(int v) {
+    return v >= kMinScaledSize && v <= kMaxScaledSize;
+}
 
 }  // namespace
 
@@ -62,8 +64,8 @@ bool ApplyScale(TForm2& f, double factorX, double factorY) {
             // and keeps its character size.
             const int oldExtent = it.isVertical() ? oldWidth : oldHeight;
             if (oldExtent != 0) {
-                const double k = (it.isVertical() ? std::abs(W) : std::abs(H)) /
-                                 static_cast<double>(oldExtent);
+                const double k =
+                    (it.isVertical() ? std::abs(W) : std::abs(H)) / static_cast<double>(oldExtent);
                 it.linePitch = Round(k * it.linePitch);
                 it.fontSize = Round(k * it.fontSize);
             }

@@ -2,6 +2,8 @@
 // about the box centre by the item's angle, with the transparent key colours of each path.
 #include "imaging/photodraw.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -37,8 +39,16 @@ inline int stretchIndex(int t, int n, int m) {
     return static_cast<int>(((2ll * t + 1) * n) / (2ll * m));
 }
 
+// Round to nearest with halves to even, as Round does, for the small values of the pixel
+// loops: one SSE2 conversion in the default rounding mode instead of a library call.
+inline int roundSmall(double v) {
+    return _mm_cvtsd_si32(_mm_set_sd(v));
+}
+
 // Radian angle of the turn: the photo turns counter-clockwise by `angle` degrees.
-inline double turnRadians(int angle) { return -static_cast<double>(angle) * std::numbers::pi / 180; }
+inline double turnRadians(int angle) {
+    return -static_cast<double>(angle) * std::numbers::pi / 180;
+}
 
 // Pixels of one rendering above which a screen-like drawing renders only its visible part
 // instead of caching the whole rendering.
@@ -89,8 +99,8 @@ QImage StretchPicture(const QImage& picture, int w, int h) {
     QImage out(w, h, QImage::Format_RGB32);
     if (out.isNull()) return {};
     for (int y = 0; y < h; ++y) {
-        const QRgb* s = reinterpret_cast<const QRgb*>(
-            src.constScanLine(stretchIndex(y, src.height(), h)));
+        const QRgb* s =
+            reinterpret_cast<const QRgb*>(src.constScanLine(stretchIndex(y, src.height(), h)));
         QRgb* d = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < w; ++x) d[x] = s[stretchIndex(x, src.width(), w)] | 0xFF000000u;
     }
@@ -170,7 +180,7 @@ QString sizeCapText() {
 
 // ---- fused rendering ---------------------------------------------------------------------
 
-QSize PhotoRenderSpec::size() const {
+QSize PhotoRenderParams::size() const {
     if (turned) {
         const int S = turnSquare(bw, bh).S;
         return QSize(S, S);
@@ -178,19 +188,19 @@ QSize PhotoRenderSpec::size() const {
     return QSize(bw, bh);
 }
 
-QImage RenderPhoto(const QImage& picture, const PhotoRenderSpec& spec, const QRect& part) {
+QImage RenderPhoto(const QImage& picture, const PhotoRenderParams& params, const QRect& part) {
     const QImage src = as32Bit(picture);
     const int sw = src.width(), sh = src.height();
-    const QRect area = part.intersected(QRect(QPoint(0, 0), spec.size()));
-    if (src.isNull() || sw <= 0 || sh <= 0 || spec.bw <= 0 || spec.bh <= 0 || area.isEmpty())
+    const QRect area = part.intersected(QRect(QPoint(0, 0), params.size()));
+    if (src.isNull() || sw <= 0 || sh <= 0 || params.bw <= 0 || params.bh <= 0 || area.isEmpty())
         return {};
     QImage out(area.size(),
-               spec.keyed ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+               params.keyed ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (out.isNull()) return {};
 
-    const int bw = spec.bw, bh = spec.bh;
-    const QRgb key = spec.key & kRgbMask;
-    const bool keyed = spec.keyed;
+    const int bw = params.bw, bh = params.bh;
+    const QRgb key = params.key & kRgbMask;
+    const bool keyed = params.keyed;
     auto finish = [key, keyed](QRgb p) -> QRgb {
         return (keyed && (p & kRgbMask) == key) ? 0u : (p | 0xFF000000u);
     };
@@ -202,20 +212,21 @@ QImage RenderPhoto(const QImage& picture, const PhotoRenderSpec& spec, const QRe
     for (int y = 0; y < bh; ++y)
         row[y] = reinterpret_cast<const QRgb*>(src.constScanLine(stretchIndex(y, sh, bh)));
 
-    if (!spec.turned) {
+    if (!params.turned) {
         for (int y = area.top(); y <= area.bottom(); ++y) {
             const QRgb* s = row[y];
             QRgb* d = reinterpret_cast<QRgb*>(out.scanLine(y - area.top()));
-            for (int x = area.left(); x <= area.right(); ++x) d[x - area.left()] = finish(s[column[x]]);
+            for (int x = area.left(); x <= area.right(); ++x)
+                d[x - area.left()] = finish(s[column[x]]);
         }
         return out;
     }
 
     const TurnSquare ts = turnSquare(bw, bh);
-    const double a = turnRadians(spec.angle);
+    const double a = turnRadians(params.angle);
     const double c = std::cos(a), s = std::sin(a);
     const double dcx = ts.D / 2, dcy = ts.D / 2, scx = bw / 2.0, scy = bh / 2.0;
-    const QRgb fill = finish(spec.fill);
+    const QRgb fill = finish(params.fill);
     // Per column the two products of the column offset, computed once.
     std::vector<double> cx(static_cast<size_t>(area.width())), sx(cx.size());
     for (int x = area.left(); x <= area.right(); ++x) {
@@ -226,8 +237,8 @@ QImage RenderPhoto(const QImage& picture, const PhotoRenderSpec& spec, const QRe
         const double su = s * (y - dcy), cv = c * (y - dcy);
         QRgb* d = reinterpret_cast<QRgb*>(out.scanLine(y - area.top()));
         for (int i = 0; i < area.width(); ++i) {
-            const long u = std::lrint(cx[i] + su + scx);
-            const long v = std::lrint(sx[i] + cv + scy);
+            const int u = roundSmall(cx[i] + su + scx);
+            const int v = roundSmall(sx[i] + cv + scy);
             if (u >= 0 && u < bw && v >= 0 && v < bh)
                 d[i] = finish(row[v][column[u]]);
             else
@@ -239,27 +250,26 @@ QImage RenderPhoto(const QImage& picture, const PhotoRenderSpec& spec, const QRe
 
 // ---- cache -------------------------------------------------------------------------------
 
-const QImage& PhotoDrawCache::rendering(const QImage& picture, const PhotoRenderSpec& spec) {
+const QImage& PhotoDrawCache::rendering(const QImage& picture, const PhotoRenderParams& params) {
     const qint64 sourceKey = picture.cacheKey();
     ++clock_;
     for (Entry& e : entries_) {
-        if (e.sourceKey == sourceKey && e.spec == spec) {
+        if (e.sourceKey == sourceKey && e.params == params) {
             e.lastUse = clock_;
             return e.image;
         }
     }
     Entry e;
     e.sourceKey = sourceKey;
-    e.spec = spec;
-    e.image = RenderPhoto(picture, spec, QRect(QPoint(0, 0), spec.size()));
+    e.params = params;
+    e.image = RenderPhoto(picture, params, QRect(QPoint(0, 0), params.size()));
     e.lastUse = clock_;
     ++renders_;
     const qint64 bytes = e.image.sizeInBytes();
     while (!entries_.empty() && bytes_ + bytes > budget_) {
-        auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                       [](const Entry& l, const Entry& r) {
-                                           return l.lastUse < r.lastUse;
-                                       });
+        auto oldest =
+            std::min_element(entries_.begin(), entries_.end(),
+                             [](const Entry& l, const Entry& r) { return l.lastUse < r.lastUse; });
         bytes_ -= oldest->image.sizeInBytes();
         entries_.erase(oldest);
     }
@@ -272,17 +282,17 @@ const QImage& PhotoDrawCache::rendering(const QImage& picture, const PhotoRender
 
 namespace {
 
-// Draws the rendering of picture for spec with its top-left corner at pos, making and drawing
+// Draws the rendering of picture for params with its top-left corner at pos, making and drawing
 // only the part that falls on the painter's device, a band of rows at a time (bounded memory
 // for print-size photos).
-void drawRenderingInBands(QPainter& p, const QImage& picture, const PhotoRenderSpec& spec,
+void drawRenderingInBands(QPainter& p, const QImage& picture, const PhotoRenderParams& params,
                           QPoint pos) {
     const QRect device(0, 0, p.device()->width(), p.device()->height());
-    const QRect visible = QRect(pos, spec.size()).intersected(device);
+    const QRect visible = QRect(pos, params.size()).intersected(device);
     for (int y = visible.top(); y <= visible.bottom(); y += kBandRows) {
         const QRect band(visible.left(), y, visible.width(),
                          std::min(kBandRows, visible.bottom() + 1 - y));
-        const QImage part = RenderPhoto(picture, spec, band.translated(-pos));
+        const QImage part = RenderPhoto(picture, params, band.translated(-pos));
         if (!part.isNull()) p.drawImage(band.topLeft(), part);
     }
 }
@@ -320,10 +330,10 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
     const int bw = right - left, bh = bottom - top;
     const QRgb key = rgbFromRef(P.transColor);
 
-    PhotoRenderSpec spec;
-    spec.bw = bw;
-    spec.bh = bh;
-    spec.angle = P.angle;
+    PhotoRenderParams params;
+    params.bw = bw;
+    params.bh = bh;
+    params.angle = P.angle;
 
     if (target == dtPrintBitmap) {
         if (P.isBitmap) {
@@ -339,19 +349,19 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
             }
             if (bw <= 0 || bh <= 0) return;
             // Turned also at angle 0: the square with green corners, keyed by transColor.
-            spec.turned = true;
-            spec.fill = kCornerGreen;
-            spec.keyed = true;
-            spec.key = key;
-            drawRenderingInBands(p, work, spec, turnedTopLeft(left, top, bw, bh,
-                                                              turnSquare(bw, bh).D));
+            params.turned = true;
+            params.fill = kCornerGreen;
+            params.keyed = true;
+            params.key = key;
+            drawRenderingInBands(p, work, params,
+                                 turnedTopLeft(left, top, bw, bh, turnSquare(bw, bh).D));
             return;
         }
         QImage pic;
         bool stepFailed = false;
         try {
-            pic = LoadJpegFull(f.photoStorePath() + QLatin1Char('/') +
-                               QString::number(P.photoNo) + QStringLiteral("_.jpg"));
+            pic = LoadJpegFull(f.photoStorePath() + QLatin1Char('/') + QString::number(P.photoNo) +
+                               QStringLiteral("_.jpg"));
         } catch (const std::exception&) {
             stepFailed = true;
             pic = QImage();
@@ -363,7 +373,7 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
         }
         if (bw <= 0 || bh <= 0) return;
         if (P.angle == 0) {
-            drawRenderingInBands(p, pic, spec, QPoint(left, top));
+            drawRenderingInBands(p, pic, params, QPoint(left, top));
             return;
         }
         ChangeWhiteToWhiteOne(pic);
@@ -378,34 +388,34 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
             return;  // B always has the box's size and 32 bits: only memory can run out
         }
         if (R.isNull()) return;
-        const QPoint pos(Round(left - (R.width() - bw) / 2.0), Round(top - (R.height() - bh) / 2.0));
+        const QPoint pos(Round(left - (R.width() - bw) / 2.0),
+                         Round(top - (R.height() - bh) / 2.0));
         drawKeyedInBands(p, R, pos, kPureWhite);
         return;
     }
 
     // Screen-like targets draw from the thumbnail; an empty slot draws nothing.
     const QImage& thumb = f.cache.imageDrawing(P.imageNo, true);
-    if (thumb.isNull() || thumb.width() == 0 || thumb.height() == 0 || bw <= 0 || bh <= 0)
-        return;
+    if (thumb.isNull() || thumb.width() == 0 || thumb.height() == 0 || bw <= 0 || bh <= 0) return;
     QPoint pos(left, top);
     if (P.angle != 0) {
-        spec.turned = true;
-        spec.fill = P.isBitmap ? kCornerGreen : kCornerGrey;
-        spec.keyed = true;
-        spec.key = P.isBitmap ? key : kCornerGrey;
+        params.turned = true;
+        params.fill = P.isBitmap ? kCornerGreen : kCornerGrey;
+        params.keyed = true;
+        params.key = P.isBitmap ? key : kCornerGrey;
         pos = turnedTopLeft(left, top, bw, bh, turnSquare(bw, bh).D);
     } else {
-        spec.angle = 0;
-        spec.keyed = P.isBitmap;
-        spec.key = key;
-        spec.fill = kCornerGreen;
+        params.angle = 0;
+        params.keyed = P.isBitmap;
+        params.key = key;
+        params.fill = kCornerGreen;
     }
-    const QSize size = spec.size();
+    const QSize size = params.size();
     if (qint64(size.width()) * size.height() > kMaxCachedPixels) {
-        drawRenderingInBands(p, thumb, spec, pos);
+        drawRenderingInBands(p, thumb, params, pos);
         return;
     }
-    const QImage& r = photoCache.rendering(thumb, spec);
+    const QImage& r = photoCache.rendering(thumb, params);
     if (!r.isNull()) p.drawImage(pos, r);
 }
 

@@ -68,43 +68,46 @@ bool CapTurnedPhotoSize(TItemStatus& item);
 QString sizeCapText();
 
 // What a photo rendering shows: how the picture is placed, turned and keyed.
-struct PhotoRenderSpec {
-    int bw = 0, bh = 0;      // box size in target pixels (B's size)
-    bool turned = false;     // through the S x S square; otherwise B itself
-    int angle = 0;           // degrees, counter-clockwise (turned only)
+struct PhotoRenderParams {
+    int bw = 0, bh = 0;        // box size in target pixels (B's size)
+    bool turned = false;       // through the S x S square; otherwise B itself
+    int angle = 0;             // degrees, counter-clockwise (turned only)
     QRgb fill = kCornerGreen;  // uncovered corners (turned only)
-    bool keyed = false;      // pixels equal to key are transparent
+    bool keyed = false;        // pixels equal to key are transparent
     QRgb key = kCornerGreen;
 
     // Size of the rendering: S x S when turned, else bw x bh.
     QSize size() const;
-    bool operator==(const PhotoRenderSpec&) const = default;
+    bool operator==(const PhotoRenderParams&) const = default;
 };
 
 // Renders the rectangle `part` (in rendering coordinates, inside 0..size()) of the rendering of
-// `picture` described by spec, exactly as StretchPicture, TurnIntoSquare and KeyTransparent one
+// `picture` described by params, exactly as StretchPicture, TurnIntoSquare and KeyTransparent one
 // after the other would give it. Format_ARGB32_Premultiplied when keyed, else Format_RGB32.
-QImage RenderPhoto(const QImage& picture, const PhotoRenderSpec& spec, const QRect& part);
+QImage RenderPhoto(const QImage& picture, const PhotoRenderParams& params, const QRect& part);
 
 // Finished screen-like renderings of photos, reused while picture, box size, angle and keying
 // are unchanged, so repaints (every mouse move repaints) only copy pixels. Keyed by the source
 // picture's QImage::cacheKey (which changes with every modification of the picture) and the
-// full render spec, so a hit is pixel-identical to rendering anew. Bounded in bytes; the least
+// full render params, so a hit is pixel-identical to rendering anew. Bounded in bytes; the least
 // recently used renderings go first.
 class PhotoDrawCache {
-public:
+  public:
     explicit PhotoDrawCache(qint64 budgetBytes = 96ll << 20) : budget_(budgetBytes) {}
-    // The rendering of the whole picture for spec, from the cache or made now.
-    const QImage& rendering(const QImage& picture, const PhotoRenderSpec& spec);
-    void clear() { entries_.clear(); bytes_ = 0; }
+    // The rendering of the whole picture for params, from the cache or made now.
+    const QImage& rendering(const QImage& picture, const PhotoRenderParams& params);
+    void clear() {
+        entries_.clear();
+        bytes_ = 0;
+    }
     int size() const { return static_cast<int>(entries_.size()); }
     // Renderings made (misses) since construction; lets tests see that a hit did no work.
     quint64 renderCount() const { return renders_; }
 
-private:
+  private:
     struct Entry {
         qint64 sourceKey = 0;
-        PhotoRenderSpec spec;
+        PhotoRenderParams params;
         QImage image;
         quint64 lastUse = 0;
     };

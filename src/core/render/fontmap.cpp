@@ -1,6 +1,7 @@
 // Windows face names mapped to installed Japanese faces, and the editor's font enumeration.
 #include "render/fontmap.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -58,6 +59,15 @@ void installFontSubstitutions() {
         }
     });
 }
+
+namespace {
+// Installed as the application object is made, before anything can make a font; the explicit
+// call of the renderer and the app then finds it done.
+void installAtStartup() {
+    installFontSubstitutions();
+}
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(installAtStartup)
 
 QString faceOfFontName(const QString& fontName) {
     return fontName.startsWith(QLatin1Char('@')) ? fontName.mid(1) : fontName;

@@ -16,8 +16,8 @@ struct FaceSubstitution {
     QStringList candidates;
 };
 
-// The face table: "ＭＳ Ｐゴシック", "ＭＳ ゴシック", "ＭＳ 明朝", "ＭＳ Ｐ明朝", "MS UI Gothic" and the
-// ASCII spellings "MS PGothic", "MS Gothic", "MS Mincho", "MS PMincho", mapped to IPA faces
+// The face table: "ＭＳ Ｐゴシック", "ＭＳ ゴシック", "ＭＳ 明朝", "ＭＳ Ｐ明朝", "MS UI Gothic"
+// and the ASCII spellings "MS PGothic", "MS Gothic", "MS Mincho", "MS PMincho", mapped to IPA faces
 // with Noto CJK JP faces as further fallbacks. Only the Windows names, without "@".
 const std::vector<FaceSubstitution>& windowsFaceTable();
 

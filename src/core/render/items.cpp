@@ -2,6 +2,7 @@
 // polygons, text through the text layout, photos through the photo drawing; and the white
 // strip of the facing page on the print page bitmap.
 #include <QPolygon>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -12,6 +13,10 @@ namespace tav {
 
 namespace {
 constexpr double kDegree = std::numbers::pi / 180.0;
+
+int clampToInt(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, -2147483647LL - 1, 2147483647LL));
+}
 }  // namespace
 
 void PageRenderer::DrawItems(QPainter& p, int t) {
@@ -19,22 +24,23 @@ void PageRenderer::DrawItems(QPainter& p, int t) {
     const int extentX = LeftExtentPx(t);
     const int extentY = HalfHeightPx(t);
     for (int i = 1; i <= f.High(); ++i) {
-        // Copies of the geometry: drawing a photo or a text may change the item.
+        // Copies of the geometry: drawing a photo or a text may change the item. Sums are
+        // 64-bit, as item fields from a file may be extreme.
         const TItemStatus& it = f.items[i];
-        const int cx = ToPxX(t, it.centerX), cy = ToPxY(t, it.centerY);
-        const int w = ToPxX(t, it.width), h = ToPxY(t, it.height);
-        const int hw = w / 2, hh = h / 2;
-        const bool outside = cx - hw > extentX || cy - hh > extentY || cx + hw < -extentX ||
-                             cy + hh < -extentY;
+        const long long cx = ToPxX(t, it.centerX), cy = ToPxY(t, it.centerY);
+        const long long w = ToPxX(t, it.width), h = ToPxY(t, it.height);
+        const long long hw = w / 2, hh = h / 2;
+        const bool outside =
+            cx - hw > extentX || cy - hh > extentY || cx + hw < -extentX || cy + hh < -extentY;
         if (!outside) {
-            const int left = originX + cx - hw, top = originY + cy - hh;
-            int right = originX + cx + hw, bottom = originY + cy + hh;
+            const long long left = originX + cx - hw, top = originY + cy - hh;
+            long long right = originX + cx + hw, bottom = originY + cy + hh;
             // A box is never thinner than 2 pixels.
             const bool thinX = right == left, thinY = bottom == top;
             if (thinX) right += 2;
             if (thinY) bottom += 2;
-            const int boxW = thinX ? right - left : w;
-            const int boxH = thinY ? bottom - top : h;
+            const double boxW = double(thinX ? right - left : w);
+            const double boxH = double(thinY ? bottom - top : h);
 
             p.save();
             p.setPen(Qt::NoPen);
@@ -44,13 +50,13 @@ void PageRenderer::DrawItems(QPainter& p, int t) {
                     DrawTextItem(p, t, i);
                     break;
                 case kPhoto:
-                    DrawPhotoItem(p, t, left, i, top);
+                    DrawPhotoItem(p, t, clampToInt(left), i, clampToInt(top));
                     break;
                 case kEllipse: {
                     // 361 points, 1° apart, turned counter-clockwise by the item's angle.
                     const double a = -it.angle * kDegree;
                     const double b = boxW / 2.0, c = boxH / 2.0;
-                    const double X = cx + originX, Y = cy + originY;
+                    const double X = double(cx) + originX, Y = double(cy) + originY;
                     const double ca = std::cos(a), sa = std::sin(a);
                     QPolygon poly(361);
                     for (int k = 0; k <= 360; ++k) {
@@ -62,8 +68,8 @@ void PageRenderer::DrawItems(QPainter& p, int t) {
                     break;
                 }
                 case kRectangle: {
-                    const auto q = BoxCorners(boxW, boxH, cx, cy, it.angle * kDegree, 1.0,
-                                              originX, originY);
+                    const auto q = BoxCorners(boxW, boxH, double(cx), double(cy),
+                                              it.angle * kDegree, 1.0, originX, originY);
                     p.drawPolygon(QPolygon({q[3], q[1], q[0], q[2]}));
                     break;
                 }

@@ -166,11 +166,10 @@ void PageRenderer::DrawSelectionOverlay(QPainter& p, int target) {
                                                 d.cursorX, d.cursorY);
                 d.rotateDeltaRad = d.rotateDelta == 0 ? 0 : d.rotateDelta * std::numbers::pi / 180;
                 const double px = pivot.x(), py = pivot.y(), a = d.rotateDeltaRad;
-                const std::array<QPoint, 4> group = {
-                    turnPoint(L * z + ox, T * z + oy, px, py, a),
-                    turnPoint(R * z + ox, T * z + oy, px, py, a),
-                    turnPoint(R * z + ox, B * z + oy, px, py, a),
-                    turnPoint(L * z + ox, B * z + oy, px, py, a)};
+                const std::array<QPoint, 4> group = {turnPoint(L * z + ox, T * z + oy, px, py, a),
+                                                     turnPoint(R * z + ox, T * z + oy, px, py, a),
+                                                     turnPoint(R * z + ox, B * z + oy, px, py, a),
+                                                     turnPoint(L * z + ox, B * z + oy, px, py, a)};
                 dottedPolygon(p, group, line);
             }
         }

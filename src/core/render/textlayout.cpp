@@ -89,11 +89,19 @@ std::array<QPoint, 4> BoxCorners(double width, double height, double centerX, do
     const double cy = centerY * scale + originY;
     const double hw = width / 2 * scale;
     const double hh = height / 2 * scale;
-    return {RotatePoint(cx - hw, cy - hh, cx, cy, angle), RotatePoint(cx + hw, cy - hh, cx, cy, angle),
-            RotatePoint(cx - hw, cy + hh, cx, cy, angle), RotatePoint(cx + hw, cy + hh, cx, cy, angle)};
+    return {
+        RotatePoint(cx - hw, cy - hh, cx, cy, angle), RotatePoint(cx + hw, cy - hh, cx, cy, angle),
+        RotatePoint(cx - hw, cy + hh, cx, cy, angle), RotatePoint(cx + hw, cy + hh, cx, cy, angle)};
 }
 
 namespace {
+
+// Saturates a 64-bit intermediate to the int range (item fields from files may be extreme).
+int saturate(long long v) {
+    if (v > 2147483647LL) return 2147483647;
+    if (v < -2147483648LL) return -2147483647 - 1;
+    return static_cast<int>(v);
+}
 
 // A COLORREF (0x00BBGGRR; palette flags of the high byte ignored) as a QColor.
 QColor textColor(std::uint32_t ref) {
@@ -137,18 +145,30 @@ void drawLines(QPainter& painter, const TextTargetGeometry& t, const TItemStatus
         double y = 0;
         if (!vertical) {
             switch (place) {
-                case Placement::Head: x = b.left; break;
-                case Placement::Centre: x = b.left + (b.W - lw) / 2.0; break;
-                case Placement::Tail: x = b.left + b.W - lw; break;
+                case Placement::Head:
+                    x = b.left;
+                    break;
+                case Placement::Centre:
+                    x = b.left + (double(b.W) - lw) / 2.0;
+                    break;
+                case Placement::Tail:
+                    x = b.left + b.W - lw;
+                    break;
             }
-            y = b.top + t.ToPxY(k * item.linePitch);
+            y = b.top + t.ToPxY(double(k) * item.linePitch);
         } else {
             switch (place) {
-                case Placement::Head: y = Round(b.top); break;
-                case Placement::Centre: y = b.top + (b.H - lw) / 2.0; break;
-                case Placement::Tail: y = Round(b.top + b.H - lw); break;
+                case Placement::Head:
+                    y = Round(b.top);
+                    break;
+                case Placement::Centre:
+                    y = b.top + (double(b.H) - lw) / 2.0;
+                    break;
+                case Placement::Tail:
+                    y = Round(b.top + b.H - lw);
+                    break;
             }
-            x = b.left - t.ToPxX(k * item.linePitch);
+            x = b.left - t.ToPxX(double(k) * item.linePitch);
         }
         const QPoint at = RotatePoint(x, y, b.centre.x(), b.centre.y(), a);
         shaper.drawLine(painter, item.fontName, vertical, line, b.cell, QPointF(at), item.angle,
@@ -157,19 +177,26 @@ void drawLines(QPainter& painter, const TextTargetGeometry& t, const TItemStatus
 }
 
 // An odd rounded value raised by one.
-int evenUp(double v) {
-    const int r = Round(v);
+long long evenUp(double v) {
+    const long long r = Round(v);
     return (r % 2 != 0) ? r + 1 : r;
+}
+
+// Keeps an axis-parallel bar's edges within a range QPainter handles; every target is far
+// smaller, so the visible part is unchanged.
+int clampEdge(long long v) {
+    constexpr long long kLimit = 1 << 24;
+    return static_cast<int>(std::clamp(v, -kLimit, kLimit));
 }
 
 // Grey bars in place of lines whose cell is below 2 pixels: one bar per line, cell-thick,
 // stacked from the first line's cell outwards (downwards in horizontal writing, leftwards in
 // vertical writing), turned with the item about its centre.
 void drawLineBars(QPainter& painter, const TItemStatus& item, int lineCount, const LineBlock& b) {
-    const int A = evenUp(b.left);
-    const int T = evenUp(b.top);
-    const int W = evenUp(b.W);
-    const int H = evenUp(b.H);
+    const long long A = evenUp(b.left);
+    const long long T = evenUp(b.top);
+    const long long W = evenUp(b.W);
+    const long long H = evenUp(b.H);
     const bool vertical = item.isVertical();
     const double a = item.angle * kDegree;
     painter.save();
@@ -178,18 +205,20 @@ void drawLineBars(QPainter& painter, const TItemStatus& item, int lineCount, con
     painter.setBrush(textColor(kTextBarColor));
     for (int k = 0; k < lineCount; ++k) {
         // The bar covers [x1, x2) × [y1, y2).
-        const int x1 = vertical ? A - (k + 1) * W : A;
-        const int x2 = vertical ? A - k * W : A + W;
-        const int y1 = vertical ? T : T + k * H;
-        const int y2 = vertical ? T + H : T + (k + 1) * H;
+        const long long x1 = vertical ? A - (k + 1) * W : A;
+        const long long x2 = vertical ? A - k * W : A + W;
+        const long long y1 = vertical ? T : T + k * H;
+        const long long y2 = vertical ? T + H : T + (k + 1) * H;
         if (x2 <= x1 || y2 <= y1) continue;
         if (item.angle == 0) {
-            painter.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), painter.brush());
+            const int l = clampEdge(x1), r = clampEdge(x2), tp = clampEdge(y1), bt = clampEdge(y2);
+            if (r > l && bt > tp) painter.fillRect(QRect(l, tp, r - l, bt - tp), painter.brush());
             continue;
         }
         const double cx = b.centre.x(), cy = b.centre.y();
-        const QPolygon poly({RotatePoint(x1, y1, cx, cy, a), RotatePoint(x2, y1, cx, cy, a),
-                             RotatePoint(x2, y2, cx, cy, a), RotatePoint(x1, y2, cx, cy, a)});
+        const double dx1 = double(x1), dx2 = double(x2), dy1 = double(y1), dy2 = double(y2);
+        const QPolygon poly({RotatePoint(dx1, dy1, cx, cy, a), RotatePoint(dx2, dy1, cx, cy, a),
+                             RotatePoint(dx2, dy2, cx, cy, a), RotatePoint(dx1, dy2, cx, cy, a)});
         painter.drawPolygon(poly);
     }
     painter.restore();
@@ -208,11 +237,13 @@ TextDrawing LayoutAndDrawText(QPainter& painter, const TextTargetGeometry& t, TI
         for (QString& l : lines) l = ENumToJNum(l);
 
     // Move to the first line, with the line count of the previous drawing.
-    const int shift = (item.lineCount - 1) * (item.fontSize / 2 + (item.linePitch - item.fontSize) / 2);
+    const long long shift =
+        (static_cast<long long>(item.lineCount) - 1) *
+        (item.fontSize / 2 + (static_cast<long long>(item.linePitch) - item.fontSize) / 2);
     if (vertical)
-        item.centerX += shift;
+        item.centerX = saturate(item.centerX + shift);
     else
-        item.centerY -= shift;
+        item.centerY = saturate(item.centerY - shift);
     if (vertical)
         item.width = item.fontSize;
     else
@@ -222,7 +253,8 @@ TextDrawing LayoutAndDrawText(QPainter& painter, const TextTargetGeometry& t, TI
     TextShaper& shaper = TextShaper::instance();
     int widest = 0;
     for (const QString& l : lines)
-        widest = std::max(widest, Round(shaper.lineExtent(item.fontName, vertical, l, item.fontSize)));
+        widest =
+            std::max(widest, Round(shaper.lineExtent(item.fontName, vertical, l, item.fontSize)));
     if (vertical)
         item.height = widest;
     else
@@ -232,17 +264,19 @@ TextDrawing LayoutAndDrawText(QPainter& painter, const TextTargetGeometry& t, TI
     const int X = t.ToPxX(item.centerX), Y = t.ToPxY(item.centerY);
     b.W = t.ToPxX(item.width);
     b.H = t.ToPxY(item.height);
-    b.top = t.originY + Y - b.H / 2.0;
-    b.left = t.originX + X - b.W / 2.0;
+    b.top = double(t.originY) + Y - b.H / 2.0;
+    b.left = double(t.originX) + X - b.W / 2.0;
     b.cell = vertical ? b.W : b.H;
     if (vertical) b.left += b.W;
-    b.centre = QPointF(t.originX + t.ToPxX(savedCenterX), t.originY + t.ToPxY(savedCenterY));
+    b.centre = QPointF(double(t.originX) + t.ToPxX(savedCenterX),
+                       double(t.originY) + t.ToPxY(savedCenterY));
 
     if (b.cell >= 2) {
-        drawLines(painter, t, item, lines, b);
+        if (b.cell <= kMaxDrawnCellPx) drawLines(painter, t, item, lines, b);
         const int n = static_cast<int>(lines.size());
         if (n > 0) {
-            const int across = item.fontSize + (n - 1) * item.linePitch;
+            const int across =
+                saturate(item.fontSize + static_cast<long long>(n - 1) * item.linePitch);
             if (vertical)
                 item.width = across;
             else
@@ -269,17 +303,17 @@ void DrawTextFixedBox(QPainter& painter, const TextTargetGeometry& t, const TIte
     const bool vertical = item.isVertical();
     if (vertical)
         for (QString& l : lines) l = ENumToJNum(l);
-    const int further = item.linePitch * (item.lineCount - 1);
+    const double further = double(item.linePitch) * (double(item.lineCount) - 1);
     LineBlock b;
     b.cell = vertical ? t.ToPxX(item.width - further) : t.ToPxY(item.height - further);
     b.W = t.ToPxX(item.width);
     b.H = t.ToPxY(item.height);
     const int X = t.ToPxX(item.centerX), Y = t.ToPxY(item.centerY);
-    b.top = t.originY + Y - b.H / 2.0;
-    b.left = t.originX + X - b.W / 2.0;
+    b.top = double(t.originY) + Y - b.H / 2.0;
+    b.left = double(t.originX) + X - b.W / 2.0;
     if (vertical) b.left += b.W;
-    b.centre = QPointF(t.originX + X, t.originY + Y);
-    if (b.cell < 1) return;
+    b.centre = QPointF(double(t.originX) + X, double(t.originY) + Y);
+    if (b.cell < 1 || b.cell > kMaxDrawnCellPx) return;
     drawLines(painter, t, item, lines, b);
 }
 

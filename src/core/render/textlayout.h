@@ -43,8 +43,8 @@ QString ENumToJNum(const QString& text);
 void GetTrueType(QStringList& list, bool sorted, bool allFaces);
 
 // The point (x, y) turned by `a` radians about (cx, cy), rounded:
-// x' = Round(cx + (x − cx) cos a + (y − cy) sin a), y' = Round(cy + (y − cy) cos a − (x − cx) sin a).
-// With y downwards a positive angle turns counter-clockwise on the screen.
+// x' = Round(cx + (x − cx) cos a + (y − cy) sin a), y' = Round(cy + (y − cy) cos a − (x − cx) sin
+// a). With y downwards a positive angle turns counter-clockwise on the screen.
 QPoint RotatePoint(double x, double y, double cx, double cy, double a);
 
 // The four corners of a box on a target: centre (centerX × scale + originX,
@@ -61,12 +61,16 @@ struct TextTargetGeometry {
     double scaleY = 1;
     int originX = 0;
     int originY = 0;
-    int ToPxX(int units) const { return Round(scaleX * units); }
-    int ToPxY(int units) const { return Round(scaleY * units); }
+    int ToPxX(double units) const { return Round(scaleX * units); }
+    int ToPxY(double units) const { return Round(scaleY * units); }
 };
 
 // Grey of the bars that stand for lines too small to draw (0x808080).
 constexpr std::uint32_t kTextBarColor = 0x00808080;
+
+// Largest cell, in pixels, that is drawn with letters; a larger one (only reachable with
+// absurd sizes from a damaged file) is laid out and sized but not drawn.
+constexpr int kMaxDrawnCellPx = 16384;
 
 // How a text item was drawn by LayoutAndDrawText.
 enum class TextDrawing { Letters, Bars };
@@ -83,7 +87,6 @@ TextDrawing LayoutAndDrawText(QPainter& painter, const TextTargetGeometry& targe
 // Draws text item `item` into its stored box, as the print page bitmap needs: nothing is
 // measured for the box and nothing is written back; the cell is the stored across-line extent
 // less the line spacing of the further lines.
-void DrawTextFixedBox(QPainter& painter, const TextTargetGeometry& target,
-                      const TItemStatus& item);
+void DrawTextFixedBox(QPainter& painter, const TextTargetGeometry& target, const TItemStatus& item);
 
 }  // namespace tav

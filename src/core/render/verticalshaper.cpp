@@ -24,7 +24,7 @@ namespace {
 
 // Faces tried, after the face itself and its Japanese resolution, for a character it lacks.
 const char* const kFallbackFamilies[] = {"IPAPGothic", "IPAGothic", "Noto Sans CJK JP",
-                                          "IPAexGothic", "DejaVu Sans"};
+                                         "IPAexGothic", "DejaVu Sans"};
 
 constexpr int kMaxCachedLines = 4096;
 constexpr int kMaxSizedFonts = 64;
@@ -44,7 +44,7 @@ struct FontEntry {
     hb_font_t* font = nullptr;
     hb_set_t* vertInputs = nullptr;  // glyphs that the `vert` feature replaces
     double upem = 1000;
-    double ascent = 800;   // cell metrics in font units (GDI: usWinAscent / usWinDescent)
+    double ascent = 800;  // cell metrics in font units (GDI: usWinAscent / usWinDescent)
     double descent = 200;
     QString family;
     QHash<int, QRawFont> sized;  // key: pixel size in 1/64 px
@@ -177,7 +177,7 @@ QString fontKey(const QRawFont& r) {
 }
 
 bool joinsPrevious(char32_t cp) {
-    if (cp == 0x200D || cp == 0x200C) return true;                      // joiners
+    if (cp == 0x200D || cp == 0x200C) return true;  // joiners
     if ((cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF)) return true;
     const int cat = u_charType(static_cast<UChar32>(cp));
     return cat == U_NON_SPACING_MARK || cat == U_ENCLOSING_MARK || cat == U_COMBINING_SPACING_MARK;
@@ -185,10 +185,30 @@ bool joinsPrevious(char32_t cp) {
 
 bool isSmallKana(char32_t c) {
     switch (c) {
-        case 0x3041: case 0x3043: case 0x3045: case 0x3047: case 0x3049: case 0x3063:
-        case 0x3083: case 0x3085: case 0x3087: case 0x308E: case 0x3095: case 0x3096:
-        case 0x30A1: case 0x30A3: case 0x30A5: case 0x30A7: case 0x30A9: case 0x30C3:
-        case 0x30E3: case 0x30E5: case 0x30E7: case 0x30EE: case 0x30F5: case 0x30F6:
+        case 0x3041:
+        case 0x3043:
+        case 0x3045:
+        case 0x3047:
+        case 0x3049:
+        case 0x3063:
+        case 0x3083:
+        case 0x3085:
+        case 0x3087:
+        case 0x308E:
+        case 0x3095:
+        case 0x3096:
+        case 0x30A1:
+        case 0x30A3:
+        case 0x30A5:
+        case 0x30A7:
+        case 0x30A9:
+        case 0x30C3:
+        case 0x30E3:
+        case 0x30E5:
+        case 0x30E7:
+        case 0x30EE:
+        case 0x30F5:
+        case 0x30F6:
             return true;
         default:
             return c >= 0x31F0 && c <= 0x31FF;
@@ -383,8 +403,8 @@ struct TextShaper::Impl {
         hb_buffer_clear_contents(buffer);
         hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()),
                             static_cast<int>(text.size()), static_cast<unsigned>(first), count);
-        hb_buffer_set_direction(buffer, mode == Mode::Upright ? HB_DIRECTION_TTB
-                                                              : HB_DIRECTION_LTR);
+        hb_buffer_set_direction(buffer,
+                                mode == Mode::Upright ? HB_DIRECTION_TTB : HB_DIRECTION_LTR);
         hb_buffer_set_language(buffer, hb_language_from_string("ja", -1));
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(f.font, buffer, nullptr, 0);
@@ -406,8 +426,7 @@ struct TextShaper::Impl {
             if (mode == Mode::Upright) {
                 // HarfBuzz positions are y-up and point at the glyph's horizontal origin.
                 QPointF p((gp[g].x_offset) / cell, (pen - gp[g].y_offset) / cell);
-                const bool noVert = info[g].codepoint == seg.nominal.back() &&
-                                    !f.hasVertForm(cp);
+                const bool noVert = info[g].codepoint == seg.nominal.back() && !f.hasVertForm(cp);
                 const QPointF shift = noVert ? uprightShift(cp) : QPointF();
                 seg.shifted.push_back(!shift.isNull());
                 p += shift * (f.upem / cell);
@@ -439,12 +458,12 @@ struct TextShaper::Impl {
                                               (line.baseline + p.y()) * cellPx));
                         break;
                     case Mode::Upright:
-                        pts.push_back(QPointF(-cellPx / 2 + p.x() * cellPx,
-                                              (seg.start + p.y()) * cellPx));
+                        pts.push_back(
+                            QPointF(-cellPx / 2 + p.x() * cellPx, (seg.start + p.y()) * cellPx));
                         break;
                     case Mode::Rotated:  // in the frame turned 90° about the segment start
-                        pts.push_back(QPointF(p.x() * cellPx,
-                                              (line.rotatedBaseline + p.y()) * cellPx));
+                        pts.push_back(
+                            QPointF(p.x() * cellPx, (line.rotatedBaseline + p.y()) * cellPx));
                         break;
                 }
             }
@@ -467,7 +486,9 @@ TextShaper& TextShaper::instance() {
 TextShaper::TextShaper() : d(std::make_unique<Impl>()) {}
 TextShaper::~TextShaper() = default;
 
-void TextShaper::clear() { d->clear(); }
+void TextShaper::clear() {
+    d->clear();
+}
 
 double TextShaper::lineExtent(const QString& fontName, bool vertical, const QString& line,
                               double cellPx) {
@@ -485,7 +506,7 @@ double TextShaper::pixelSizeForCell(const QString& fontName, double cellPx) {
 void TextShaper::drawLine(QPainter& painter, const QString& fontName, bool vertical,
                           const QString& line, double cellPx, QPointF ref, double angleDeg,
                           const QColor& color) {
-    if (line.isEmpty() || !(cellPx > 0)) return;
+    if (line.isEmpty() || !(cellPx > 0) || cellPx > 65536) return;
     ShapedLine& shaped = d->shaped(fontName, vertical, line);
     if (shaped.builtCell != cellPx) d->buildRuns(shaped, cellPx);
 
@@ -522,8 +543,12 @@ std::vector<ShapedPiece> TextShaper::inspectLine(const QString& fontName, bool v
         p.glyphs.assign(seg.glyphs.begin(), seg.glyphs.end());
         p.nominal = seg.nominal;
         switch (seg.mode) {
-            case Mode::Horizontal: p.setting = GlyphSetting::Horizontal; break;
-            case Mode::Rotated: p.setting = GlyphSetting::Rotated; break;
+            case Mode::Horizontal:
+                p.setting = GlyphSetting::Horizontal;
+                break;
+            case Mode::Rotated:
+                p.setting = GlyphSetting::Rotated;
+                break;
             case Mode::Upright: {
                 bool any = false;
                 for (bool b : seg.shifted) any = any || b;

@@ -35,7 +35,7 @@ enum class GlyphSetting {
 
 // One shaped piece of a line, as inspected by tests.
 struct ShapedPiece {
-    QString family;                 // installed family that draws it
+    QString family;  // installed family that draws it
     GlyphSetting setting = GlyphSetting::Horizontal;
     int firstChar = 0;              // UTF-16 index of its first character in the line
     int charCount = 0;              // UTF-16 length
@@ -44,7 +44,7 @@ struct ShapedPiece {
 };
 
 class TextShaper {
-public:
+  public:
     // The shaper of the user-interface thread.
     static TextShaper& instance();
 
@@ -74,7 +74,7 @@ public:
     ~TextShaper();
     struct Impl;
 
-private:
+  private:
     TextShaper();
     std::unique_ptr<Impl> d;
 };
