@@ -162,17 +162,10 @@ public:
         return b.left(z) == QByteArray(t);
     }
 
-    // Copies n bytes of content to out, the buffered part first, the rest in the kernel.
+    // Copies n bytes of content to out, in the kernel (the content is not in the window: the
+    // window only ever holds the small fields before it).
     bool copyTo(int out, std::int64_t n) {
         if (n < 0 || n > remaining()) return false;
-        if (pos_ >= winStart_ && pos_ < winStart_ + winLen_) {
-            const std::int64_t off = pos_ - winStart_;
-            const std::int64_t take = std::min<std::int64_t>(n, winLen_ - off);
-            if (!raw::writeAll(out, window_.data() + off, take)) return false;
-            pos_ += take;
-            n -= take;
-        }
-        if (n == 0) return true;
         std::int64_t at = pos_;
         if (!raw::copyBytes(fd_, &at, out, n, buffer_)) return false;
         pos_ = at;
@@ -197,7 +190,7 @@ private:
         return true;
     }
 
-    static constexpr std::int64_t kWindow = 64 * 1024;
+    static constexpr std::int64_t kWindow = 512;
     int fd_;
     std::int64_t size_;
     std::int64_t pos_ = 0;
@@ -225,9 +218,12 @@ std::int64_t readEntry(DocReader& r, int folderFd) {
     const QByteArray fsName = raw::native(*name);
     // Replace, never rewrite in place: a file of that name may share its content with other
     // names (hard links of the page store).
-    if (::unlinkat(folderFd, fsName.constData(), 0) != 0 && errno != ENOENT) return -1;
-    raw::Fd out(::openat(folderFd, fsName.constData(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    raw::Fd out(::openat(folderFd, fsName.constData(), kCreate, 0644));
+    if (!out.valid() && errno == EEXIST) {
+        if (::unlinkat(folderFd, fsName.constData(), 0) != 0) return -1;
+        out = raw::Fd(::openat(folderFd, fsName.constData(), kCreate, 0644));
+    }
     if (!out.valid()) return -1;
     bool ok = r.copyTo(out.get(), size);
     if (!out.close()) ok = false;
