@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "canvaswidget.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -65,9 +67,8 @@ MainWindow::MainWindow(QString documentArg)
       documentArg_(std::move(documentArg)) {
     setWindowTitle(kAppTitle);
     setObjectName(QStringLiteral("TForm1"));
-    auto* placeholder = new QLabel(this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    setCentralWidget(placeholder);
+    canvas_ = new CanvasWidget(*model_, this);
+    setCentralWidget(canvas_);
     resize(1280, 800);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル"));
@@ -107,6 +108,8 @@ void MainWindow::firstActivation() {
     }
     if (!documentArg_.isEmpty()) model_->openDocument(documentArg_);
     setWindowTitle(model_->windowCaption);
+    canvas_->repaintPage();
+    canvas_->setFocus();
 }
 
 void MainWindow::saveDocument() {
@@ -119,6 +122,7 @@ void MainWindow::openDocumentFromMenu() {
         return;
     model_->openDocument(QString());
     setWindowTitle(model_->windowCaption);
+    canvas_->repaintPage();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

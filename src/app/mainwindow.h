@@ -9,6 +9,7 @@
 namespace tav {
 
 class WidgetFeedback;
+class CanvasWidget;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -30,6 +31,7 @@ private:
 
     std::unique_ptr<WidgetFeedback> feedback_;
     std::unique_ptr<TForm2> model_;
+    CanvasWidget* canvas_ = nullptr;
     QString documentArg_;
     bool firstActivation_ = true;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <thread>
 
 // Specs name only the fields they need.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -351,4 +352,28 @@ TEST(Bmp, ReadsAndWritesFiles) {
     // A file that is not a bitmap.
     ASSERT_TRUE(test::writeFile(path, QByteArray(100, 'x')));
     EXPECT_TRUE(readBmpFile(path).isNull());
+}
+
+TEST(Bmp, DecodedPicturesBehaveAsOrdinaryImages) {
+    // Page-sized pictures live in recycled memory; they must copy, convert, change and die
+    // like any image, on any thread, and a recycled buffer must not show old pixels.
+    const QByteArray a = encodeBmp(test::solidImage(750, 500, 0xFF112233));
+    const QByteArray b = encodeBmp(test::solidImage(750, 500, 0xFF445566));
+    for (int round = 0; round < 3; ++round) {
+        QImage one = decodeBmp(a);
+        QImage two = decodeBmp(b);
+        ASSERT_FALSE(one.isNull());
+        EXPECT_EQ(one.pixel(749, 499), 0xFF112233u);
+        EXPECT_EQ(two.pixel(0, 0), 0xFF445566u);
+        QImage shared = one;
+        shared.setPixel(0, 0, qRgb(9, 9, 9));  // detaches from one
+        EXPECT_EQ(one.pixel(0, 0), 0xFF112233u);
+        one.setPixel(1, 1, qRgb(8, 8, 8));     // in place, in its own buffer
+        EXPECT_EQ(one.pixel(1, 1), qRgb(8, 8, 8));
+        QImage wide = std::move(two).convertToFormat(QImage::Format_RGBA64);
+        EXPECT_EQ(wide.pixel(10, 10), 0xFF445566u);
+        one.convertTo(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(one.pixel(5, 5), 0xFF112233u);
+        std::thread([img = std::move(shared)]() mutable { img = QImage(); }).join();
+    }
 }

@@ -354,6 +354,11 @@ TEST_F(PageStoreTest, AFileChangedBehindTheStoresBackIsWrittenAgain) {
     ASSERT_TRUE(QFile::remove(page(QStringLiteral("t1.bmp"))));
     ASSERT_TRUE(f->PbfSave(-1));
     EXPECT_EQ(readBmpFile(page(QStringLiteral("t1.bmp"))), thumb(1));
+    // A load reads a changed file even though the cache holds what the file held before.
+    ASSERT_TRUE(writeBmpFile(page(QStringLiteral("1.bmp")), picture(6)));
+    ASSERT_TRUE(f->PbfLoad(-1));
+    EXPECT_EQ(f->cache.picture(1), picture(6));
+    EXPECT_EQ(f->cache.thumbnail(1), thumb(1));
 }
 
 TEST_F(PageStoreTest, DeleteTmpFolderRemovesNestedFoldersButNeverWhatLinksPointTo) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "document/itemstatus.h"
+#include "edit/dragstate.h"
 #include "feedback/userfeedback.h"
 #include "store/imagecache.h"
 #include "store/photolist.h"
@@ -86,6 +87,7 @@ public:
     bool lastClickHitUnselected = false;  // editing flag set by notSelect
     int zoomLevel = 5;
     ToolbarState toolbar;
+    DragState drag;          // canvas drag state and live values of the scale / rotate tools
     QFont canvasFont;        // font of the main form's canvas, used to measure new texts
     int photoStripRow = -1;  // DG.Row: current row of the design screen's photo strip
 

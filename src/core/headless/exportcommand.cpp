@@ -1,8 +1,186 @@
+// Headless export: every page of a document as PNG files, either as printed (the print page
+// bitmap of each book page) or as the design screen shows each page index.
+//
+//   tav-editor --export-png DOCUMENT.tvx OUTDIR [--dpi N] [--view print|screen]
+//
+// --view print (default): one file per printed book page, "cover.png" for the cover and
+//   "page01.png" ... "page30.png" for the inner pages, each exactly the print page bitmap of
+//   that page at N dots per inch (default 300): pageWidth x pageHeight units at N / 254
+//   pixels per unit, items only (no frames or guides), the spine strip of an inner page
+//   white, not yet turned for the sheet.
+// --view screen: one file per page index, "index00.png" ... "index16.png", the design screen
+//   at the starting zoom (level 5) on a 1280 x 800 canvas, frames and guides included,
+//   nothing selected.
+//
+// The document is opened into a private temporary work folder, so the user's own work folder
+// is never touched. Only one page bitmap is held at a time. Exit codes: 0 success, 1 the
+// document cannot be read or a file cannot be written, 2 bad arguments.
 #include "headless/exportcommand.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "document/form2.h"
+#include "feedback/userfeedback.h"
+#include "render/pagerenderer.h"
+
 namespace tav {
-int runExportCommand(const QStringList&, QTextStream&, QTextStream& err) {
-    err << "--export-png is not available yet\n";
-    return 2;
+
+namespace {
+
+constexpr int kDefaultDpi = 300;
+constexpr int kMaxDpi = 1200;  // the biggest cover is then about 7000 x 5000 pixels (140 MB)
+// PNG writer quality 80 = zlib level 1: pages are mostly flat colour, so files stay close to
+// the default level's size (+15 %) while deflate takes far less of the export time.
+constexpr int kPngQuality = 80;
+
+void usage(QTextStream& err) {
+    err << "usage: tav-editor --export-png DOCUMENT.tvx OUTDIR [--dpi N] [--view print|screen]\n";
 }
+
+// Makes page index `page` current and loads it from the work folder's page store, as a page
+// change does: page size, empty picture cache, items and pictures, nothing selected.
+void loadPage(TForm2& f, int page) {
+    f.currentPage = page;
+    f.setTavType();
+    f.cache.clear();
+    f.PbfLoad(-1);
+    f.notSelect();
+}
+
+bool savePng(const QImage& img, const QString& path, QTextStream& out, QTextStream& err) {
+    if (img.isNull() || !img.save(path, "PNG", kPngQuality)) {
+        err << "cannot write " << path << "\n";
+        return false;
+    }
+    out << path << "\n";
+    return true;
+}
+
+// The print page bitmap of the current page index and side at `scale` pixels per unit.
+bool exportPrintPage(PageRenderer& r, int side, double scale, const QString& path,
+                     QTextStream& out, QTextStream& err) {
+    TForm2& f = r.f;
+    f.pageSide = side;
+    f.setTavType();
+    r.printScaleX = scale;
+    r.printScaleY = scale;
+    const int w = Round(f.pageWidth * scale), h = Round(f.pageHeight * scale);
+    r.printBitmap = QImage(qMax(1, w), qMax(1, h), QImage::Format_RGB32);
+    if (r.printBitmap.isNull()) {
+        err << "not enough memory for a " << w << " x " << h << " page\n";
+        return false;
+    }
+    r.printBitmap.fill(Qt::white);
+    // Without a printer the sheet is the page itself; items wholly off the page are skipped.
+    r.paperPx = r.printBitmap.size();
+    {
+        QPainter p;
+        r.BeginTargetPainter(p, dtPrintBitmap);
+        if (p.isActive()) r.DrawItems(p, dtPrintBitmap);
+    }
+    const bool ok = savePng(r.printBitmap, path, out, err);
+    r.printBitmap = QImage();  // one page bitmap at a time
+    return ok;
+}
+
+}  // namespace
+
+int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    QStringList positional;
+    int dpi = kDefaultDpi;
+    bool screenView = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--dpi") && i + 1 < args.size()) {
+            bool ok = false;
+            dpi = args[++i].toInt(&ok);
+            if (!ok || dpi < 1 || dpi > kMaxDpi) {
+                err << "--dpi must be a whole number from 1 to " << kMaxDpi << "\n";
+                return 2;
+            }
+        } else if (a == QLatin1String("--view") && i + 1 < args.size()) {
+            const QString v = args[++i];
+            if (v == QLatin1String("screen")) screenView = true;
+            else if (v == QLatin1String("print")) screenView = false;
+            else {
+                err << "--view must be print or screen\n";
+                return 2;
+            }
+        } else if (a.startsWith(QLatin1String("--"))) {
+            usage(err);
+            return 2;
+        } else {
+            positional << a;
+        }
+    }
+    if (positional.size() != 2) {
+        usage(err);
+        return 2;
+    }
+    const QString docPath = QFileInfo(positional[0]).absoluteFilePath();
+    const QString outDir = QFileInfo(positional[1]).absoluteFilePath();
+    if (!QDir().mkpath(outDir)) {
+        err << "cannot create " << outDir << "\n";
+        return 1;
+    }
+
+    QTemporaryDir tmp;
+    if (!tmp.isValid()) {
+        err << "cannot create a temporary work folder\n";
+        return 1;
+    }
+    const QString work = tmp.path() + QLatin1Char('/') + QLatin1String(kWorkFolderName);
+    if (!ensureFolder(work)) {
+        err << "cannot create a temporary work folder\n";
+        return 1;
+    }
+    RecordingFeedback fb;
+    TForm2 f(fb, work);
+    // openDocument reports a failed read by its message and rebuilds the editor anyway; only a
+    // read that went through sets the window caption to the document's path.
+    const bool opened = f.openDocument(docPath);
+    if (!opened || f.windowCaption != kAppTitle + QLatin1Char(' ') + docPath) {
+        const QStringList msgs = fb.messages();
+        if (msgs.isEmpty()) err << "cannot read " << docPath << "\n";
+        for (const QString& m : msgs) err << m << "\n";
+        return 1;
+    }
+
+    PageRenderer r(f);
+    const QDir dir(outDir);
+    if (screenView) {
+        f.canvasWidth = 1280;
+        f.canvasHeight = 800;
+        f.zoomLevel = 5;
+        f.scrollX = f.scrollY = 0;
+        for (int page = 0; page < f.pageCount; ++page) {
+            loadPage(f, page);
+            f.pageSide = page == 0 ? 0 : (page == f.pageCount - 1 ? 1 : 2);
+            r.MPaint(dtScreen);
+            const QString name = QStringLiteral("index%1.png").arg(page, 2, 10, QLatin1Char('0'));
+            if (!savePng(r.backBuffer, dir.filePath(name), out, err)) return 1;
+        }
+        return 0;
+    }
+
+    const double scale = dpi / 254.0;  // pixels per unit (0.1 mm)
+    loadPage(f, 0);
+    if (!exportPrintPage(r, 0, scale, dir.filePath(QStringLiteral("cover.png")), out, err))
+        return 1;
+    // Inner page n lies on page index n / 2 + 1: the left half for even n, the right for odd.
+    int loaded = 0;
+    for (int n = 1; n <= 2 * f.sheetCount; ++n) {
+        const int page = n / 2 + 1;
+        if (page != loaded) {
+            loadPage(f, page);
+            loaded = page;
+        }
+        const QString name = QStringLiteral("page%1.png").arg(n, 2, 10, QLatin1Char('0'));
+        if (!exportPrintPage(r, n % 2 ? 2 : 1, scale, dir.filePath(name), out, err)) return 1;
+    }
+    return 0;
+}
+
 }  // namespace tav

@@ -11,12 +11,20 @@
 #include <unistd.h>
 
 #include <QFile>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <vector>
 
 namespace tav {
@@ -225,28 +233,121 @@ bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header&
     return true;
 }
 
+// Pixel memory of decoded pictures, recycled. A page load drops the previous page's pictures
+// and decodes the next page's right after; memory fresh from the system costs a page fault and
+// a zero fill per 4 KiB, a large part of a page load. Buffers of pictures that are gone (up
+// to kPoolLimit bytes) are kept for the next decodes. The images own their buffers through
+// QImage's cleanup function; Qt never converts or reallocates such a buffer in place.
+// Thread-safe, and never destroyed, since pictures may outlive every static object.
+class PixelPool {
+public:
+    static PixelPool& instance() {
+        static PixelPool* pool = new PixelPool;  // intentionally never destroyed
+        return *pool;
+    }
+
+    QImage makeRgb32(int w, int h) {
+        const qsizetype bpl = static_cast<qsizetype>(w) * 4;
+        const std::size_t bytes = static_cast<std::size_t>(bpl) * static_cast<std::size_t>(h);
+        if (bytes < kMinPooled || bytes > kPoolLimit) return QImage(w, h, QImage::Format_RGB32);
+        Block* b = take(bytes);
+        if (!b) return QImage(w, h, QImage::Format_RGB32);
+        QImage img(b->pixels(), w, h, bpl, QImage::Format_RGB32, &PixelPool::release, b);
+        if (img.isNull()) give(b);
+        return img;
+    }
+
+private:
+    static constexpr std::size_t kHeader = 64;            // keeps pixels 64-byte aligned
+    static constexpr std::size_t kMinPooled = 64 * 1024;
+    static constexpr std::size_t kPoolLimit = 64 * 1024 * 1024;
+    static constexpr std::size_t kMaxBlocks = 64;
+
+    struct Block {
+        std::size_t capacity;
+        uchar* pixels() { return reinterpret_cast<uchar*>(this) + kHeader; }
+    };
+
+    static void release(void* info) { instance().give(static_cast<Block*>(info)); }
+
+    Block* take(std::size_t bytes) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            // The smallest kept buffer that fits without wasting more than a quarter.
+            std::size_t best = free_.size();
+            for (std::size_t i = 0; i < free_.size(); ++i) {
+                const std::size_t cap = free_[i]->capacity;
+                if (cap >= bytes && cap <= bytes + bytes / 4 &&
+                    (best == free_.size() || cap < free_[best]->capacity))
+                    best = i;
+            }
+            if (best != free_.size()) {
+                Block* b = free_[best];
+                free_[best] = free_.back();
+                free_.pop_back();
+                freeBytes_ -= b->capacity;
+                return b;
+            }
+        }
+        const std::size_t total = (kHeader + bytes + 63) / 64 * 64;
+        void* mem = std::aligned_alloc(64, total);
+        if (!mem) return nullptr;
+        return new (mem) Block{bytes};
+    }
+
+    void give(Block* b) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (freeBytes_ + b->capacity <= kPoolLimit && free_.size() < kMaxBlocks) {
+                free_.push_back(b);
+                freeBytes_ += b->capacity;
+                return;
+            }
+        }
+        std::free(b);
+    }
+
+    std::mutex mutex_;
+    std::vector<Block*> free_;
+    std::size_t freeBytes_ = 0;
+};
+
 inline QRgb* scanRow(QImage& img, const Header& h, qint64 fileRow) {
     const qint64 y = h.topDown ? fileRow : h.height - 1 - fileRow;
     return reinterpret_cast<QRgb*>(img.scanLine(static_cast<int>(y)));
 }
 
-// Three bytes B, G, R per pixel into 0xFFRRGGBB, four pixels per step.
+// Three bytes B, G, R per pixel into 0xFFRRGGBB, four pixels per step. On x86 the four
+// pixels are stored with a non-temporal store: a page load writes some 27 MB of pictures that
+// are not read again until they are drawn, and streaming them past the cache halves the
+// memory traffic (no read for ownership), which is what the decode is bound by.
 void bgr24ToRgb32(const uchar* src, QRgb* dst, qint64 w) {
     qint64 x = 0;
-    for (; x + 4 <= w; x += 4, src += 12) {
+    auto four = [](const uchar* s, quint32 out[4]) {
         quint32 a, b, c;
-        std::memcpy(&a, src, 4);
-        std::memcpy(&b, src + 4, 4);
-        std::memcpy(&c, src + 8, 4);
-        if constexpr (std::endian::native == std::endian::little) {
-            dst[x] = 0xFF000000u | (a & 0xFFFFFFu);
-            dst[x + 1] = 0xFF000000u | (a >> 24) | ((b & 0xFFFFu) << 8);
-            dst[x + 2] = 0xFF000000u | (b >> 16) | ((c & 0xFFu) << 16);
-            dst[x + 3] = 0xFF000000u | (c >> 8);
-        } else {
-            for (int k = 0; k < 4; ++k)
-                dst[x + k] = qRgb(src[3 * k + 2], src[3 * k + 1], src[3 * k]);
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + 4, 4);
+        std::memcpy(&c, s + 8, 4);
+        out[0] = 0xFF000000u | (a & 0xFFFFFFu);
+        out[1] = 0xFF000000u | (a >> 24) | ((b & 0xFFFFu) << 8);
+        out[2] = 0xFF000000u | (b >> 16) | ((c & 0xFFu) << 16);
+        out[3] = 0xFF000000u | (c >> 8);
+    };
+    if constexpr (std::endian::native == std::endian::little) {
+#if defined(__SSE2__)
+        // Up to 16-byte alignment of the destination, then streaming stores.
+        for (; x < w && (reinterpret_cast<quintptr>(dst + x) & 15) != 0; ++x, src += 3)
+            dst[x] = qRgb(src[2], src[1], src[0]);
+        for (; x + 4 <= w; x += 4, src += 12) {
+            quint32 p[4];
+            four(src, p);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x),
+                             _mm_set_epi32(static_cast<int>(p[3]), static_cast<int>(p[2]),
+                                           static_cast<int>(p[1]), static_cast<int>(p[0])));
         }
+#else
+        for (; x + 4 <= w; x += 4, src += 12) four(src, dst + x);
+#endif
     }
     for (; x < w; ++x, src += 3) dst[x] = qRgb(src[2], src[1], src[0]);
 }
@@ -359,9 +460,41 @@ void decodeRle(const uchar* p, qsizetype n, const Header& h, QImage& img) {
     }
 }
 
-// A reusable read buffer for the page store's file reads (kept when small).
-std::vector<uchar>& readBuffer() {
-    thread_local std::vector<uchar> buf;
+// A reusable read buffer (per thread, never zero-filled) for the page store's file reads; a
+// buffer of page-picture size is kept for the next read, anything larger is released.
+class ReadBuffer {
+public:
+    uchar* reserve(qint64 size) {
+        if (size > capacity_) {
+            data_.reset(new (std::nothrow) uchar[static_cast<std::size_t>(size)]);
+            capacity_ = data_ ? size : 0;
+        }
+        return data_.get();
+    }
+    // Keeps the head already read when growing.
+    uchar* grow(qint64 keep, qint64 size) {
+        if (size <= capacity_) return data_.get();
+        std::unique_ptr<uchar[]> bigger(new (std::nothrow) uchar[static_cast<std::size_t>(size)]);
+        if (!bigger) return nullptr;
+        std::memcpy(bigger.get(), data_.get(), static_cast<std::size_t>(keep));
+        data_ = std::move(bigger);
+        capacity_ = size;
+        return data_.get();
+    }
+    void trim() {
+        if (capacity_ > (16 << 20)) {
+            data_.reset();
+            capacity_ = 0;
+        }
+    }
+
+private:
+    std::unique_ptr<uchar[]> data_;
+    qint64 capacity_ = 0;
+};
+
+ReadBuffer& readBuffer() {
+    thread_local ReadBuffer buf;
     return buf;
 }
 
@@ -416,7 +549,7 @@ QImage decodeBmp(const uchar* data, qsizetype size, QString* error) {
     }
     Header h;
     if (!parseHeader(data, std::min(size, kMaxHeadBytes), size, h, error)) return {};
-    QImage img(static_cast<int>(h.width), static_cast<int>(h.height), QImage::Format_RGB32);
+    QImage img = PixelPool::instance().makeRgb32(static_cast<int>(h.width), static_cast<int>(h.height));
     if (img.isNull()) {
         setError(error, "out of memory for bitmap");
         return {};
@@ -426,6 +559,9 @@ QImage decodeBmp(const uchar* data, qsizetype size, QString* error) {
         decodeRle(pix, static_cast<qsizetype>(h.pixelBytes), h, img);
     } else {
         decodeRows(pix, h.pixelBytes, h, img);
+#if defined(__SSE2__)
+        _mm_sfence();  // order the streaming stores before the image is handed out
+#endif
     }
     return img;
 }
@@ -446,30 +582,29 @@ QImage readBmpFromFd(int fd, QString* error) {
         return {};
     }
     const qint64 fileSize = st.st_size - start;
-    std::vector<uchar>& buf = readBuffer();
+    ReadBuffer& buf = readBuffer();
     const qint64 headSize = std::min<qint64>(fileSize, kMaxHeadBytes);
     if (headSize <= 0) {
         setError(error, "not a bitmap (empty)");
         return {};
     }
-    buf.resize(static_cast<std::size_t>(headSize));
-    if (!readFully(fd, buf.data(), headSize)) {
+    uchar* data = buf.reserve(headSize);
+    if (!data || !readFully(fd, data, headSize)) {
         setError(error, "cannot read bitmap file");
         return {};
     }
     Header h;
-    if (!parseHeader(buf.data(), static_cast<qsizetype>(headSize), fileSize, h, error)) return {};
+    if (!parseHeader(data, static_cast<qsizetype>(headSize), fileSize, h, error)) return {};
     const qint64 needed = h.pixelOffset + h.pixelBytes;
     if (needed > headSize) {
-        buf.resize(static_cast<std::size_t>(needed));
-        if (!readFully(fd, buf.data() + headSize, needed - headSize)) {
+        data = buf.grow(headSize, needed);
+        if (!data || !readFully(fd, data + headSize, needed - headSize)) {
             setError(error, "cannot read bitmap file");
             return {};
         }
     }
-    QImage img = decodeBmp(buf.data(), static_cast<qsizetype>(std::max(needed, headSize)), error);
-    // Keep a buffer of page-picture size for the next read; release anything larger.
-    if (buf.capacity() > (16u << 20)) std::vector<uchar>().swap(buf);
+    QImage img = decodeBmp(data, static_cast<qsizetype>(std::max(needed, headSize)), error);
+    buf.trim();
     return img;
 }
 

@@ -134,36 +134,74 @@ void rotateBytes(const Walk& w, const std::vector<const uchar*>& src,
     } else {
         for (int i = 0; i < kBytes; ++i) fillBytes[i] = uchar(fill >> (8 * i));
     }
+    bool uniformFill = true;  // all bytes alike (white, 0xFFFF, an index): one memset
+    for (int i = 1; i < kBytes; ++i) uniformFill = uniformFill && fillBytes[i] == fillBytes[0];
+    // First the runs and the fill around them, row by row.
+    std::vector<Run> runs(static_cast<std::size_t>(w.dstH));
     for (int r = 0; r < w.dstH; ++r) {
         uchar* out = dst[std::size_t(r)];
-        const Run run = runOf(w, r);
-        const int first = run.last < run.first ? w.dstW : run.first;
-        const int last = run.last < run.first ? w.dstW - 1 : run.last;
+        Run run = runOf(w, r);
+        if (run.last < run.first) run = {w.dstW, w.dstW - 1, 0, 0};
+        runs[std::size_t(r)] = run;
         auto fillSpan = [&](int from, int to) {
-            if constexpr (kBytes == 1) {
-                if (to > from) std::memset(out + from, int(fill), std::size_t(to - from));
+            if (to <= from) return;
+            if (uniformFill) {
+                std::memset(out + std::ptrdiff_t(from) * kBytes, fillBytes[0],
+                            std::size_t(to - from) * kBytes);
             } else {
                 for (int c = from; c < to; ++c) std::memcpy(out + c * kBytes, fillBytes, kBytes);
             }
         };
-        fillSpan(0, first);
-        std::int64_t x = run.x, y = run.y;
-        uchar* o = out + std::ptrdiff_t(first) * kBytes;
-        for (int c = first; c <= last; ++c, o += kBytes, x += w.colX, y += w.colY) {
-            const uchar* p = src[std::size_t(cell(y))] + cell(x) * kBytes;
-            if constexpr (kBytes == 4) {
-                std::memcpy(o, p, 4);
-            } else if constexpr (kBytes == 3) {
-                o[0] = p[0];
-                o[1] = p[1];
-                o[2] = p[2];
-            } else if constexpr (kBytes == 2) {
-                std::memcpy(o, p, 2);
-            } else {
-                *o = *p;
+        fillSpan(0, run.first);
+        fillSpan(run.last + 1, w.dstW);
+    }
+    // Then the covered pixels in tiles of 64 x 64, so that the source pixels a tile reads (a
+    // turned square of the source) stay in the cache while the rows of the tile are walked;
+    // the source pixel 32 columns ahead is prefetched, as the walk crosses source rows.
+    constexpr int kTileColumns = 64;
+    constexpr int kTileRows = 64;
+    constexpr int kPrefetch = 32;
+    const std::int64_t colX = w.colX, colY = w.colY;
+    const uchar* const* const rows = src.data();
+    for (int rb = 0; rb < w.dstH; rb += kTileRows) {
+        const int rEnd = std::min(w.dstH, rb + kTileRows);
+        for (int cb = 0; cb < w.dstW; cb += kTileColumns) {
+            const int cEnd = std::min(w.dstW, cb + kTileColumns) - 1;
+            for (int r = rb; r < rEnd; ++r) {
+                const Run& run = runs[std::size_t(r)];
+                const int first = std::max(run.first, cb), last = std::min(run.last, cEnd);
+                if (last < first) continue;
+                std::int64_t x = run.x + std::int64_t(first - run.first) * colX;
+                std::int64_t y = run.y + std::int64_t(first - run.first) * colY;
+                // Pixels are gathered in a small buffer and stored with one wide copy: byte
+                // stores straight into the big result fill the store buffer and stall.
+                uchar line[kTileColumns * kBytes + 1];
+                uchar* o = line;
+                for (int c = first; c <= last; ++c, o += kBytes, x += colX, y += colY) {
+                    if constexpr (kPrefetch > 0) {
+                        if (c + kPrefetch <= last) {
+                            const std::int64_t px = x + kPrefetch * colX, py = y + kPrefetch * colY;
+                            __builtin_prefetch(rows[cell(py)] + cell(px) * kBytes);
+                        }
+                    }
+                    const uchar* p = rows[cell(y)] + cell(x) * kBytes;
+                    if constexpr (kBytes == 4) {
+                        std::memcpy(o, p, 4);
+                    } else if constexpr (kBytes == 3) {
+                        // One 4-byte move; the fourth byte is overwritten by the next pixel
+                        // (or lies in the spare byte of the line buffer). Every source pixel
+                        // has a readable byte after it: see the copy of the last row.
+                        std::memcpy(o, p, 4);
+                    } else if constexpr (kBytes == 2) {
+                        std::memcpy(o, p, 2);
+                    } else {
+                        *o = *p;
+                    }
+                }
+                std::memcpy(dst[std::size_t(r)] + std::ptrdiff_t(first) * kBytes, line,
+                            std::size_t(last - first + 1) * kBytes);
             }
         }
-        fillSpan(last + 1, w.dstW);
     }
 }
 
@@ -240,6 +278,16 @@ QImage RotateBitmap(const QImage& source, int angle, bool mirror, bool grow) {
     std::vector<uchar*> dstRows(static_cast<std::size_t>(Hn));
     uchar* bits = result.bits();
     for (int y = 0; y < w.dstH; ++y) dstRows[std::size_t(y)] = bits + y * result.bytesPerLine();
+
+    // 24-bit pixels are moved as 4-byte words. The byte after a source pixel is readable
+    // except after the last pixel of the last row, unless the row has padding: that row is
+    // read from a copy with a spare byte.
+    std::vector<uchar> lastRow;
+    if (layout == Layout::Bytes3 && source.bytesPerLine() == qsizetype(W) * 3) {
+        lastRow.assign(std::size_t(W) * 3 + 1, 0);
+        std::memcpy(lastRow.data(), srcRows[std::size_t(H - 1)], std::size_t(W) * 3);
+        srcRows[std::size_t(H - 1)] = lastRow.data();
+    }
 
     const std::uint32_t fill = fillValue(source);
     switch (layout) {

@@ -27,8 +27,9 @@ struct FileStamp {
 // Remembers which bitmap files of the work folder hold the encoding of which picture, by the
 // picture's QImage::cacheKey (which changes whenever the pixels can have changed). The page
 // store uses it to skip encoding a picture that a file already holds, and to hard-link that
-// file instead of writing the same bytes again. Files are always replaced by rename, never
-// rewritten in place, so linked names never alias a file that changes later.
+// file instead of writing the same bytes again. A file with more than one name is never
+// written into (its name is removed and the file made anew), so linked names never alias a
+// file that changes later.
 class BitmapFileLedger {
 public:
     void note(const QString& path, qint64 key, const FileStamp& stamp);

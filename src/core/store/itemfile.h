@@ -7,6 +7,8 @@
 // A record is 82 + L1 + L2 bytes. The legacy layout (documents of version 2.0.0.0) lacks
 // `align` (78 + L1 + L2 bytes) and is only ever read, never written.
 
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -26,6 +28,14 @@ QByteArray encodeItemFile(const std::vector<TItemStatus>& items, int n);
 // Creates or truncates the file at path and writes N = n and the records of slots 1..n in
 // one write. 0 on success, -1 on any failure (bad n included; the file may then be incomplete).
 int writeItemFile(const QString& path, const std::vector<TItemStatus>& items, int n);
+
+// Writes size bytes as the whole content of the file at path (a native path) in one write,
+// never writing into a file that has other names: a file with a single name and the same
+// size is overwritten in place, anything else is removed and created anew. (Replacing by
+// rename or by truncation would force an immediate write-back on ext4, which made every page
+// change wait for the disk.) *written receives the file's status after the write.
+bool writeFileInOneGo(const QByteArray& path, const char* data, qint64 size,
+                      struct stat* written = nullptr);
 
 // Reads an item file record by record. The file is outside input: counts and string lengths
 // are checked against the bytes that remain, so no read or allocation goes beyond the file.
@@ -74,7 +84,9 @@ private:
 // Convenience: reads a whole item file into out (cleared first) as the page load does:
 // records that could not be read completely are kept with the fields that were read (kind 0
 // when nothing was), and every `selected` is cleared. Returns -1 when the file cannot be
-// opened, else the number of records that were read completely.
-int readItemFile(const QString& path, bool legacyLayout, std::vector<TItemStatus>& out);
+// opened, else the number of records that were read completely; *declaredCount receives N
+// (so "every record was read" is: result >= 0 && result == max(N, 0)).
+int readItemFile(const QString& path, bool legacyLayout, std::vector<TItemStatus>& out,
+                 int* declaredCount = nullptr);
 
 }  // namespace tav

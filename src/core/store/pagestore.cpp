@@ -2,14 +2,16 @@
 // its item file "tav.dat" and the bitmap pairs n.bmp / tn.bmp of its pictures; the undo
 // snapshot in the same layout below "undo". Also the deletion of the work folder.
 //
+// Reading bitmaps: a file that still holds the encoding of a picture the cache had before the
+// load is not read again; that picture is taken (it is what decoding would give).
+//
 // Writing bitmaps: a picture is encoded only when no file already holds its bytes. The page
 // image cache's ledger remembers, per file, the cacheKey of the picture whose encoding it
 // holds and the file's stamp (device, inode, size, mtime). A save skips a file that already
 // holds the slot's picture, hard-links another file holding it (the undo snapshot of a page
 // just loaded costs no encoding and no data copy), and otherwise encodes into one buffer and
-// writes it in one go. New files are always written under a temporary name and renamed into
-// place, so a file is never rewritten in place and a hard link never aliases a file that
-// changes later.
+// writes it in one go. A file that has more than one name is never written into: its name is
+// removed and the file made anew, so a hard link never aliases a file that changes later.
 //
 // Deleting: file-descriptor relative (openat / unlinkat with O_NOFOLLOW), so a symbolic link
 // is removed as a link and never traversed, and nothing outside the work folder is touched.
@@ -18,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QColorSpace>
 #include <QFile>
 #include <cerrno>
 #include <string>
@@ -68,19 +71,6 @@ bool makeFolder(const QString& path) {
     return ::mkdir(nativePath(path).constData(), 0777) == 0 || isDirectory(path);
 }
 
-bool writeAll(int fd, const char* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t w = ::write(fd, data, static_cast<std::size_t>(std::min<qint64>(size, 1 << 30)));
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += w;
-        size -= w;
-    }
-    return true;
-}
-
 QString slotName(int n, bool thumb) {
     return (thumb ? QStringLiteral("t") : QString()) + QString::number(n) + QStringLiteral(".bmp");
 }
@@ -92,10 +82,7 @@ bool saveBitmap(BitmapFileLedger& ledger, const QString& path, const QImage& pic
     FileStamp recorded;
     if (ledger.keyOf(path, &recorded) == key && stampOf(target) == recorded) return true;
 
-    const QByteArray temp = target + ".tmp";
-    ::unlink(temp.constData());  // a stale temporary (possibly a link) is never written into
-
-    // Another file holding the same picture: link it under the new name.
+    // Another file holding the same picture: link it under this name.
     const QStringList holders = ledger.pathsWith(key);
     for (const QString& other : holders) {
         if (other == path) continue;
@@ -106,28 +93,20 @@ bool saveBitmap(BitmapFileLedger& ledger, const QString& path, const QImage& pic
             ledger.forget(other);
             continue;
         }
-        if (::link(source.constData(), temp.constData()) == 0) {
-            if (::rename(temp.constData(), target.constData()) == 0) {
-                ledger.note(path, key, stampOf(target));
-                return true;
-            }
-            ::unlink(temp.constData());
+        ::unlink(target.constData());
+        if (::link(source.constData(), target.constData()) == 0) {
+            ledger.note(path, key, stampOf(target));
+            return true;
         }
         break;  // linking not possible here (file system, permissions): encode instead
     }
 
     thread_local QByteArray bytes;
-    if (!encodeBmpInto(picture, bytes)) return false;
-    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes.constData(), bytes.size());
+    bool ok = encodeBmpInto(picture, bytes);
     struct stat st {};
-    ok = ::fstat(fd, &st) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temp.constData(), target.constData()) == 0;
+    ok = ok && writeFileInOneGo(target, bytes.constData(), bytes.size(), &st);
     if (bytes.capacity() > (16 << 20)) bytes = QByteArray();
     if (!ok) {
-        ::unlink(temp.constData());
         ledger.forget(path);
         return false;
     }
@@ -135,8 +114,27 @@ bool saveBitmap(BitmapFileLedger& ledger, const QString& path, const QImage& pic
     return true;
 }
 
-// Reads n.bmp / tn.bmp; a null image when it cannot be read. Records the file in the ledger.
-QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, QString* error) {
+// A picture in memory may stand for the decoding of a file that holds its encoding when
+// decoding that file would give exactly the same image back.
+bool sameAsDecoded(const QImage& img) {
+    return img.format() == QImage::Format_RGB32 && img.devicePixelRatio() == 1.0 &&
+           !img.colorSpace().isValid();
+}
+
+// Reads n.bmp / tn.bmp; a null image when it cannot be read. When the ledger shows that the
+// file still holds the encoding of one of the held pictures (those the cache had before the
+// load), that picture is taken instead of reading and decoding the file again. Records the
+// file in the ledger.
+QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, const std::vector<QImage>& held,
+                  QString* error) {
+    FileStamp recorded;
+    if (const qint64 key = ledger.keyOf(path, &recorded)) {
+        for (const QImage& img : held) {
+            if (img.cacheKey() == key && sameAsDecoded(img) &&
+                stampOf(nativePath(path)) == recorded)
+                return img;
+        }
+    }
     const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (error) *error = QStringLiteral("cannot open");
@@ -290,6 +288,11 @@ bool TForm2::PbfLoad(int kind) {
 
     if (kind != 1) {
         BitmapFileLedger& ledger = cache.files();
+        std::vector<QImage> previous;
+        for (int n = 1; n <= kCacheSlots; ++n) {
+            if (!cache.picture(n).isNull()) previous.push_back(cache.picture(n));
+            if (!cache.thumbnail(n).isNull()) previous.push_back(cache.thumbnail(n));
+        }
         cache.clear();
         const QString base = folder + QLatin1Char('/');
         // Folders of older versions numbered the bitmaps 0..7.
@@ -304,12 +307,24 @@ bool TForm2::PbfLoad(int kind) {
             }
             ledger.forgetUnder(folder);
         }
+        // Keep only the previous pictures that files of this folder hold; the others are
+        // released now, so their memory serves the decoding below.
+        std::vector<QImage> held;
+        for (bool thumb : {false, true}) {
+            for (int n = 1; n <= kCacheSlots; ++n) {
+                const qint64 key = ledger.keyOf(base + slotName(n, thumb));
+                if (!key) continue;
+                for (const QImage& img : previous)
+                    if (img.cacheKey() == key) held.push_back(img);
+            }
+        }
+        previous.clear();
         for (bool thumb : {false, true}) {
             for (int n = 1; n <= kCacheSlots; ++n) {
                 const QString path = base + slotName(n, thumb);
                 if (!fileExists(path)) continue;
                 QString why;
-                QImage img = loadBitmap(ledger, path, &why);
+                QImage img = loadBitmap(ledger, path, held, &why);
                 if (img.isNull()) {
                     // The load ends here; the items read so far stay (the busy mark stays set
                     // until the next page save, and the next load takes it over).

@@ -1,0 +1,56 @@
+#include "canvaswidget.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace tav {
+
+CanvasWidget::CanvasWidget(TForm2& model, QWidget* parent)
+    : QWidget(parent), f_(model), renderer_(std::make_unique<PageRenderer>(model)) {
+    setObjectName(QStringLiteral("PBMain"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The finished back buffer is painted straight from the renderer, never copied.
+    renderer_->presentScreen = [this](const QImage&) { update(); };
+}
+
+CanvasWidget::~CanvasWidget() = default;
+
+void CanvasWidget::repaintPage() { renderer_->MPaint(dtScreen); }
+
+void CanvasWidget::goToPage(int page) {
+    if (page < 0 || page >= f_.pageCount || page == f_.currentPage) return;
+    f_.PbfSave(-1);
+    f_.currentPage = page;
+    f_.pageSide = page == 1 ? 2 : page == f_.pageCount - 1 ? 1 : f_.pageSide;
+    f_.setTavType();
+    f_.cache.clear();
+    f_.PbfLoad(-1);
+    repaintPage();
+}
+
+void CanvasWidget::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(0, 0, renderer_->backBuffer);
+}
+
+void CanvasWidget::resizeEvent(QResizeEvent*) {
+    if (renderer_->backBuffer.size() != size()) {
+        f_.canvasWidth = qMax(1, width());
+        f_.canvasHeight = qMax(1, height());
+        renderer_->backBuffer = QImage(f_.canvasWidth, f_.canvasHeight, QImage::Format_RGB32);
+    }
+    repaintPage();
+}
+
+void CanvasWidget::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_PageDown: goToPage(f_.currentPage + 1); break;
+    case Qt::Key_PageUp: goToPage(f_.currentPage - 1); break;
+    case Qt::Key_Plus: renderer_->ToolButton11Click(); break;
+    case Qt::Key_Minus: renderer_->ToolButton12Click(); break;
+    default: QWidget::keyPressEvent(e);
+    }
+}
+
+}  // namespace tav

@@ -1,0 +1,346 @@
+// Page background, guide grids and page frames of the eight book types.
+//
+// Everything here draws through the target layer (origin, extents, ToPxX/ToPxY), so the same
+// routines serve the screen, the navigator thumbnail and the print preview. Lengths in the
+// tables are units (0.1 mm); sx/sy convert them to target pixels.
+#include "book/booktype.h"
+#include "render/pagerenderer.h"
+
+namespace tav {
+
+namespace {
+const QString kGrand = QStringLiteral("Grand");
+const QString kPetit = QStringLiteral("Petit");
+const QString kExtra = QStringLiteral("Extra");
+const QString kExtraGrand = QStringLiteral("Extra GRAND");
+const QString kBasic = QStringLiteral("Basic");
+const QString kPicS = QStringLiteral("ピクノート S");
+const QString kPicM = QStringLiteral("ピクノート M");
+const QString kPicL = QStringLiteral("ピクノート L");
+
+// Book types with a frame and guide routine, in the order the frame dispatch compares them.
+bool isKnownType(const QString& name) {
+    for (const QString* n : {&kGrand, &kPetit, &kExtra, &kExtraGrand, &kBasic, &kPicS, &kPicM,
+                             &kPicL})
+        if (name == *n) return true;
+    return false;
+}
+
+// Binding greys under the fold (COLORREF).
+constexpr std::uint32_t kBind0 = 0x00F2F2F2;
+constexpr std::uint32_t kBind1 = 0x00CCCCCC;
+constexpr std::uint32_t kBind2 = 0x00DBDBDB;
+constexpr std::uint32_t kBind3 = 0x00C2C2C2;
+constexpr std::uint32_t kBind4 = 0x00A9A9A9;
+constexpr std::uint32_t kBind5 = 0x00909090;
+constexpr std::uint32_t kBind6 = 0x00666666;
+}  // namespace
+
+// Per-pass geometry of the page area on one target.
+struct PageRenderer::FrameGeom {
+    const PageRenderer* r;
+    int t;
+    int ox, oy;  // page origin
+    int hw, hh;  // LeftExtentPx, HalfHeightPx
+    int W, H;    // paint box size (bands reach to it on every target)
+    bool cover;
+    int L() const { return ox - hw; }
+    int R() const { return ox + hw; }
+    int T() const { return oy - hh; }
+    int B() const { return oy + hh; }
+    int sx(double v) const { return r->ToPxX(t, v); }
+    int sy(double v) const { return r->ToPxY(t, v); }
+};
+
+PageRenderer::FrameGeom PageRenderer::geom(int target) const {
+    FrameGeom g;
+    g.r = this;
+    g.t = target;
+    g.ox = originX;
+    g.oy = originY;
+    g.hw = LeftExtentPx(target);
+    g.hh = HalfHeightPx(target);
+    g.W = f.canvasWidth;
+    g.H = f.canvasHeight;
+    g.cover = f.currentPage == 0;
+    return g;
+}
+
+void PageRenderer::DrawPageBackground(QPainter& p, int target) {
+    const QColor white = Qt::white;
+    if (target == dtScreen) {
+        const FrameGeom g = geom(target);
+        FillRectGdi(p, g.ox - g.hw, g.oy - g.hh, g.ox + g.hw + 2, g.oy + g.hh + 2, white);
+        return;
+    }
+    // Other targets: the whole image (the painter's device) in white.
+    if (QPaintDevice* d = p.device()) FillRectGdi(p, 0, 0, d->width() + 1, d->height() + 1, white);
+}
+
+// ---- guides -----------------------------------------------------------------------------------
+
+void PageRenderer::drawSpreadGrid(QPainter& p, const FrameGeom& g, bool tenMm, int n) {
+    const QColor c = colorFromRef(kColorGuide);
+    const int top = g.T(), bottom = g.B();
+    if (!tenMm) {
+        for (int i = 0; i < n; ++i) {
+            // 7 mm + 8 i mm each side of the fold.
+            const int xr = g.ox + g.sx(80 * i) + g.sx(70) - 1;
+            const int xl = g.ox - g.sx(80 * i) - g.sx(70);
+            LineGdi(p, xr, top, xr, bottom, c);
+            LineGdi(p, xl, top, xl, bottom, c);
+            const int yd = g.oy + g.sy(80 * i) - 1;
+            const int yu = g.oy - g.sy(80 * i) - 1;
+            LineGdi(p, g.ox - g.hw - 1, yd, g.ox + g.hw + 1, yd, c);
+            LineGdi(p, g.ox - g.hw - 1, yu, g.ox + g.hw + 1, yu, c);
+        }
+        return;
+    }
+    for (int i = 0; i <= 20; ++i) {
+        const int xr = g.ox + g.sx(100 * i) - 1;
+        const int xl = g.ox - g.sx(100 * i) - 1;
+        LineGdi(p, xr, top, xr, bottom, c);
+        LineGdi(p, xl, top, xl, bottom, c);
+        const int yd = g.oy + g.sy(100 * i);
+        const int yu = g.oy - g.sy(100 * i);
+        LineGdi(p, g.ox - g.hw - 1, yd, g.ox + g.hw - 1, yd, c);
+        LineGdi(p, g.ox - g.hw - 1, yu, g.ox + g.hw - 1, yu, c);
+    }
+}
+
+void PageRenderer::drawCoverGrid(QPainter& p, const QString& type, const FrameGeom& g) {
+    const QColor c = colorFromRef(kColorGuide);
+    const int L = g.L(), R = g.R(), T = g.T(), B = g.B();
+    // Vertical line at x between T + a and B - a; the offset a (units) uses the horizontal
+    // scale, as the cover grids always have.
+    auto vline = [&](int x, double a) { LineGdi(p, x, T + g.sx(a), x, B - g.sx(a), c); };
+    auto hline = [&](int y, int x1, int x2) { LineGdi(p, x1, y, x2, y, c); };
+    // Symmetric grid: verticals at ox + base +- 8 i mm (i = 0..nv), horizontals at
+    // oy +- 8 i mm (i = 0..nh) from L + left to R - right.
+    auto grid8 = [&](double base, int nv, double a, int nh, double left, double right) {
+        for (int i = 0; i <= nv; ++i) {
+            vline(g.ox + g.sx(base) + g.sx(80 * i), a);
+            vline(g.ox + g.sx(base) - g.sx(80 * i), a);
+        }
+        for (int i = 0; i <= nh; ++i) {
+            hline(g.oy + g.sy(80 * i), L + g.sx(left), R - g.sx(right));
+            hline(g.oy - g.sy(80 * i), L + g.sx(left), R - g.sx(right));
+        }
+    };
+    if (type == kExtra) {
+        grid8(54, 10, 150, 8, 340, 290);
+    } else if (type == kExtraGrand) {
+        grid8(47, 13, 130, 11, 470, 380);
+    } else if (type == kBasic || type == kPetit) {
+        grid8(180, 9, 150, 9, 620, 300);
+    } else if (type == kPicM) {
+        for (int i = 0; i <= 19; ++i) vline(g.ox + g.sx(180) - g.sx(80 * i), 150);
+        for (int i = 0; i <= 9; ++i) vline(g.ox + g.sx(180) + g.sx(80 * i), 150);
+        for (int i = 0; i <= 9; ++i) {
+            hline(g.oy + g.sy(80 * i), L, R - g.sx(300));
+            hline(g.oy - g.sy(80 * i), L, R - g.sx(300));
+        }
+    } else if (type == kPicS) {
+        grid8(0, 14, 285, 9, 337.5, 337.5);
+    } else if (type == kGrand) {
+        for (int k = -9; k <= 11; ++k) {
+            const int x = g.ox + g.sx(100 * k) - 1;
+            LineGdi(p, x, T, x, B, c);
+        }
+        // The x offsets of these lines use the vertical scale.
+        for (int i = 0; i <= 10; ++i) {
+            hline(g.oy + g.sy(100 * i), L + g.sy(400), R - g.sy(350));
+            hline(g.oy - g.sy(100 * i), L + g.sy(400), R - g.sy(350));
+        }
+    } else if (type == kPicL) {
+        for (int k = -19; k <= 21; ++k) {
+            const int x = g.ox + g.sx(100 * k) - 1;
+            LineGdi(p, x, T, x, B, c);
+        }
+        for (int i = 0; i <= 20; ++i) {
+            hline(g.oy + g.sy(100 * i), L, R);
+            hline(g.oy - g.sy(100 * i), L, R);
+        }
+    }
+}
+
+void PageRenderer::DrawGuides(QPainter& p) {
+    const QString& type = f.bookTypeName;
+    if (!isKnownType(type)) return;
+    const FrameGeom g = geom(dtScreen);
+    if (!g.cover) {
+        const bool tenMm = type == kGrand || type == kPicL;
+        const int n = (type == kExtraGrand || type == kPicS) ? 20 : 16;
+        drawSpreadGrid(p, g, tenMm, n);
+    } else {
+        drawCoverGrid(p, type, g);
+    }
+}
+
+// ---- frames -----------------------------------------------------------------------------------
+
+namespace {
+// The four bands around the page area, in the surroundings colour.
+void fillBands(QPainter& p, int ox, int oy, int hw, int hh, int W, int H, const QColor& c) {
+    PageRenderer::FillRectGdi(p, 0, 0, W + 1, oy - hh + 1, c);
+    PageRenderer::FillRectGdi(p, 0, oy + hh, W + 1, H + 1, c);
+    PageRenderer::FillRectGdi(p, 0, oy - hh, ox - hw + 1, H + 1, c);
+    PageRenderer::FillRectGdi(p, ox + hw + 1, oy - hh, W + 1, H + 1, c);
+}
+}  // namespace
+
+void PageRenderer::drawCommonInner(QPainter& p, int target, const FrameGeom& g) {
+    const int ox = g.ox, oy = g.oy, hw = g.hw, hh = g.hh;
+    if (target == dtScreen || target == dtNavigator) {
+        const QColor sur = colorFromRef(target == dtScreen ? f.canvasColor : kColorCream);
+        fillBands(p, ox, oy, hw, hh, g.W, g.H, sur);
+        // The first and the last spread hold only one page: the other half is cream.
+        const QColor cream = colorFromRef(kColorCream);
+        if (f.currentPage == 1) FillRectGdi(p, ox - hw, oy - hh, ox + 1, oy + hh + 1, cream);
+        if (f.currentPage == f.pageCount - 1)
+            FillRectGdi(p, ox, oy - hh, ox + hw + 1, oy + hh + 1, cream);
+    }
+    if (target != dtScreen) return;
+    FrameRectGdi(p, ox - hw - 1, oy - hh - 1, ox + hw + 1, oy + hh, colorFromRef(kColorBlack));
+    if (g.cover) return;
+    // Binding mark under the fold: the book's edge and spine seen from below.
+    const int l = qMax(2, g.sx(10));
+    auto fill = [&](std::uint32_t ref, int x1, int y1, int x2, int y2) {
+        FillRectGdi(p, x1, y1, x2, y2, colorFromRef(ref));
+    };
+    auto sx = [&](int v) { return g.sx(v); };
+    auto sy = [&](int v) { return g.sy(v); };
+    const int bot = oy + hh;
+    fill(kBind0, ox - hw - l, bot, ox + hw + l + 1, bot + sy(20));
+    fill(kBind0, ox - hw - sx(20), oy - hh + 1, ox - hw, bot + sy(20));
+    fill(kBind0, ox + hw + 1, oy - hh + 1, ox + hw + sx(20) + 1, bot + sy(20));
+    fill(kBind1, ox - hw - sx(20), bot + sy(20) - 1, ox + hw + sx(20) + 1, bot + sy(30));
+    fill(kBind1, ox - sx(50) + 1, bot + sy(20), ox + sx(50), bot + sy(120) + 1);
+    const int x1 = ox - sx(40) + 1, x2 = ox + sx(40);
+    fill(kBind0, x1, bot, x2, bot + sy(110) + 1);
+    fill(kBind2, x1, bot, x2, bot + sy(70) + 1);
+    fill(kBind3, x1, bot, x2, bot + sy(60) + 1);
+    fill(kBind4, x1, bot, x2, bot + sy(50) + 1);
+    fill(kBind5, x1, bot, x2, bot + sy(40) + 1);
+    fill(kBind6, ox, bot - 1, ox + sx(10) + 2, bot + sy(90) + 2);
+    fill(kBind6, ox - sx(10), bot - 1, ox + 1, bot + sy(90) + 2);
+    fill(kBind0, ox + 1, bot - 1, ox + l + 1, bot + sy(90) + 1);
+    fill(kBind0, ox - l + 1, bot - 1, ox + 1, bot + sy(90) + 1);
+}
+
+void PageRenderer::drawPetitInner(QPainter& p, int target, const FrameGeom& g) {
+    const int ox = g.ox, oy = g.oy, hw = g.hw, hh = g.hh;
+    const bool banded = target == dtScreen || target == dtNavigator;
+    const QColor sur = colorFromRef(target == dtScreen ? f.canvasColor : kColorCream);
+    if (banded) fillBands(p, ox, oy, hw, hh, g.W, g.H, sur);
+    // White binding strip over the fold (the cover's centre on page index 0).
+    const int s = bookTypeSpine(f.bookTypeName);
+    FillRectGdi(p, ox - g.sx(s), oy - hh, ox + g.sx(s) + 1, oy + hh + 1, Qt::white);
+    // Rings: two 4 mm circles 2.3 to 6.3 mm each side of the fold, every 6 mm from the bottom.
+    const int P = bookTypeSizes(f.bookTypeName).innerWidth;
+    const int e = ox + hw;  // right edge; the fold lies P units to its left on a spread
+    const int bot = oy + hh;
+    const QColor grey = colorFromRef(kColorRingGrey);
+    const QColor black = colorFromRef(kColorBlack);
+    auto ring = [&](int x1, int y1, int x2, int y2) {
+        if (x2 < x1) std::swap(x1, x2);
+        if (y2 < y1) std::swap(y1, y2);
+        if (x2 == x1 || y2 == y1) return;
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(grey);
+        p.drawEllipse(QRectF(x1, y1, x2 - x1, y2 - y1));
+        p.setPen(QPen(black, 0));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+        p.restore();
+    };
+    for (int k = 1; k <= 22; ++k) {
+        const int y1 = bot - g.sy(60 * k - 40), y2 = bot - g.sy(60 * k);
+        ring(e - g.sx(P - 63), y1, e - g.sx(P - 23), y2);
+        ring(e - g.sx(P + 23), y1, e - g.sx(P + 63), y2);
+    }
+    for (int k = 1; k <= 22; ++k) {
+        const int bx1 = Round(((e - g.sx(P + 25)) + (e - g.sx(P + 61))) / 2.0);
+        const int bx2 = Round(((e - g.sx(P - 61)) + (e - g.sx(P - 25))) / 2.0);
+        const double m = ((bot - g.sy(60 * k - 38)) + (bot - g.sy(60 * k - 2))) / 2.0;
+        FillRectGdi(p, bx1, Round(m - 2), bx2, Round(m + 2), black);
+    }
+    // Missing halves of the first and last spread in the surroundings colour.
+    if (banded) {
+        if (f.currentPage == 1) FillRectGdi(p, ox - hw, oy - hh, ox + 1, oy + hh + 1, sur);
+        if (f.currentPage == f.pageCount - 1)
+            FillRectGdi(p, ox, oy - hh, ox + hw + 1, oy + hh + 1, sur);
+    }
+}
+
+void PageRenderer::drawCoverLines(QPainter& p, const QString& type, const FrameGeom& g) {
+    const QColor c = colorFromRef(kColorSkyBlue);
+    const int L = g.L(), R = g.R(), T = g.T(), B = g.B();
+    auto sx = [&](double v) { return g.sx(v); };
+    auto sy = [&](double v) { return g.sy(v); };
+    auto rect = [&](int x1, int y1, int x2, int y2) { FrameRectGdi(p, x1, y1, x2, y2, c); };
+    auto line = [&](int x1, int y1, int x2, int y2, bool dotted) {
+        LineGdi(p, x1, y1, x2, y2, c, dotted);
+    };
+    if (type == kExtra) {
+        rect(L + sx(540), T + sy(150), R - sx(290), B - sy(150));
+        rect(L + sx(340), T + sy(150), L + sx(540), B - sy(150));
+        line(L, T + sy(150), R, T + sy(150), true);
+        line(L, B - sy(150), R, B - sy(150), true);
+    } else if (type == kExtraGrand) {
+        rect(L + sx(710), T + sy(130), R - sx(380), B - sy(130));
+        rect(L + sx(470), T + sy(130), L + sx(710), B - sy(130));
+        line(L, T + sy(130), R, T + sy(130), true);
+        line(L, B - sy(130), R, B - sy(130), true);
+    } else if (type == kBasic || type == kPetit) {
+        rect(L + sx(720), T + sy(150), R - sx(300), B - sy(150));
+        rect(L + sx(620), T + sy(150), L + sx(720), B - sy(150));
+        line(L + sx(320), T, L + sx(320), B, true);
+        line(L, T + sy(150), R, T + sy(150), true);
+        line(L, B - sy(150), R, B - sy(150), true);
+    } else if (type == kGrand) {
+        for (int x : {L + sx(400), L + sx(520), R - sx(350)}) line(x, T, x, B, false);
+        line(L + sx(400), T, R - sx(350), T, false);
+        line(L + sx(400), B, R - sx(350), B, false);
+    } else if (type == kPicL) {
+        for (int x : {L + sx(720), L + sx(880)}) line(x, T, x, B, false);
+    } else if (type == kPicS) {
+        const int y1 = T + sy(285), y2 = B - sy(285);
+        line(L, y1, R, y1, false);
+        line(L, y2, R, y2, false);
+        for (double v : {337.5, 1427.5, 1542.5, 2632.5}) line(L + sx(v), y1, L + sx(v), y2, true);
+    } else if (type == kPicM) {
+        const int y1 = T + sy(145), y2 = B - sy(145);
+        line(L, y1, R, y1, false);
+        line(L, y2, R, y2, false);
+        for (int x : {L + sx(610), L + sx(730), R - sx(300)}) line(x, y1, x, y2, true);
+    }
+}
+
+void PageRenderer::drawFoldAndCover(QPainter& p, int target, const FrameGeom& g) {
+    if (!g.cover) {
+        if (target != dtPreview) {
+            const int end = target == dtScreen ? g.oy + g.hh - 1 : g.oy + g.hh;
+            LineGdi(p, g.ox, g.oy - g.hh, g.ox, end, colorFromRef(kColorSkyBlue));
+        }
+        return;
+    }
+    // "Petit" uses the cover lines of "Basic".
+    const QString& type = f.bookTypeName == kPetit ? kBasic : f.bookTypeName;
+    drawCoverLines(p, type, g);
+}
+
+void PageRenderer::DrawPageFrame(QPainter& p, int target) {
+    if (target != dtScreen && target != dtNavigator && target != dtPreview) return;
+    const QString& type = f.bookTypeName;
+    if (!isKnownType(type)) return;
+    const FrameGeom g = geom(target);
+    if (type == kPetit)
+        drawPetitInner(p, target, g);
+    else
+        drawCommonInner(p, target, g);
+    drawFoldAndCover(p, target, g);
+}
+
+}  // namespace tav

@@ -1,0 +1,234 @@
+// Drawing targets, their scales and origins, the unit/pixel/page conversions and the repaint
+// entry MPaint.
+#include "render/pagerenderer.h"
+
+#include "book/booktype.h"
+
+namespace tav {
+
+namespace {
+const QString kPetit = QStringLiteral("Petit");
+}
+
+PageRenderer::PageRenderer(TForm2& form) : f(form) {
+    backBuffer = QImage(qMax(1, f.canvasWidth), qMax(1, f.canvasHeight), QImage::Format_RGB32);
+    backBuffer.fill(Qt::white);
+}
+
+QImage* PageRenderer::TargetCanvas(int target) {
+    if (target == dtNavigator) {
+        const int page = f.currentPage;
+        QImage* img = (page >= 0 && page < kPageIndexCount) ? navigatorImages[page] : nullptr;
+        if (img && !img->isNull()) {
+            f.setTavType();
+            targetPageWidth = f.pageWidth;
+            targetPageHeight = f.pageHeight;
+            targetWidth = img->width();
+            targetHeight = img->height();
+            return img;
+        }
+        return &backBuffer;
+    }
+    if (target == dtPreview) {
+        targetPageWidth = f.pageWidth;
+        targetPageHeight = f.pageHeight;
+        targetWidth = PreBm.width();
+        targetHeight = PreBm.height();
+        return &PreBm;
+    }
+    if (target == dtPrintBitmap) return &printBitmap;
+    return &backBuffer;
+}
+
+void PageRenderer::BeginTargetPainter(QPainter& p, int target) {
+    QImage* img = TargetCanvas(target);
+    if (!img || img->isNull()) return;
+    p.begin(img);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+double PageRenderer::amp() const { return f.amp(); }
+
+int PageRenderer::cPosX() const { return f.cPosX(); }
+int PageRenderer::cPosY() const { return f.cPosY(); }
+
+double PageRenderer::ScaleX(int target) const {
+    switch (target) {
+        case dtScreen: return amp();
+        case dtPreview: return f.pageWidth > 0 ? double(PreBm.width()) / f.pageWidth : 0.0;
+        case dtPrintBitmap: return printScaleX;
+        default: return navScale;
+    }
+}
+
+double PageRenderer::ScaleY(int target) const {
+    switch (target) {
+        case dtScreen: return amp();
+        case dtPreview: return f.pageHeight > 0 ? double(PreBm.height()) / f.pageHeight : 0.0;
+        case dtPrintBitmap: return printScaleY;
+        default: return navScale;
+    }
+}
+
+int PageRenderer::ToPxX(int target, double units) const { return Round(ScaleX(target) * units); }
+int PageRenderer::ToPxY(int target, double units) const { return Round(ScaleY(target) * units); }
+
+int PageRenderer::PageWidthPx(int target) const {
+    if (target == dtScreen) return Round(f.pageWidth * amp());
+    if (target == dtPreview)
+        return f.pageWidth > 0 ? Round(double(targetPageWidth) * PreBm.width() / f.pageWidth) : 0;
+    return Round(targetPageWidth * navScale);
+}
+
+int PageRenderer::PageHeightPx(int target) const {
+    if (target == dtScreen) return Round(f.pageHeight * amp());
+    if (target == dtPreview)
+        return f.pageHeight > 0 ? Round(double(targetPageHeight) * PreBm.height() / f.pageHeight)
+                                : 0;
+    return Round(targetPageHeight * navScale);
+}
+
+int PageRenderer::LeftExtentPx(int target) const {
+    if (target == dtPrintBitmap) return paperPx.width();
+    const int w = PageWidthPx(target);
+    if (f.currentPage == 0) return w / 2;
+    if (f.bookTypeName == kPetit) return w;
+    return w - ToPxX(target, bookTypeSpine(f.bookTypeName));
+}
+
+int PageRenderer::HalfHeightPx(int target) const {
+    if (target == dtPrintBitmap) return paperPx.height();
+    return PageHeightPx(target) / 2;
+}
+
+int PageRenderer::OnePageSpinePx(int W) const {
+    const int inner = bookTypeSizes(f.bookTypeName).innerWidth;
+    const int spine = bookTypeSpine(f.bookTypeName);
+    if (inner <= 0 || spine <= 0) return 0;
+    return Round(W / (double(inner) / spine));
+}
+
+void PageRenderer::PlaceOrigin(int target) {
+    if (target == dtScreen) {
+        originX = cPosX();
+        originY = cPosY();
+        return;
+    }
+    if (target != dtPreview && target != dtPrintBitmap) {
+        originX = targetWidth / 2;
+        originY = targetHeight / 2;
+        return;
+    }
+    const QImage& img = target == dtPreview ? PreBm : printBitmap;
+    const int W = img.width(), H = img.height();
+    originY = H / 2;
+    const bool petit = f.bookTypeName == kPetit;
+    if (f.currentPage == 0)
+        originX = W / 2;
+    else if (f.pageSide == 1)
+        originX = petit ? W : W - OnePageSpinePx(W);
+    else
+        originX = petit ? 0 : OnePageSpinePx(W);
+}
+
+QPoint PageRenderer::CnvPointToPage(int x, int y) const {
+    const BookSizes s = bookTypeSizes(f.bookTypeName);
+    if (f.currentPage == 0) return {Round(x + s.coverWidth / 2.0), Round(y + s.coverHeight / 2.0)};
+    const int py = Round(y + s.innerHeight / 2.0);
+    if (f.pageSide == 2) return {x, py};
+    if (f.bookTypeName == kPetit) return {x + s.innerWidth, py};
+    return {x + s.innerWidth - bookTypeSpine(f.bookTypeName), py};
+}
+
+QPoint PageRenderer::CnvPointToOrg(int x, int y) const {
+    const BookSizes s = bookTypeSizes(f.bookTypeName);
+    if (f.currentPage == 0) return {Round(x - s.coverWidth / 2.0), Round(y - s.coverHeight / 2.0)};
+    const int oy = Round(y - s.innerHeight / 2.0);
+    if (f.pageSide == 2) return {x, oy};
+    if (f.bookTypeName == kPetit) return {x - s.innerWidth, oy};
+    return {x - s.innerWidth + bookTypeSpine(f.bookTypeName), oy};
+}
+
+void PageRenderer::MPaint(int target) {
+    const int savedPage = f.currentPage;
+    if (target == dtScreen) {
+        // The back buffer always matches the paint box when it is copied.
+        const int w = qMax(1, f.canvasWidth), h = qMax(1, f.canvasHeight);
+        if (backBuffer.width() != w || backBuffer.height() != h)
+            backBuffer = QImage(w, h, QImage::Format_RGB32);
+        originX = cPosX();
+        originY = cPosY();
+    }
+    {
+        QPainter p;
+        BeginTargetPainter(p, target);
+        if (p.isActive()) {
+            // The item pass places the origin of the other targets itself; placing it here
+            // as well gives the frame the same origin whatever the item pass does.
+            if (target != dtScreen) PlaceOrigin(target);
+            DrawPageBackground(p, target);
+            if (target == dtScreen && !guidesHidden) DrawGuides(p);
+            DrawItems(p, target);
+            DrawPageFrame(p, target);
+            if (target == dtScreen) DrawSelectionOverlay(p, target);
+            p.end();
+        }
+    }
+    if (target == dtScreen && presentScreen) presentScreen(backBuffer);
+    f.currentPage = savedPage;
+}
+
+// ---- pixel helpers ---------------------------------------------------------------------------
+
+void PageRenderer::FillRectGdi(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x2 == x1 || y2 == y1) return;
+    p.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), c);
+}
+
+void PageRenderer::LineGdi(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c,
+                           bool dotted) {
+    if (x1 == x2 && y1 == y2) return;
+    if (!dotted && (x1 == x2 || y1 == y2)) {
+        // Axis-parallel solid line: one fill of the covered span, end pixel excluded.
+        if (y1 == y2) {
+            if (x2 > x1) p.fillRect(QRect(x1, y1, x2 - x1, 1), c);
+            else p.fillRect(QRect(x2 + 1, y1, x1 - x2, 1), c);
+        } else {
+            if (y2 > y1) p.fillRect(QRect(x1, y1, 1, y2 - y1), c);
+            else p.fillRect(QRect(x1, y2 + 1, 1, y1 - y2), c);
+        }
+        return;
+    }
+    // General case: Bresenham walk from the start, end excluded; dotted lines draw 3 pixels
+    // and skip 3, counted from the start point.
+    const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    const int stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? 1 : -1;
+    int err = dx + dy, x = x1, y = y1, n = 0;
+    while (!(x == x2 && y == y2)) {
+        if (!dotted || (n % 6) < 3) p.fillRect(QRect(x, y, 1, 1), c);
+        ++n;
+        const int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x += stepX; }
+        if (e2 <= dx) { err += dx; y += stepY; }
+    }
+}
+
+void PageRenderer::FrameRectGdi(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c,
+                                bool dotted) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    if (x2 == x1 || y2 == y1) return;
+    const int r = x2 - 1, b = y2 - 1;
+    // Clockwise from the top-left corner, each side ending where the next one starts.
+    LineGdi(p, x1, y1, r, y1, c, dotted);
+    LineGdi(p, r, y1, r, b, c, dotted);
+    LineGdi(p, r, b, x1, b, c, dotted);
+    LineGdi(p, x1, b, x1, y1, c, dotted);
+    if (r == x1 || b == y1) p.fillRect(QRect(x1, y1, r - x1 + 1, b - y1 + 1), c);
+}
+
+}  // namespace tav

@@ -1,0 +1,233 @@
+#pragma once
+// PageRenderer: the drawing-target layer of the page editor and the one repaint entry MPaint.
+//
+// Every drawing routine of the editor draws a page onto one of four targets (DrawTarget):
+// the screen back buffer, the navigator thumbnail of the current page index, the print
+// preview image PreBm and the print page bitmap. Each target has its own scale (pixels per
+// unit of 0.1 mm) and page origin; the routines below convert item units to target pixels
+// through ScaleX/ScaleY/ToPxX/ToPxY and place the page through originX/originY,
+// LeftExtentPx and HalfHeightPx, so one drawing path serves all targets.
+//
+// Painting model. MPaint opens ONE QPainter on the target image (TargetCanvas) and hands it
+// to every pass: DrawPageBackground, DrawGuides, DrawItems, DrawPageFrame and
+// DrawSelectionOverlay. The painter arrives with antialiasing OFF (pixel rules of frames,
+// guides, shapes and selection marks are exact) and text antialiasing ON, no clip, identity
+// transform, QPainter::CompositionMode_SourceOver. A pass that changes pen, brush, font,
+// transform, clip or render hints restores them (QPainter::save/restore) before it returns.
+// Print and preview code that draws items without MPaint opens its own painter on
+// printBitmap / PreBm with the same settings (BeginTargetPainter does that).
+//
+// Pixel rules (GDI conventions, kept exactly): a filled rectangle (x1, y1)-(x2, y2) covers
+// x1..x2-1 and y1..y2-1 (FillRectGdi); a line from (x1, y1) to (x2, y2) covers the pixels
+// from the start up to, but not including, the end point (LineGdi); a rectangle outline
+// (x1, y1)-(x2, y2) lies on x1, x2-1, y1 and y2-1 (FrameRectGdi).
+//
+// Colours are COLORREF 0x00BBGGRR in items and in this layer's constants; colorFromRef
+// converts them at the drawing edge.
+//
+// Implemented in several files, by area:
+//   render/pagerenderer.cpp   targets, scales, origins, conversions, MPaint, zoom
+//   render/frames.cpp         page background, guides and frames of the eight book types
+//   render/items.cpp          DrawItems, DrawTextItem (item drawing and text layout)
+//   imaging/photodraw.cpp     DrawPhotoItem (photo drawing)
+//   render/overlay.cpp        DrawSelectionOverlay (selection marks, drag outlines)
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPoint>
+#include <QSize>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "document/form2.h"
+#include "imaging/photodraw.h"
+#include "tavdef.h"
+
+namespace tav {
+
+// Drawing targets. Values 2 to 4 are never produced; they scale like dtNavigator.
+enum DrawTarget : int { dtScreen = 0, dtNavigator = 1, dtPreview = 5, dtPrintBitmap = 6 };
+
+// COLORREF (0x00BBGGRR; the high byte, e.g. the palette-relative flag 0x02, is ignored) to an
+// opaque QColor.
+inline QColor colorFromRef(std::uint32_t ref) {
+    return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+}
+// The same as a QRgb (0xFFRRGGBB), for pixel comparisons on Format_RGB32 images.
+inline QRgb rgbFromRef(std::uint32_t ref) {
+    return qRgb(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+}
+
+// Colours of the page frames (COLORREF).
+constexpr std::uint32_t kColorCream = 0x00F0FBFF;     // thumbnail surroundings, missing halves
+constexpr std::uint32_t kColorSkyBlue = 0x00F0CAA6;   // fold line and cover lines
+constexpr std::uint32_t kColorGuide = 0x00EDEDED;     // guide grid
+constexpr std::uint32_t kColorBlack = 0x00000000;
+constexpr std::uint32_t kColorRingGrey = 0x00808080;  // "Petit" rings
+
+// The selection box and the mouse and tool-drag values that the item drawing and the
+// selection overlay read live on the model (TForm2::drag, edit/dragstate.h), so the editing
+// code and the scale and rotate tools reach them without a renderer. These names refer to them.
+using SelBoxUnits = SelBox;
+using OverlayState = DragState;
+
+class PageRenderer {
+public:
+    // The renderer draws the model's current page; it keeps a reference, so f outlives it.
+    // Creates the back buffer at f.canvasWidth x f.canvasHeight.
+    explicit PageRenderer(TForm2& f);
+
+    TForm2& f;
+
+    // ---- target state -------------------------------------------------------------------
+    // Off-screen image of the paint box, exactly f.canvasWidth x f.canvasHeight, RGB32.
+    // Every screen drawing goes here; MPaint(dtScreen) then hands it to presentScreen.
+    QImage backBuffer;
+    // Navigator thumbnails by page index (0..16), supplied by the navigator; nullptr where no
+    // thumbnail carries that index. TargetCanvas(dtNavigator) draws into the entry of
+    // f.currentPage. The images are owned by the navigator and must stay alive while set.
+    std::array<QImage*, kPageIndexCount> navigatorImages{};
+    // Print preview work image (sized by the preview before it draws on dtPreview).
+    QImage PreBm;
+    // Print page bitmap at printer resolution (created by the print code before it draws on
+    // dtPrintBitmap, freed after the page). Any QPainter-paintable format; RGB32 preferred.
+    QImage printBitmap;
+
+    int originX = 0, originY = 0;              // pixels: page origin on the target being drawn
+    int targetWidth = 0, targetHeight = 0;     // pixels: thumbnail / preview image size
+    int targetPageWidth = 0, targetPageHeight = 0;  // units: page size in force for that target
+    double navScale = 1.0;                     // pixels per unit of the navigator thumbnails
+    double printScaleX = 1.0, printScaleY = 1.0;  // pixels per unit of the print page bitmap
+    QSize paperPx;                             // printer sheet in device pixels (dtPrintBitmap)
+    bool guidesHidden = false;                 // screen guide grid hidden (double-click toggles)
+
+    // Mouse and drag state read by the item drawing and the selection overlay (the model's).
+    OverlayState& overlay = f.drag;
+
+    // ---- hooks to the widgets (all optional; unset hooks are skipped) ----------------------
+    // Step 8 of MPaint(dtScreen): copy the finished back buffer to the paint box.
+    std::function<void(const QImage&)> presentScreen;
+    // Returns to the select tool unless the scroll tool is active (clears the selection).
+    std::function<void()> backToSelectTool;
+    // Presses the scale tool button again (makes it current and re-arms its anchor).
+    std::function<void()> selectScaleTool;
+    // Refreshes the tool buttons that depend on the selection.
+    std::function<void()> toolshow;
+
+    // ---- targets, scales and conversions (pagerenderer.cpp) --------------------------------
+    // The image drawn on for target t. dtNavigator: the thumbnail of f.currentPage (after
+    // setTavType, targetPageWidth/Height := page size, targetWidth/Height := image size), or
+    // backBuffer with nothing changed when no thumbnail carries the index. dtPreview: PreBm
+    // (targetPage* := page size, target* := PreBm size). dtPrintBitmap: printBitmap. Others:
+    // backBuffer.
+    QImage* TargetCanvas(int target);
+    // Opens a painter on TargetCanvas(target) with the settings described at the top. The
+    // painter is inactive when the image is null.
+    void BeginTargetPainter(QPainter& p, int target);
+    // Pixels per unit: screen amp, navigator navScale (also 2..4), preview PreBm size /
+    // page size, print printScaleX / printScaleY.
+    double ScaleX(int target) const;
+    double ScaleY(int target) const;
+    // Round(ScaleX(t) * units), Round(ScaleY(t) * units); units may carry fractions (e.g.
+    // 337.5 units = 33.75 mm).
+    int ToPxX(int target, double units) const;
+    int ToPxY(int target, double units) const;
+    // Page width / height in pixels: screen Round(pageWidth * amp), preview
+    // Round(targetPageWidth * PreBm.width / pageWidth), others Round(targetPageWidth * navScale).
+    int PageWidthPx(int target) const;
+    int PageHeightPx(int target) const;
+    // Distance in pixels from the origin to the left (and right) edge of the shown page area:
+    // cover w / 2, spread w - ToPxX(spine) ("Petit": w); dtPrintBitmap: paperPx width.
+    int LeftExtentPx(int target) const;
+    // PageHeightPx / 2; dtPrintBitmap: paperPx height.
+    int HalfHeightPx(int target) const;
+    // Screen pixels per unit at f.zoomLevel (10 / Z).
+    double amp() const;
+    // Screen origin: Round(amp * scrollX) + canvasWidth / 2, likewise y. Integer pixels.
+    int cPosX() const;
+    int cPosY() const;
+    // Width in pixels of the facing page's strip on a one-page bitmap W pixels wide:
+    // Round(W / (inner page width / spine)). 0 for an unknown book type.
+    int OnePageSpinePx(int W) const;
+    // Sets originX/originY for target t: screen cPosX/cPosY; navigator the thumbnail centre
+    // (targetWidth / 2, targetHeight / 2); preview and print bitmap the one-page origin (cover
+    // centre; a left-hand page with the fold one spine strip inside the right edge, any other
+    // side one strip inside the left edge; "Petit" exactly on the right / left edge). Called
+    // by DrawItems before it draws (frames run after it and use the origin it left).
+    void PlaceOrigin(int target);
+    // A point in units relative to the page origin to units from the top-left corner of the
+    // current page (cover, right-hand page from the fold, left-hand page), and back. The
+    // two are exact inverses on integer units.
+    QPoint CnvPointToPage(int x, int y) const;
+    QPoint CnvPointToOrg(int x, int y) const;
+
+    // ---- repaint entry (pagerenderer.cpp) --------------------------------------------------
+    // Draws the whole current page index on target t: background, screen guides, items,
+    // frame, screen selection overlay, screen copy; currentPage is restored afterwards.
+    void MPaint(int target);
+
+    // ---- zoom (pagerenderer.cpp) -----------------------------------------------------------
+    // "ページ全体を拡大" / "ページ全体を縮小": re-press the scale tool when it is current, step
+    // the zoom level (f.ampL / f.ampS, which also set the button states), return to the select
+    // tool unless scrolling, repaint the screen.
+    void ToolButton11Click();
+    void ToolButton12Click();
+
+    // ---- page frames and guides (frames.cpp) -----------------------------------------------
+    // The page area in white (screen: the area plus 2 pixels right and down; other targets:
+    // the whole image).
+    void DrawPageBackground(QPainter& p, int target);
+    // The book type's light guide grid; screen only, MPaint calls it while !guidesHidden.
+    void DrawGuides(QPainter& p);
+    // Everything around and over the page: surroundings, missing halves of the first and
+    // last spread, border and binding mark (screen), "Petit" strip and rings, fold line and
+    // cover lines. Drawn after the items so item parts outside the page area are hidden.
+    // Does nothing for dtPrintBitmap or a book type outside the table.
+    void DrawPageFrame(QPainter& p, int target);
+
+    // ---- items (render/items.cpp, text layout) ---------------------------------------------
+    // Draws all items of f.items, slot 1 first; places the origin first for every target but
+    // dtScreen (PlaceOrigin); on dtPrintBitmap keeps the facing page's strip white.
+    void DrawItems(QPainter& p, int target);
+    // Lays out and draws one text item (may write back width, height, lineCount).
+    void DrawTextItem(QPainter& p, int target, int index);
+
+    // ---- photos (imaging/photodraw.cpp) ----------------------------------------------------
+    // Draws photo item `item` of f.items onto target t; left/top is the box's top-left pixel
+    // as DrawItems computed it (the routine recomputes the box from the item). May change
+    // the item's width, height and color and may show messages through f.fb.
+    void DrawPhotoItem(QPainter& p, int target, int left, int item, int top);
+    // Finished photo renderings of the screen-like targets, reused across repaints.
+    PhotoDrawCache photoCache;
+
+    // ---- selection overlay (render/overlay.cpp) --------------------------------------------
+    // Selection marks and live drag outlines; called by MPaint for dtScreen only.
+    void DrawSelectionOverlay(QPainter& p, int target = dtScreen);
+
+    // ---- pixel helpers (GDI conventions, no antialiasing) ----------------------------------
+    // Fills x1..x2-1, y1..y2-1 (corners in any order are normalised first).
+    static void FillRectGdi(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c);
+    // A one-pixel horizontal or vertical line from (x1, y1) towards (x2, y2), end excluded.
+    // With dotted set, 3 pixels on and 3 off from the start point; gaps stay untouched.
+    // Slanted lines are drawn with QPainter::drawLine minus the end pixel.
+    static void LineGdi(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c,
+                        bool dotted = false);
+    // One-pixel outline of (x1, y1)-(x2, y2): on x1, x2-1, y1 and y2-1.
+    static void FrameRectGdi(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c,
+                             bool dotted = false);
+
+private:
+    // Frame and guide routines per book type (frames.cpp).
+    struct FrameGeom;
+    FrameGeom geom(int target) const;
+    void drawCommonInner(QPainter& p, int target, const FrameGeom& g);
+    void drawPetitInner(QPainter& p, int target, const FrameGeom& g);
+    void drawFoldAndCover(QPainter& p, int target, const FrameGeom& g);
+    void drawCoverLines(QPainter& p, const QString& type, const FrameGeom& g);
+    void drawSpreadGrid(QPainter& p, const FrameGeom& g, bool tenMm, int n);
+    void drawCoverGrid(QPainter& p, const QString& type, const FrameGeom& g);
+};
+
+}  // namespace tav
