@@ -371,6 +371,13 @@ TEST_F(DocumentTest, OpenMissingFileLeavesWorkFolder) {
               QStringList{QStringLiteral("指定されたファイルが見つかりません。ファイル名=") +
                           docPath(QStringLiteral("none.tvx"))});
     EXPECT_TRUE(QFileInfo::exists(workPath("0/tav.dat")));
+    // A document inside the work folder would be deleted before it is read: refused.
+    ASSERT_EQ(f->writeDocument(workPath("inside.tvx")), 0);
+    fb.clear();
+    EXPECT_FALSE(f->openDocument(workPath("inside.tvx")));
+    EXPECT_EQ(fb.messages(), QStringList{kReadFailed});
+    EXPECT_TRUE(QFileInfo::exists(workPath("inside.tvx")));
+    EXPECT_TRUE(QFileInfo::exists(workPath("0/tav.dat")));
     fb.clear();
     EXPECT_FALSE(f->openDocument(QString()));  // dialog cancelled
     EXPECT_EQ(fb.count("dialog"), 1);
@@ -465,6 +472,17 @@ TEST_F(DocumentTest, FailedWriteKeepsPreviousVersionAsTvw) {
     EXPECT_TRUE(f->modified);
     EXPECT_FALSE(fb.busyVisible);
     EXPECT_EQ(fb.hourglassDepth, 0);
+
+    // Another failure while that .tvw exists: it is not replaced, and the newer previous
+    // version stays under its .BAK name.
+    writeFile(docPath(), "second version");
+    fb.dialogAnswers = {docPath()};
+    {
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_FALSE(f->SaveFile());
+    }
+    EXPECT_EQ(readFile(docPath(QStringLiteral("book.tvw"))), previous);
+    EXPECT_EQ(readFile(docPath(QStringLiteral("book.BAK"))), QByteArray("second version"));
 }
 
 TEST_F(DocumentTest, WriteToFullDeviceFails) {
