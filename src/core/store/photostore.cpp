@@ -141,9 +141,12 @@ AddOutcome addPhoto(TForm2& f, const QString& path, int kind) {
         stored = self || raw::copyFileExclusive(path, picture) == 0;
     }
     if (!stored) f.fb.showmess(kMsgPictureNotSaved);
-    out.pictureStored = QFileInfo::exists(picture);
+    out.pictureStored = QFileInfo(picture).isFile();
 
+    // The thumbnail is made anew; the old file is unlinked first rather than rewritten, in
+    // case its content is shared with another name.
     downscaleBitmap(f.g, pageW / 5, true);
+    removeIfExists(thumbnail);
     if (!writeBmpFile(thumbnail, f.g)) f.fb.showmess(kMsgThumbNotSaved);
 
     f.fb.busyOff();
