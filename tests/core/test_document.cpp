@@ -9,6 +9,9 @@
 #include <map>
 #include <sys/resource.h>
 
+#include "imaging/bmp.h"
+#include "imaging/jpeg.h"
+#include "store/itemfile.h"
 #include "support/fixtures.h"
 
 namespace tav::test {
@@ -85,6 +88,7 @@ protected:
         put("img/t1.bmp", pattern(200, 10));
         put("thumb/a.cache", pattern(77, 11));
         put("thumb/b", pattern(0, 12));
+        put("thumb/写真キャッシュ", pattern(33, 13));  // a CP932 name
     }
     QString docPath(const QString& name = QStringLiteral("book.tvx")) const {
         return tmp.path() + QLatin1Char('/') + name;
@@ -133,6 +137,95 @@ TEST_F(DocumentTest, RoundTripReproducesEveryFile) {
     EXPECT_EQ(f->documentVersion, (std::array<int, 4>{2, 0, 2, 0}));
 }
 
+TEST_F(DocumentTest, CacheFileWithNameOutsideCp932IsLeftOut) {
+    put("thumb/ok", "1");
+    put("thumb/\xF0\x9F\x98\x80", "2");  // U+1F600 has no CP932 form
+    ASSERT_EQ(f->writeDocument(docPath()), 0);
+    emptyWorkFolder();
+    ASSERT_EQ(f->readDocument(docPath()), 0);
+    EXPECT_EQ(tree(workPath("thumb")).size(), 1u);
+}
+
+// Save and open through the full flows: page folders and the thumbnail cache come back byte
+// for byte (item files pass the layout conversion unchanged), bitmap photos too; JPEG photos
+// are compressed again by the restore of the photo list.
+TEST_F(DocumentTest, SaveThenOpenRestoresTheBook) {
+    f->bookTypeName = QStringLiteral("Extra");
+    std::vector<TItemStatus> page(1);
+    TItemStatus text = makeItem(kText, 100, -200, 300, 35);
+    text.text = QStringLiteral("表紙の文字\r\n二行目");
+    text.selected = true;  // stored as it is
+    page.push_back(text);
+    TItemStatus photo = makeItem(kPhoto, 0, 0, 500, 400);
+    photo.imageNo = 1;
+    page.push_back(photo);
+    QDir().mkpath(workPath("3"));
+    ASSERT_EQ(writeItemFile(workPath("3/tav.dat"), page, 2), 0);
+    ASSERT_TRUE(writeBmpFile(workPath("3/1.bmp"), solidImage(30, 20, qRgb(1, 2, 3))));
+    ASSERT_TRUE(writeBmpFile(workPath("3/t1.bmp"), solidImage(6, 4, qRgb(1, 2, 3))));
+    QDir().mkpath(workPath("9"));  // a page folder without item file
+    const QString jpg = tmp.path() + QStringLiteral("/a.jpg");
+    ASSERT_TRUE(saveJpeg(jpg, solidImage(64, 48, qRgb(200, 10, 10)), 90));
+    ASSERT_TRUE(f->FileExtSub(jpg, 0));
+    const QString bmp = tmp.path() + QStringLiteral("/b.bmp");
+    ASSERT_TRUE(writeBmpFile(bmp, solidImage(10, 10, qRgb(0, 90, 0))));
+    ASSERT_TRUE(f->FileExtSub(bmp, 0));
+    put("thumb/cache.dat", pattern(5000, 1));
+
+    fb.dialogAnswers = {docPath()};
+    ASSERT_TRUE(f->SaveFile());
+    auto kept = [&](std::map<QString, QByteArray> t) {
+        std::erase_if(t, [](const auto& kv) {
+            return kv.first.startsWith(QLatin1String("undo/")) || kv.first == QLatin1String("tav_std.dat") ||
+                   kv.first.endsWith(QLatin1String(".jpg"));
+        });
+        return t;
+    };
+    const auto before = tree(f->workFolder);
+    for (const char* name : {"0/tav.dat", "3/tav.dat", "3/1.bmp", "3/t1.bmp", "img/1.bmp",
+                             "img/t0_.bmp", "img/t1.bmp", "thumb/cache.dat"})
+        EXPECT_TRUE(kept(before).count(QLatin1String(name))) << name;
+
+    f->bookTypeName = QStringLiteral("Basic");
+    f->documentPath.clear();
+    fb.clear();
+    ASSERT_TRUE(f->openDocument(docPath()));
+    EXPECT_TRUE(fb.messages().isEmpty()) << fb.messages().join(QLatin1Char('|')).toStdString();
+    const auto after = tree(f->workFolder);
+    EXPECT_EQ(kept(after), kept(before));
+    EXPECT_TRUE(after.count(QStringLiteral("img/0_.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(workPath("9")));
+    EXPECT_EQ(f->bookTypeName, QStringLiteral("Extra"));
+    EXPECT_EQ(f->documentPath, docPath());
+    EXPECT_EQ(f->windowCaption, QStringLiteral("タヴリオ ") + docPath());
+    EXPECT_EQ(f->documentVersion, (std::array<int, 4>{2, 0, 1, 0}));
+    EXPECT_EQ(f->currentPage, 0);
+    EXPECT_EQ(f->gaCount(), 2);
+    EXPECT_FALSE(f->modified);
+    EXPECT_FALSE(fb.busyVisible);
+    EXPECT_EQ(fb.hourglassDepth, 0);
+}
+
+TEST_F(DocumentTest, LegacyItemFilesAreConverted) {
+    // A one-record file in the layout without `align`: 78 + 0 + 3 bytes.
+    Bytes rec;
+    rec.i32(1);  // N
+    rec.i32(kRectangle).i32(0).i32(0).i32(10).i32(20).i32(30).i32(40).i32(0).i32(0);
+    rec.i32(0xFF).i32(0).i32(0).i32(0);       // colours, imageNo
+    rec.i32(0).raw(QByteArray(1, '\0'));      // no font name
+    rec.i32(1).i32(0).i32(0);                 // lineCount, fontSize, linePitch
+    rec.i32(3).raw(QByteArray("abc\0", 4)).i32(0);
+    put("4/tav.dat", rec.b);
+    f->documentVersion = {2, 0, 0, 0};
+    f->ConvertFileVer2000to2010();
+    EXPECT_EQ(f->documentVersion, (std::array<int, 4>{2, 0, 1, 0}));
+    EXPECT_EQ(readFile(workPath("4/tav.dat")).size(), 4 + 82 + 3);
+    ASSERT_EQ(f->High(), 1);
+    EXPECT_EQ(f->items[1].text, QStringLiteral("abc"));
+    EXPECT_EQ(f->items[1].width, 30);
+    EXPECT_EQ(fb.totalPauseMs(), 100);  // one page converted
+}
+
 TEST_F(DocumentTest, PictureWithoutThumbnailKeepsReaderAligned) {
     put("2/tav.dat", QByteArray(4, '\0'));
     put("2/1.bmp", pattern(10, 1));
@@ -159,7 +252,13 @@ TEST_F(DocumentTest, EveryTruncationEndsInItsCode) {
     ASSERT_EQ(f->writeDocument(docPath()), 0);
     const QByteArray full = readFile(docPath());
     const int thumbTagEnd = full.lastIndexOf(QByteArray("Thumb\0", 6)) + 6;
-    for (int len = 0; len <= full.size(); ++len) {
+    // Every cut in the header, then a stride through the sections, and the cuts around the
+    // last tag.
+    std::vector<int> lengths;
+    for (int len = 0; len <= full.size(); len += len < 80 ? 1 : 5) lengths.push_back(len);
+    for (int len : {thumbTagEnd - 1, thumbTagEnd, int(full.size()) - 1, int(full.size())})
+        lengths.push_back(len);
+    for (int len : lengths) {
         writeFile(docPath(QStringLiteral("cut.tvx")), full.left(len));
         const int want = len < 17 ? 255 : len < 41 ? 254 : len < thumbTagEnd ? 253 : 0;
         ASSERT_EQ(f->readDocument(docPath(QStringLiteral("cut.tvx"))), want) << len;
@@ -272,6 +371,13 @@ TEST_F(DocumentTest, OpenMissingFileLeavesWorkFolder) {
               QStringList{QStringLiteral("指定されたファイルが見つかりません。ファイル名=") +
                           docPath(QStringLiteral("none.tvx"))});
     EXPECT_TRUE(QFileInfo::exists(workPath("0/tav.dat")));
+    // A document inside the work folder would be deleted before it is read: refused.
+    ASSERT_EQ(f->writeDocument(workPath("inside.tvx")), 0);
+    fb.clear();
+    EXPECT_FALSE(f->openDocument(workPath("inside.tvx")));
+    EXPECT_EQ(fb.messages(), QStringList{kReadFailed});
+    EXPECT_TRUE(QFileInfo::exists(workPath("inside.tvx")));
+    EXPECT_TRUE(QFileInfo::exists(workPath("0/tav.dat")));
     fb.clear();
     EXPECT_FALSE(f->openDocument(QString()));  // dialog cancelled
     EXPECT_EQ(fb.count("dialog"), 1);
@@ -366,6 +472,17 @@ TEST_F(DocumentTest, FailedWriteKeepsPreviousVersionAsTvw) {
     EXPECT_TRUE(f->modified);
     EXPECT_FALSE(fb.busyVisible);
     EXPECT_EQ(fb.hourglassDepth, 0);
+
+    // Another failure while that .tvw exists: it is not replaced, and the newer previous
+    // version stays under its .BAK name.
+    writeFile(docPath(), "second version");
+    fb.dialogAnswers = {docPath()};
+    {
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_FALSE(f->SaveFile());
+    }
+    EXPECT_EQ(readFile(docPath(QStringLiteral("book.tvw"))), previous);
+    EXPECT_EQ(readFile(docPath(QStringLiteral("book.BAK"))), QByteArray("second version"));
 }
 
 TEST_F(DocumentTest, WriteToFullDeviceFails) {

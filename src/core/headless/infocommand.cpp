@@ -1,8 +1,167 @@
+// `--info DOCUMENT.tvx`: opens the document into a private temporary work folder (never the
+// user's own) and prints what it holds as JSON: book type, version, every page's items and
+// pictures, and the photo list.
 #include "headless/infocommand.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include "book/booktype.h"
+#include "document/form2.h"
+#include "feedback/userfeedback.h"
+
 namespace tav {
-int runInfoCommand(const QStringList&, QTextStream&, QTextStream& err) {
-    err << "--info is not available yet\n";
-    return 2;
+
+namespace {
+
+// The four version numbers of the document header, when the header holds them.
+QJsonArray headerVersion(const QString& path) {
+    QFile f(path);
+    QJsonArray out;
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    const QByteArray head = f.read(17 + 8 + 16);
+    if (head.size() < 41 || head.mid(17, 8) != QByteArray("Version\0", 8)) return out;
+    for (int k = 0; k < 4; ++k) {
+        const uchar* p = reinterpret_cast<const uchar*>(head.constData()) + 25 + 4 * k;
+        out.append(static_cast<qint32>(quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) |
+                                       (quint32(p[3]) << 24)));
+    }
+    return out;
 }
+
+QString colorText(std::uint32_t c) {
+    return QStringLiteral("0x") + QString::number(c, 16).rightJustified(8, QLatin1Char('0')).toUpper();
+}
+
+const char* kindName(int kind) {
+    switch (kind) {
+    case kText: return "text";
+    case kPhoto: return "photo";
+    case kEllipse: return "ellipse";
+    case kRectangle: return "rectangle";
+    default: return "broken";
+    }
+}
+
+QJsonObject itemJson(const TItemStatus& it) {
+    QJsonObject o;
+    o[QStringLiteral("kind")] = it.kind;
+    o[QStringLiteral("kindName")] = QLatin1String(kindName(it.kind));
+    o[QStringLiteral("box")] = QJsonObject{{QStringLiteral("centerX"), it.centerX},
+                                           {QStringLiteral("centerY"), it.centerY},
+                                           {QStringLiteral("width"), it.width},
+                                           {QStringLiteral("height"), it.height}};
+    o[QStringLiteral("angle")] = it.angle;
+    o[QStringLiteral("color")] = colorText(it.color);
+    o[QStringLiteral("font")] = QJsonObject{{QStringLiteral("name"), it.fontName},
+                                            {QStringLiteral("size"), it.fontSize},
+                                            {QStringLiteral("linePitch"), it.linePitch},
+                                            {QStringLiteral("align"), it.align}};
+    o[QStringLiteral("text")] = it.text;
+    o[QStringLiteral("isBitmap")] = it.isBitmap;
+    o[QStringLiteral("imageNo")] = it.imageNo;
+    o[QStringLiteral("photoNo")] = it.photoNo;
+    return o;
+}
+
+}  // namespace
+
+int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.size() != 1 || args[0].isEmpty()) {
+        err << "usage: tav-editor --info DOCUMENT.tvx\n";
+        return 2;
+    }
+    const QString path = args[0];
+    QTemporaryDir sandbox;
+    if (!sandbox.isValid()) {
+        err << "cannot create a temporary folder\n";
+        return 1;
+    }
+    const QString work = sandbox.path() + QLatin1Char('/') + QLatin1String(kWorkFolderName);
+    QDir().mkpath(work);
+    RecordingFeedback fb;
+    TForm2 form(fb, work);
+
+    const QJsonArray version = headerVersion(path);
+    const bool opened = form.openDocument(path);
+    const QStringList messages = fb.messages();
+    static const QStringList kFatal = {
+        QStringLiteral("タヴリオ用のファイルではありません。"),
+        QStringLiteral("異なるバージョンのファイルです。"),
+        QStringLiteral("読込みに失敗しました。"),
+    };
+    if (!opened) {
+        for (const QString& m : messages) err << m << '\n';
+        if (messages.isEmpty()) err << "cannot open " << path << '\n';
+        return 1;
+    }
+    for (const QString& m : messages)
+        if (kFatal.contains(m)) {
+            err << m << '\n';
+            return 1;
+        }
+
+    QJsonObject root;
+    const BookTypeInfo* type = findBookTypeByCode(form.documentTypeCode);
+    root[QStringLiteral("bookType")] = QJsonObject{
+        {QStringLiteral("code"), form.documentTypeCode},
+        {QStringLiteral("name"), type ? QString::fromUtf8(type->name) : form.bookTypeName}};
+    root[QStringLiteral("version")] = version;
+
+    QJsonArray pages;
+    for (int p = 0; p < kPageIndexCount; ++p) {
+        form.currentPage = p;
+        form.pageSide = 0;
+        form.setTavType();
+        form.cache.clear();
+        const bool hasFolder = QFileInfo(form.pageFolderPath(-1)).isDir();
+        form.PbfLoad(-1);
+        QJsonObject page;
+        page[QStringLiteral("index")] = p;
+        page[QStringLiteral("stored")] = hasFolder;
+        page[QStringLiteral("width")] = form.pageWidth;
+        page[QStringLiteral("height")] = form.pageHeight;
+        QJsonArray items;
+        for (int i = 1; i <= form.High(); ++i) items.append(itemJson(form.items[static_cast<size_t>(i)]));
+        page[QStringLiteral("items")] = items;
+        QJsonArray pictures;
+        for (int n = 1; n <= kCacheSlots; ++n) {
+            const QImage& pic = form.cache.picture(n);
+            const QImage& th = form.cache.thumbnail(n);
+            if (pic.isNull() && th.isNull()) continue;
+            pictures.append(QJsonObject{{QStringLiteral("slot"), n},
+                                        {QStringLiteral("width"), pic.width()},
+                                        {QStringLiteral("height"), pic.height()},
+                                        {QStringLiteral("thumbWidth"), th.width()},
+                                        {QStringLiteral("thumbHeight"), th.height()}});
+        }
+        page[QStringLiteral("pictures")] = pictures;
+        pages.append(page);
+    }
+    root[QStringLiteral("pages")] = pages;
+
+    QJsonArray photos;
+    for (int i = 0; i < form.gaCount(); ++i) {
+        const TThumbnailInfo& e = form.photoList[static_cast<size_t>(i)];
+        photos.append(QJsonObject{{QStringLiteral("index"), i},
+                                  {QStringLiteral("caption"), e.caption},
+                                  {QStringLiteral("isBitmap"), e.isBitmap},
+                                  {QStringLiteral("width"), e.width},
+                                  {QStringLiteral("height"), e.height}});
+    }
+    root[QStringLiteral("photos")] = photos;
+    // Messages the open showed that did not stop it (an unreadable photo, for example).
+    QJsonArray notes;
+    for (const QString& m : fb.messages()) notes.append(m);
+    root[QStringLiteral("messages")] = notes;
+
+    out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    return 0;
+}
+
 }  // namespace tav

@@ -1,5 +1,7 @@
 #include "store/docentry.h"
 
+#include "store/cp932.h"
+
 namespace tav {
 
 bool isPlainEntryName(const QString& name) {
@@ -12,18 +14,19 @@ bool isPlainEntryName(const QString& name) {
 }
 
 std::optional<QByteArray> encodeEntryName(const QString& name) {
-    QByteArray out;
-    for (QChar c : name) {
-        if (c.unicode() >= 0x80) return std::nullopt;
-        out.append(static_cast<char>(c.unicode()));
-    }
-    return out;
+    bool ok = true;
+    QByteArray bytes = toCp932(name, &ok);
+    if (!ok) return std::nullopt;
+    return bytes;
 }
 
 std::optional<QString> decodeEntryName(const QByteArray& bytes) {
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
-    return QString::fromLatin1(bytes);
+    // Valid CP932 decodes to a name that encodes back to the same bytes; anything else (an
+    // invalid sequence, decoded as U+FFFD) is not a name this program wrote.
+    QString name = fromCp932(bytes);
+    bool ok = true;
+    if (toCp932(name, &ok) != bytes || !ok) return std::nullopt;
+    return name;
 }
 
 }  // namespace tav

@@ -22,6 +22,7 @@
 #include "book/booktype.h"
 #include "document/form2.h"
 #include "store/docentry.h"
+#include "store/itemfile.h"
 #include "store/rawfile.h"
 
 namespace tav {
@@ -161,17 +162,10 @@ public:
         return b.left(z) == QByteArray(t);
     }
 
-    // Copies n bytes of content to out, the buffered part first, the rest in the kernel.
+    // Copies n bytes of content to out, in the kernel (the content is not in the window: the
+    // window only ever holds the small fields before it).
     bool copyTo(int out, std::int64_t n) {
         if (n < 0 || n > remaining()) return false;
-        if (pos_ >= winStart_ && pos_ < winStart_ + winLen_) {
-            const std::int64_t off = pos_ - winStart_;
-            const std::int64_t take = std::min<std::int64_t>(n, winLen_ - off);
-            if (!raw::writeAll(out, window_.data() + off, take)) return false;
-            pos_ += take;
-            n -= take;
-        }
-        if (n == 0) return true;
         std::int64_t at = pos_;
         if (!raw::copyBytes(fd_, &at, out, n, buffer_)) return false;
         pos_ = at;
@@ -196,7 +190,7 @@ private:
         return true;
     }
 
-    static constexpr std::int64_t kWindow = 64 * 1024;
+    static constexpr std::int64_t kWindow = 512;
     int fd_;
     std::int64_t size_;
     std::int64_t pos_ = 0;
@@ -222,8 +216,14 @@ std::int64_t readEntry(DocReader& r, int folderFd) {
     if (!name || !isPlainEntryName(*name)) return -1;
     if (size == 0) return 0;
     const QByteArray fsName = raw::native(*name);
-    raw::Fd out(::openat(folderFd, fsName.constData(),
-                         O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
+    // Replace, never rewrite in place: a file of that name may share its content with other
+    // names (hard links of the page store).
+    constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    raw::Fd out(::openat(folderFd, fsName.constData(), kCreate, 0644));
+    if (!out.valid() && errno == EEXIST) {
+        if (::unlinkat(folderFd, fsName.constData(), 0) != 0) return -1;
+        out = raw::Fd(::openat(folderFd, fsName.constData(), kCreate, 0644));
+    }
     if (!out.valid()) return -1;
     bool ok = r.copyTo(out.get(), size);
     if (!out.close()) ok = false;
@@ -243,10 +243,20 @@ bool readEntries(DocReader& r, int folderFd, std::int64_t count) {
     return true;
 }
 
-// Reads a whole item file into list (scratch slot kept); false unless every record was read.
-// (Item file codec pending.)
-bool readItemFileInto(const QString&, bool, std::vector<TItemStatus>&) { return false; }
-int writeItemFile(const QString&, const std::vector<TItemStatus>&, int) { return -1; }
+// Reads every record of an item file into list (after its slot 0), as they are stored
+// (flags included); false when the file cannot be opened, holds no records or any record
+// cannot be read completely.
+bool readItemFileInto(const QString& path, bool legacy, std::vector<TItemStatus>& list) {
+    ItemFileReader reader(legacy);
+    if (reader.openItemFile(path) != 0 || reader.itemCount() < 1) return false;
+    const int n = reader.itemCount();
+    for (int i = 0; i < n; ++i) {
+        TItemStatus record;
+        if (reader.readItem(record) != 0) return false;  // bounded: each read consumes bytes
+        list.push_back(std::move(record));
+    }
+    return true;
+}
 
 QByteArray typeCodeBytes(const QString& code) {
     QByteArray b = code.toLatin1().left(16);
@@ -432,6 +442,7 @@ void TForm2::ConvertFileVer2000to2010() {
         if (!QFileInfo(file).isFile()) continue;
         fb.pause(100);
         std::vector<TItemStatus> list(1);
+        list[0] = items.empty() ? TItemStatus() : items[0];  // the scratch slot stays
         if (!readItemFileInto(file, legacy, list)) continue;
         items = std::move(list);
         if (writeItemFile(file, items, High()) != 0) return;  // an error stops the conversion
@@ -557,12 +568,8 @@ bool TForm2::rebuildFromWorkFolder() {
         currentPage = p < kPageIndexCount ? p : 0;  // the last pass loads page 0 again
         setTavType();
         cache.clear();
-        // These loads are not followed by page saves; a mark left by a load that stopped
-        // early must not make the next one wait.
-        pageStoreBusy = false;
         PbfLoad(-1);
     }
-    pageStoreBusy = false;
     fb.setBusyText(QStringLiteral("ページ処理中.."));
     infosLoad();
     toolmask();

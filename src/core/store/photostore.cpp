@@ -55,17 +55,10 @@ bool renameReplacing(const QString& from, const QString& to) {
 }
 
 // The re-encoded copy of a JPEG photo: decoded at full size (half size above 4096 pixels of
-// width + height, upright) and compressed again at quality 90. Written under a temporary name
-// and renamed, so a failure never leaves the store without the picture it had.
-bool storeJpeg(const QString& source, const QString& target) {
-    const QImage full = LoadJpegFull(source);
-    if (full.isNull()) return false;
-    const QString tmp = target + QStringLiteral(".tmp~");
-    if (!saveJpeg(tmp, full, 90) || !renameReplacing(tmp, target)) {
-        QFile::remove(tmp);
-        return false;
-    }
-    return true;
+// width + height, upright) and compressed again at quality 90, written atomically.
+bool storeJpeg(const QByteArray& sourceBytes, const QString& target) {
+    const QImage full = LoadJpegFullData(sourceBytes);
+    return !full.isNull() && saveJpeg(target, full, 90);
 }
 
 struct AddOutcome {
@@ -107,8 +100,11 @@ AddOutcome addPhoto(TForm2& f, const QString& path, int kind) {
 
     f.fb.busyOn();
     f.g = QImage();
-    QString why;
-    f.g = jpeg ? LoadJpegPreview(path, &why) : readBmpFile(path, &why);
+    QByteArray jpegBytes;  // read once, decoded twice (preview and stored copy)
+    if (jpeg)
+        f.g = readJpegFile(path, &jpegBytes) ? LoadJpegPreviewData(jpegBytes) : QImage();
+    else
+        f.g = readBmpFile(path);
     if (f.g.isNull()) {
         // Corrupt, truncated, empty, not an image or too large to decode: the entry is taken
         // out again, so no list index is left without its files.
@@ -136,16 +132,21 @@ AddOutcome addPhoto(TForm2& f, const QString& path, int kind) {
     bool stored = false;
     if (!self) removeIfExists(picture);
     if (jpeg) {
-        stored = storeJpeg(self ? picture : path, picture);
+        // The source's bytes are the copy's bytes, so they are decoded directly instead of
+        // copying the file first and decoding the copy.
+        stored = storeJpeg(jpegBytes, picture);
         // Keep the photo in the store even when it could not be compressed again.
         if (!stored && !self) raw::copyFileExclusive(path, picture);
     } else {
         stored = self || raw::copyFileExclusive(path, picture) == 0;
     }
     if (!stored) f.fb.showmess(kMsgPictureNotSaved);
-    out.pictureStored = QFileInfo::exists(picture);
+    out.pictureStored = QFileInfo(picture).isFile();
 
+    // The thumbnail is made anew; the old file is unlinked first rather than rewritten, in
+    // case its content is shared with another name.
     downscaleBitmap(f.g, pageW / 5, true);
+    removeIfExists(thumbnail);
     if (!writeBmpFile(thumbnail, f.g)) f.fb.showmess(kMsgThumbNotSaved);
 
     f.fb.busyOff();

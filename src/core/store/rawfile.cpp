@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +13,7 @@
 namespace tav::raw {
 
 namespace {
-constexpr std::int64_t kCopyChunk = 1 << 20;  // largest buffer of the read/write fallback
+constexpr std::int64_t kCopyChunk = 4 << 20;  // largest chunk of a copy through memory
 }
 
 Fd& Fd::operator=(Fd&& o) noexcept {
@@ -78,47 +79,56 @@ bool preadAll(int fd, void* data, std::int64_t n, std::int64_t offset) {
     return true;
 }
 
+// Copies through a user buffer, with each chunk placed in the buffer so that both kernel
+// copies (file to buffer, buffer to file) see source and destination at the same offset within
+// a page; only the user-space move in between handles a differing alignment. Copies between
+// page-misaligned offsets are otherwise markedly slower (the document's entries start at
+// arbitrary offsets). Measured on page-cached data this beats copy_file_range's splice, which
+// pays per page for the misaligned source.
 static bool copyByBuffer(int in, std::int64_t* inOffset, int out, std::int64_t n,
                          std::vector<char>& buffer) {
     if (n <= 0) return true;
-    const std::int64_t want = std::min<std::int64_t>(n, kCopyChunk);
-    if (static_cast<std::int64_t>(buffer.size()) < want) buffer.resize(static_cast<size_t>(want));
+    constexpr std::int64_t kPage = 4096;
+    const std::int64_t chunk = std::min<std::int64_t>(n, kCopyChunk);
+    const size_t need = static_cast<size_t>(chunk + 3 * kPage);
+    if (buffer.size() < need) buffer.resize(need);
+    char* base = buffer.data();
+    base += (kPage - reinterpret_cast<std::uintptr_t>(base) % kPage) % kPage;  // page-aligned
+    // Positions matter only for the alignment; a stream without one counts as aligned.
+    std::int64_t inPos = inOffset ? *inOffset : std::max<std::int64_t>(0, ::lseek(in, 0, SEEK_CUR));
+    std::int64_t outPos = std::max<std::int64_t>(0, ::lseek(out, 0, SEEK_CUR));
     while (n > 0) {
-        const size_t len = static_cast<size_t>(std::min<std::int64_t>(n, static_cast<std::int64_t>(buffer.size())));
-        ssize_t r = inOffset ? ::pread(in, buffer.data(), len, static_cast<off_t>(*inOffset))
-                             : ::read(in, buffer.data(), len);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return false;
+        const std::int64_t len = std::min<std::int64_t>(n, chunk);
+        char* readAt = base + (inPos % kPage);
+        std::int64_t got = 0;
+        while (got < len) {
+            ssize_t r = inOffset ? ::pread(in, readAt + got, static_cast<size_t>(len - got),
+                                           static_cast<off_t>(inPos + got))
+                                 : ::read(in, readAt + got, static_cast<size_t>(len - got));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            if (r == 0) return false;  // source ended early
+            got += r;
         }
-        if (r == 0) return false;
-        if (!writeAll(out, buffer.data(), r)) return false;
-        if (inOffset) *inOffset += r;
-        n -= r;
+        char* writeFrom = readAt;
+        if (outPos % kPage != inPos % kPage) {
+            writeFrom = base + (outPos % kPage);
+            std::memmove(writeFrom, readAt, static_cast<size_t>(len));
+        }
+        if (!writeAll(out, writeFrom, len)) return false;
+        inPos += len;
+        outPos += len;
+        n -= len;
     }
+    if (inOffset) *inOffset = inPos;
     return true;
 }
 
 bool copyBytes(int in, std::int64_t* inOffset, int out, std::int64_t n,
                std::vector<char>& buffer) {
-    while (n > 0) {
-        off_t off = inOffset ? static_cast<off_t>(*inOffset) : 0;
-        const size_t len = static_cast<size_t>(std::min<std::int64_t>(n, std::int64_t(1) << 30));
-        ssize_t c = ::copy_file_range(in, inOffset ? &off : nullptr, out, nullptr, len, 0);
-        if (c < 0) {
-            if (errno == EINTR) continue;
-            // Not supported between these files (other file system, special file, old
-            // kernel): copy the rest through the buffer.
-            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
-                errno == EBADF || errno == ETXTBSY || errno == EPERM)
-                return copyByBuffer(in, inOffset, out, n, buffer);
-            return false;
-        }
-        if (c == 0) return false;  // source ended early
-        if (inOffset) *inOffset = off;
-        n -= c;
-    }
-    return true;
+    return copyByBuffer(in, inOffset, out, n, buffer);
 }
 
 int copyFileExclusive(const QString& source, const QString& target) {

@@ -1,8 +1,8 @@
 #pragma once
 // Thin POSIX file helpers for the document file and the photo store: file descriptors that
-// close themselves, exact reads and writes, in-kernel copying between files (so that large
-// entries never pass through memory), creation that refuses to follow symbolic links, and
-// the flushing that makes a finished file survive a power loss.
+// close themselves, exact reads and writes, copying between files in bounded chunks (so a
+// large entry never sits in memory whole), creation that refuses to follow symbolic links,
+// and the flushing that makes a finished file survive a power loss.
 
 #include <QByteArray>
 #include <QString>
@@ -51,9 +51,9 @@ bool writeAll(int fd, const void* data, std::int64_t n);
 bool preadAll(int fd, void* data, std::int64_t n, std::int64_t offset);
 
 // Copies n bytes from `in` (at *inOffset, which is advanced; nullptr: its file position) to
-// `out` at its file position. Uses copy_file_range where the kernel allows it, otherwise
-// read/write through `buffer` (grown to at most 1 MiB). False when fewer than n bytes could
-// be copied.
+// `out` at its file position, through `buffer` (grown to at most 4 MiB + 12 KiB) in chunks
+// placed so that the kernel copies stay page-aligned. False when fewer than n bytes could be
+// copied (source ended early, read or write error).
 bool copyBytes(int in, std::int64_t* inOffset, int out, std::int64_t n,
                std::vector<char>& buffer);
 
