@@ -24,6 +24,8 @@
 #include "imaging/downscale.h"
 #include "imaging/jpeg.h"
 
+#include "benchsupport.h"
+
 namespace {
 
 struct Files {
@@ -196,15 +198,6 @@ void BM_QtSmoothPreviewSize(benchmark::State& state) {
 }
 BENCHMARK(BM_QtSmoothPreviewSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class Capture : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,7 +205,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     const Files& f = files();
     std::printf("test photo: 6000 x 4000, q90, %lld bytes\n", QFile(f.photo).size());
-    Capture rep;
+    tav::bench::RecordingReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     auto line = [&](const char* what, const char* ours, const char* ref, const char* refName,
                     double target) {

@@ -12,6 +12,8 @@
 
 #include "imaging/rotatebitmap.h"
 
+#include "benchsupport.h"
+
 namespace {
 
 const QImage& picture() {
@@ -59,22 +61,13 @@ void BM_WriteResultSize(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteResultSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class Capture : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     picture();
-    Capture rep;
+    tav::bench::RecordingReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     const double rot = rep.ms["BM_RotateBitmap30Grow/real_time"];
     const double copy = rep.ms["BM_PlainCopy/real_time"];
