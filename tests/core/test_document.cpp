@@ -507,7 +507,7 @@ TEST_F(DocumentTest, RebuildShowsItsBusyTextsAndEndsOnPageZero) {
 
 // Seeds for fuzz_document: a couple of small valid documents next to the test binary.
 TEST_F(DocumentTest, WritesFuzzSeeds) {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/fuzz-seeds/document");
+    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../fuzz-seeds/document");
     ASSERT_TRUE(QDir().mkpath(dir));
     put("0/tav.dat", QByteArray(4, '\0'));
     ASSERT_EQ(f->writeDocument(dir + QStringLiteral("/empty-book.tvx")), 0);

@@ -173,9 +173,9 @@ QByteArray withClaimedSize(const QByteArray& jpeg, int w, int h, unsigned char s
     return b;
 }
 
-// Writes a seed for the fuzz target into <build>/fuzz-seeds/fuzz_jpeg.
+// Writes a seed for the fuzz target into <build>/fuzz-seeds/jpeg.
 void seed(const QString& name, const QByteArray& bytes) {
-    const QString dir = QCoreApplication::applicationDirPath() + "/../fuzz-seeds/fuzz_jpeg";
+    const QString dir = QCoreApplication::applicationDirPath() + "/../fuzz-seeds/jpeg";
     QDir().mkpath(dir);
     writeFile(dir + "/" + name, bytes);
 }
