@@ -16,7 +16,25 @@ CanvasWidget::CanvasWidget(TForm2& model, QWidget* parent)
 
 CanvasWidget::~CanvasWidget() = default;
 
-void CanvasWidget::repaintPage() { renderer_->MPaint(dtScreen); }
+void CanvasWidget::repaintPage() {
+    // A message box shown while a page is drawn runs a nested event loop; a repaint or a
+    // resize arriving then must not touch the back buffer the painter is still using.
+    if (drawing_) {
+        repaintPending_ = true;
+        return;
+    }
+    drawing_ = true;
+    do {
+        repaintPending_ = false;
+        if (renderer_->backBuffer.size() != size() && !size().isEmpty()) {
+            f_.canvasWidth = width();
+            f_.canvasHeight = height();
+            renderer_->backBuffer = QImage(f_.canvasWidth, f_.canvasHeight, QImage::Format_RGB32);
+        }
+        renderer_->MPaint(dtScreen);
+    } while (repaintPending_);
+    drawing_ = false;
+}
 
 void CanvasWidget::goToPage(int page) {
     if (page < 0 || page >= f_.pageCount || page == f_.currentPage) return;
@@ -34,14 +52,7 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, renderer_->backBuffer);
 }
 
-void CanvasWidget::resizeEvent(QResizeEvent*) {
-    if (renderer_->backBuffer.size() != size()) {
-        f_.canvasWidth = qMax(1, width());
-        f_.canvasHeight = qMax(1, height());
-        renderer_->backBuffer = QImage(f_.canvasWidth, f_.canvasHeight, QImage::Format_RGB32);
-    }
-    repaintPage();
-}
+void CanvasWidget::resizeEvent(QResizeEvent*) { repaintPage(); }
 
 void CanvasWidget::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {

@@ -28,6 +28,8 @@ protected:
 private:
     TForm2& f_;
     std::unique_ptr<PageRenderer> renderer_;
+    bool drawing_ = false;         // MPaint is running (possibly inside a message box's loop)
+    bool repaintPending_ = false;  // a repaint or resize arrived meanwhile
 };
 
 }  // namespace tav
