@@ -125,6 +125,25 @@ TEST_F(ItemListTest, DeletingPhotoRenumbersSlotsAndMovesPictures) {
     EXPECT_EQ(fb.count("hourglassOn"), fb.count("hourglassOff"));
 }
 
+TEST_F(ItemListTest, DeletingAPhotoThatNamesNoSlotLeavesTheOthersAlone) {
+    // A photo record read with imageNo 0 or below holds no cache slot of its own.
+    for (int n : {1, 0, 2, -3}) {
+        TItemStatus p = makeItem(kPhoto, n * 10, 0, 100, 100);
+        p.imageNo = n;
+        f->items.push_back(p);
+    }
+    f->cache.addImage(solidImage(1, 1, 0xFF000001u));
+    f->cache.addImage(solidImage(2, 1, 0xFF000002u));
+    f->items[2].selected = true;
+    f->items[4].selected = true;
+    f->deleteItem();
+    ASSERT_EQ(f->High(), 2);
+    EXPECT_EQ(f->items[1].imageNo, 1);
+    EXPECT_EQ(f->items[2].imageNo, 2);
+    EXPECT_EQ(f->cache.imageCount(), 2);
+    EXPECT_EQ(f->cache.picture(2).width(), 2);
+}
+
 TEST_F(ItemListTest, StackingOrders) {
     addNumbered(3);
     select({1, 3});

@@ -290,6 +290,30 @@ TEST_F(PageStoreTest, UnreadableBitmapEndsTheLoadWithAnErrorBoxAndKeepsTheItems)
     EXPECT_EQ(fb.totalPauseMs(), 0);
 }
 
+TEST_F(PageStoreTest, UndoAfterALoadStoppedByABadBitmapKeepsThePageAsLoaded) {
+    // Page 5 visited before: saved, loaded (its snapshot taken), then changed and saved.
+    addPhoto(1);
+    f->items.push_back(makeItem(kText, 0, 0, 10, 10));
+    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfLoad(-1));
+    f->items[2].centerX = 999;
+    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(writeFile(page(QStringLiteral("t1.bmp")), QByteArray("BM garbage")));
+    // Page 6 edited: its snapshot is the one undo would restore.
+    f->currentPage = 6;
+    EXPECT_FALSE(f->PbfLoad(-1));  // not saved yet: an empty page
+    f->addText(10, 10, QStringLiteral("六"));
+    ASSERT_EQ(f->undoKind, 1);
+    ASSERT_TRUE(f->PbfSave(-1));
+    // Back to page 5: the load stops at the bad thumbnail, before its own snapshot.
+    f->currentPage = 5;
+    EXPECT_FALSE(f->PbfLoad(-1));
+    ASSERT_EQ(f->High(), 2);
+    f->undo(f->undoKind);  // must not bring back the older snapshot of page 5
+    ASSERT_EQ(f->High(), 2);
+    EXPECT_EQ(f->items[2].centerX, 999);
+}
+
 TEST_F(PageStoreTest, UnchangedPicturesAreNotWrittenAgain) {
     for (int n = 1; n <= 3; ++n) addPhoto(n);
     ASSERT_TRUE(f->PbfSave(-1));

@@ -34,6 +34,21 @@ TEST_F(UndoTest, UndoRemovesAddedTextOnce) {
     EXPECT_EQ(f->toolMode, kToolSelect);
 }
 
+TEST_F(UndoTest, UndoEndsWithNothingSelected) {
+    // Undo goes back to the selection tool the way its button does, which deselects.
+    f->items.push_back(makeItem(kEllipse, 0, 0, 50, 50));
+    f->addText(40, 40, QStringLiteral("文字"));
+    f->undo(f->undoKind);  // the reload appended the items as new, selected records
+    ASSERT_EQ(f->High(), 1);
+    EXPECT_FALSE(f->anySelected);
+    f->allSelect();
+    f->toolshow();
+    f->undo(f->undoKind);  // nothing to restore
+    EXPECT_FALSE(f->items[1].selected);
+    EXPECT_FALSE(f->anySelected);
+    EXPECT_FALSE(f->toolbar.selectionToolsEnabled);
+}
+
 TEST_F(UndoTest, UndoBringsBackDeletedPhotoAndPicture) {
     f->currentPage = 4;
     f->setTavType();

@@ -160,7 +160,9 @@ void TForm2::deleteItem() {
             ++i;
             continue;
         }
-        if (items[i].kind == kPhoto) {
+        // A photo whose imageNo names no slot (a record read with 0 or less) owns no
+        // picture: nothing is renumbered, or every other photo would show its neighbour's.
+        if (items[i].kind == kPhoto && items[i].imageNo >= 1 && items[i].imageNo <= kCacheSlots) {
             const int removed = items[i].imageNo;
             for (size_t j = 1; j < items.size(); ++j)
                 if (items[j].imageNo > removed) --items[j].imageNo;

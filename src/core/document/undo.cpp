@@ -17,7 +17,8 @@ void TForm2::undo(int kind) {
     if (kind != 0 && QFileInfo::exists(pageFolderPath(kind) + QLatin1Char('/') +
                                        QLatin1String(kItemFileName)))
         PbfLoad(kind);
-    // Back to the selection tool (what the select tool button does).
+    // Back to the selection tool, as its button does: nothing stays selected.
+    notSelect();
     toolMode = kToolSelect;
     undoKind = 0;
 }

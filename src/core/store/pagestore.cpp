@@ -327,7 +327,10 @@ bool TForm2::PbfLoad(int kind) {
                 QImage img = loadBitmap(ledger, path, held, &why);
                 if (img.isNull()) {
                     // The load ends here; the items read so far stay (the busy mark stays set
-                    // until the next page save, and the next load takes it over).
+                    // until the next page save, and the next load takes it over). No snapshot
+                    // of this page was taken, so the one on disk is older than what is shown:
+                    // a page load leaves nothing to undo.
+                    if (kind == -1) undoKind = 0;
                     fb.errorBox(QStringLiteral("ビットマップ イメージが不正です (%1: %2)")
                                     .arg(slotName(n, thumb), why));
                     return false;
