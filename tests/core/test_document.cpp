@@ -421,6 +421,23 @@ TEST_F(DocumentTest, ExistingBackupStopsTheSave) {
     EXPECT_EQ(fb.hourglassDepth, 0);
 }
 
+// A current page that cannot be written to its folder would be missing from the document:
+// the save stops with the failure message before anything is written.
+TEST_F(DocumentTest, UnflushedCurrentPageStopsTheSave) {
+    writeFile(docPath(), "old document");
+    f->currentPage = 4;
+    put("4", "a file where the page folder belongs");
+    f->modified = true;
+    fb.dialogAnswers = {docPath()};
+    EXPECT_FALSE(f->SaveFile());
+    EXPECT_EQ(fb.messages(), QStringList{QStringLiteral("保存できませんでした。")});
+    EXPECT_EQ(readFile(docPath()), QByteArray("old document"));
+    EXPECT_TRUE(f->modified);
+    EXPECT_EQ(fb.count("dialog"), 0);
+    EXPECT_FALSE(fb.busyVisible);
+    EXPECT_EQ(fb.hourglassDepth, 0);
+}
+
 TEST_F(DocumentTest, CancelledDialogSavesNothing) {
     EXPECT_FALSE(f->SaveFile());
     EXPECT_EQ(fb.hourglassDepth, 0);

@@ -469,7 +469,13 @@ bool TForm2::keepBackupAsTvw(const QString& backupPath) {
 bool TForm2::SaveFile() {
     fb.hourglass(true);
     deleteUndoFolder();
-    PbfSave(-1);
+    // A page that could not be flushed would leave its last edits out of the document while
+    // the save reported success: the save stops here, so the close question keeps the window.
+    if (!PbfSave(-1)) {
+        fb.showmess(kMsgSaveFailed);
+        fb.hourglass(false);
+        return false;
+    }
     saveData();  // its failure message does not stop the save
 
     QString path;
