@@ -438,6 +438,24 @@ TEST_F(DocumentTest, UnflushedCurrentPageStopsTheSave) {
     EXPECT_EQ(fb.hourglassDepth, 0);
 }
 
+// The work folder is deleted at exit: a document saved into it (directly, or through a
+// link to a folder inside it) would be lost, so the save refuses.
+TEST_F(DocumentTest, SaveIntoTheWorkFolderIsRefused) {
+    QDir().mkpath(workPath("thumb"));
+    ASSERT_TRUE(QFile::link(workPath("thumb"), docPath(QStringLiteral("link"))));
+    for (const QString& target : {workPath("thumb/book.tvx"), docPath(QStringLiteral("link/book.tvx"))}) {
+        fb.clear();
+        f->modified = true;
+        fb.dialogAnswers = {target};
+        EXPECT_FALSE(f->SaveFile()) << target.toStdString();
+        EXPECT_EQ(fb.messages(), QStringList{QStringLiteral("保存できませんでした。")});
+        EXPECT_FALSE(QFileInfo::exists(workPath("thumb/book.tvx")));
+        EXPECT_TRUE(f->modified);
+        EXPECT_TRUE(f->documentPath.isEmpty());
+        EXPECT_EQ(fb.hourglassDepth, 0);
+    }
+}
+
 TEST_F(DocumentTest, CancelledDialogSavesNothing) {
     EXPECT_FALSE(f->SaveFile());
     EXPECT_EQ(fb.hourglassDepth, 0);

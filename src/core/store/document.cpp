@@ -52,6 +52,20 @@ QString withExtension(const QString& path, const QString& ext) {
     return dir + base + ext;
 }
 
+// Whether path names a file inside folder (or below it), through symbolic links too; the file
+// itself need not exist yet.
+bool insideFolder(const QString& path, const QString& folder) {
+    const QFileInfo fi(path);
+    const QString plain = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + QLatin1Char('/');
+    if (QDir::cleanPath(fi.absoluteFilePath()).startsWith(plain)) return true;
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty()) return false;
+    const QString realDir = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    const QString realFile = fi.canonicalFilePath();
+    return (!realDir.isEmpty() && (realDir + QLatin1Char('/')).startsWith(real + QLatin1Char('/'))) ||
+           (!realFile.isEmpty() && realFile.startsWith(real + QLatin1Char('/')));
+}
+
 // Number of non-folder entries of a folder whose names end with one of the suffixes
 // (compared without regard to case, as the system's wildcard match does).
 int countFiles(const QString& folder, std::initializer_list<const char*> suffixes) {
@@ -488,6 +502,13 @@ bool TForm2::SaveFile() {
         if (!path.endsWith(QLatin1Char('.'))) path += QLatin1Char('.');
         path += QStringLiteral("tvx");
     }
+    // The work folder is removed at exit (and emptied by every open): a document saved there
+    // would be lost.
+    if (insideFolder(path, workFolder)) {
+        fb.showmess(kMsgSaveFailed);
+        fb.hourglass(false);
+        return false;
+    }
     documentPath = path;
     bookCodeFromType(bookTypeName);
 
@@ -531,11 +552,9 @@ bool TForm2::openDocument(const QString& requested) {
         path.clear();
     if (!path.isEmpty()) {
         const QFileInfo fi(path);
-        const QString work = QDir::cleanPath(QFileInfo(workFolder).absoluteFilePath()) + QLatin1Char('/');
         if (!fi.exists() || fi.isDir()) {
             fb.showmess(kMsgNotFound + path);
-        } else if (QDir::cleanPath(fi.absoluteFilePath()).startsWith(work) ||
-                   fi.canonicalFilePath().startsWith(QFileInfo(workFolder).canonicalFilePath() + QLatin1Char('/'))) {
+        } else if (insideFolder(path, workFolder)) {
             // The work folder is emptied before reading; a document inside it would be lost.
             fb.showmess(kMsgReadFailed);
         } else {
