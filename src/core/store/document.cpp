@@ -332,7 +332,10 @@ int TForm2::writeDocument(const QString& path) {
     w.tag(kTagOriginalImage);
     {
         const QString folder = photoStorePath();
-        const int n = Round(countFiles(folder, {".jpg", ".bmp"}) / 2.0);
+        // Half the files, halves to even; but never fewer than the photos of the list, so a
+        // photo whose thumbnail (or picture) could not be written is not dropped by the
+        // rounding (5 files of 3 photos would give 2).
+        const int n = std::max(Round(countFiles(folder, {".jpg", ".bmp"}) / 2.0), gaCount());
         w.i32(n);
         auto pick = [&](const QString& first, const QString& second) {
             return QFileInfo::exists(folder + sep + first) ? first
