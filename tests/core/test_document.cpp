@@ -241,6 +241,27 @@ TEST_F(DocumentTest, PictureWithoutThumbnailKeepsReaderAligned) {
     EXPECT_EQ(tree(f->workFolder), before);
 }
 
+TEST_F(DocumentTest, PhotoStoreCountRoundsHalvesToEvenButKeepsEveryListedPhoto) {
+    // Five files: 2.5 pairs, written as 2 (halves to even) while the list is shorter.
+    put("img/0.bmp", pattern(10, 1));
+    put("img/t0.bmp", pattern(5, 2));
+    put("img/1.bmp", pattern(11, 3));
+    put("img/t1.bmp", pattern(6, 4));
+    put("img/2.bmp", pattern(12, 5));  // a leftover without list entry or thumbnail
+    ASSERT_EQ(f->writeDocument(docPath()), 0);
+    const QByteArray doc = readFile(docPath());
+    const int at = doc.indexOf(QByteArray("OriginalImage\0", 14)) + 14;
+    EXPECT_EQ(doc.mid(at, 4), QByteArray("\2\0\0\0", 4));
+
+    // Three listed photos whose last thumbnail could not be written: all three are packed.
+    for (int i = 0; i < 3; ++i) f->photoList.push_back({QStringLiteral("画像"), true, 10, 10});
+    ASSERT_EQ(f->writeDocument(docPath()), 0);
+    const auto before = tree(f->workFolder);
+    emptyWorkFolder();
+    ASSERT_EQ(f->readDocument(docPath()), 0);
+    EXPECT_EQ(tree(f->workFolder), before);
+}
+
 TEST_F(DocumentTest, EveryTruncationEndsInItsCode) {
     put("0/tav.dat", QByteArray(4, '\0'));
     put("3/tav.dat", pattern(30, 1));
@@ -419,6 +440,41 @@ TEST_F(DocumentTest, ExistingBackupStopsTheSave) {
     EXPECT_EQ(readFile(docPath(QStringLiteral("book.BAK"))), QByteArray("older backup"));
     EXPECT_TRUE(f->modified);
     EXPECT_EQ(fb.hourglassDepth, 0);
+}
+
+// A current page that cannot be written to its folder would be missing from the document:
+// the save stops with the failure message before anything is written.
+TEST_F(DocumentTest, UnflushedCurrentPageStopsTheSave) {
+    writeFile(docPath(), "old document");
+    f->currentPage = 4;
+    put("4", "a file where the page folder belongs");
+    f->modified = true;
+    fb.dialogAnswers = {docPath()};
+    EXPECT_FALSE(f->SaveFile());
+    EXPECT_EQ(fb.messages(), QStringList{QStringLiteral("保存できませんでした。")});
+    EXPECT_EQ(readFile(docPath()), QByteArray("old document"));
+    EXPECT_TRUE(f->modified);
+    EXPECT_EQ(fb.count("dialog"), 0);
+    EXPECT_FALSE(fb.busyVisible);
+    EXPECT_EQ(fb.hourglassDepth, 0);
+}
+
+// The work folder is deleted at exit: a document saved into it (directly, or through a
+// link to a folder inside it) would be lost, so the save refuses.
+TEST_F(DocumentTest, SaveIntoTheWorkFolderIsRefused) {
+    QDir().mkpath(workPath("thumb"));
+    ASSERT_TRUE(QFile::link(workPath("thumb"), docPath(QStringLiteral("link"))));
+    for (const QString& target : {workPath("thumb/book.tvx"), docPath(QStringLiteral("link/book.tvx"))}) {
+        fb.clear();
+        f->modified = true;
+        fb.dialogAnswers = {target};
+        EXPECT_FALSE(f->SaveFile()) << target.toStdString();
+        EXPECT_EQ(fb.messages(), QStringList{QStringLiteral("保存できませんでした。")});
+        EXPECT_FALSE(QFileInfo::exists(workPath("thumb/book.tvx")));
+        EXPECT_TRUE(f->modified);
+        EXPECT_TRUE(f->documentPath.isEmpty());
+        EXPECT_EQ(fb.hourglassDepth, 0);
+    }
 }
 
 TEST_F(DocumentTest, CancelledDialogSavesNothing) {

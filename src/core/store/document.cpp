@@ -52,6 +52,20 @@ QString withExtension(const QString& path, const QString& ext) {
     return dir + base + ext;
 }
 
+// Whether path names a file inside folder (or below it), through symbolic links too; the file
+// itself need not exist yet.
+bool insideFolder(const QString& path, const QString& folder) {
+    const QFileInfo fi(path);
+    const QString plain = QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + QLatin1Char('/');
+    if (QDir::cleanPath(fi.absoluteFilePath()).startsWith(plain)) return true;
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty()) return false;
+    const QString realDir = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    const QString realFile = fi.canonicalFilePath();
+    return (!realDir.isEmpty() && (realDir + QLatin1Char('/')).startsWith(real + QLatin1Char('/'))) ||
+           (!realFile.isEmpty() && realFile.startsWith(real + QLatin1Char('/')));
+}
+
 // Number of non-folder entries of a folder whose names end with one of the suffixes
 // (compared without regard to case, as the system's wildcard match does).
 int countFiles(const QString& folder, std::initializer_list<const char*> suffixes) {
@@ -318,7 +332,10 @@ int TForm2::writeDocument(const QString& path) {
     w.tag(kTagOriginalImage);
     {
         const QString folder = photoStorePath();
-        const int n = Round(countFiles(folder, {".jpg", ".bmp"}) / 2.0);
+        // Half the files, halves to even; but never fewer than the photos of the list, so a
+        // photo whose thumbnail (or picture) could not be written is not dropped by the
+        // rounding (5 files of 3 photos would give 2).
+        const int n = std::max(Round(countFiles(folder, {".jpg", ".bmp"}) / 2.0), gaCount());
         w.i32(n);
         auto pick = [&](const QString& first, const QString& second) {
             return QFileInfo::exists(folder + sep + first) ? first
@@ -469,7 +486,13 @@ bool TForm2::keepBackupAsTvw(const QString& backupPath) {
 bool TForm2::SaveFile() {
     fb.hourglass(true);
     deleteUndoFolder();
-    PbfSave(-1);
+    // A page that could not be flushed would leave its last edits out of the document while
+    // the save reported success: the save stops here, so the close question keeps the window.
+    if (!PbfSave(-1)) {
+        fb.showmess(kMsgSaveFailed);
+        fb.hourglass(false);
+        return false;
+    }
     saveData();  // its failure message does not stop the save
 
     QString path;
@@ -481,6 +504,13 @@ bool TForm2::SaveFile() {
     if (QFileInfo(path).suffix().isEmpty()) {
         if (!path.endsWith(QLatin1Char('.'))) path += QLatin1Char('.');
         path += QStringLiteral("tvx");
+    }
+    // The work folder is removed at exit (and emptied by every open): a document saved there
+    // would be lost.
+    if (insideFolder(path, workFolder)) {
+        fb.showmess(kMsgSaveFailed);
+        fb.hourglass(false);
+        return false;
     }
     documentPath = path;
     bookCodeFromType(bookTypeName);
@@ -525,11 +555,9 @@ bool TForm2::openDocument(const QString& requested) {
         path.clear();
     if (!path.isEmpty()) {
         const QFileInfo fi(path);
-        const QString work = QDir::cleanPath(QFileInfo(workFolder).absoluteFilePath()) + QLatin1Char('/');
         if (!fi.exists() || fi.isDir()) {
             fb.showmess(kMsgNotFound + path);
-        } else if (QDir::cleanPath(fi.absoluteFilePath()).startsWith(work) ||
-                   fi.canonicalFilePath().startsWith(QFileInfo(workFolder).canonicalFilePath() + QLatin1Char('/'))) {
+        } else if (insideFolder(path, workFolder)) {
             // The work folder is emptied before reading; a document inside it would be lost.
             fb.showmess(kMsgReadFailed);
         } else {
