@@ -91,14 +91,33 @@ constexpr QRgb kR = 0xFFFF0000, kG = 0xFF00FF00, kB = 0xFF0000FF, kK = 0xFF00000
                kW = 0xFFFFFFFF, kY = 0xFFFFFF00;
 
 // rows top to bottom
-void expectPixels(const QImage& img, const std::vector<std::vector<QRgb>>& rows) {
+void expectPixels(const QImage& img, const std::vector<std::vector<QRgb>>& rows,
+                  QImage::Format format = QImage::Format_RGB32) {
     ASSERT_FALSE(img.isNull());
     ASSERT_EQ(img.height(), static_cast<int>(rows.size()));
     ASSERT_EQ(img.width(), static_cast<int>(rows[0].size()));
-    EXPECT_EQ(img.format(), QImage::Format_RGB32);
+    EXPECT_EQ(img.format(), format);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
             EXPECT_EQ(img.pixel(x, y), rows[y][x]) << "x " << x << " y " << y;
+}
+
+QImage noisyImage(int w, int h, quint32 seed) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            img.setPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    return img;
+}
+
+// Decodes bytes in the given format from memory and, through a file, from a descriptor.
+std::vector<QImage> decodeBothWays(const QByteArray& bytes, QImage::Format format) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.bmp"));
+    if (!test::writeFile(path, bytes)) return {};
+    return {decodeBmp(bytes, nullptr, format), readBmpFile(path, nullptr, format)};
 }
 
 }  // namespace
@@ -147,6 +166,98 @@ TEST(Bmp, Decodes24BitBottomUpAndTopDown) {
     expectPixels(decodeBmp(build(s)), {b, a});
     s.h = -2;
     expectPixels(decodeBmp(build(s)), {a, b});
+}
+
+TEST(Bmp, Decodes24BitIntoBgr888RowsWithCleanPadding) {
+    // The file's pad bytes are not zero; the picture's are.
+    QByteArray rowA = raw({0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 0xEE});
+    QByteArray rowB = raw({255, 255, 0, 0, 255, 255, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x77});
+    Spec s{.w = 5, .h = 2, .bpp = 24};
+    s.pixels = rowA + rowB;
+    const std::vector<QRgb> a = {kR, kG, kB, kK, kW};
+    const std::vector<QRgb> b = {0xFF00FFFF, 0xFFFFFF00, qRgb(3, 2, 1), qRgb(6, 5, 4), qRgb(9, 8, 7)};
+    for (qint32 h : {2, -2}) {
+        s.h = h;
+        for (const QImage& img : decodeBothWays(build(s), QImage::Format_BGR888)) {
+            expectPixels(img, h > 0 ? std::vector{b, a} : std::vector{a, b}, QImage::Format_BGR888);
+            ASSERT_EQ(img.bytesPerLine(), 16);
+            EXPECT_EQ(img.constScanLine(0)[15], 0);
+            EXPECT_EQ(img.constScanLine(1)[15], 0);
+        }
+    }
+    // A last row without its padding is read as well.
+    Spec m{.w = 1, .h = 2, .bpp = 24};
+    m.pixels = raw({1, 2, 3, 0, 4, 5, 6});
+    for (const QImage& img : decodeBothWays(build(m), QImage::Format_BGR888))
+        expectPixels(img, {{qRgb(6, 5, 4)}, {qRgb(3, 2, 1)}}, QImage::Format_BGR888);
+}
+
+TEST(Bmp, Bgr888PicturesRoundTripByteExact) {
+    // Every row padding, and page-picture sizes (recycled memory, reads of many rows at once).
+    struct Case {
+        int w, h;
+    };
+    for (const Case c : {Case{1, 3}, Case{2, 2}, Case{3, 4}, Case{4, 1}, Case{301, 7},
+                         Case{750, 500}, Case{750, 1500}}) {
+        const QImage rgb = noisyImage(c.w, c.h, static_cast<quint32>(c.w * 7 + c.h));
+        const QByteArray file = encodeBmp(rgb);
+        for (int round = 0; round < 2; ++round) {
+            for (const QImage& img : decodeBothWays(file, QImage::Format_BGR888)) {
+                ASSERT_FALSE(img.isNull()) << c.w;
+                EXPECT_EQ(img.format(), QImage::Format_BGR888) << c.w;
+                EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), rgb) << c.w;
+                EXPECT_EQ(encodeBmp(img), file) << c.w;
+            }
+        }
+    }
+    // A recycled buffer never shows the pixels of a picture that is gone.
+    const QByteArray one = encodeBmp(test::solidImage(750, 500, 0xFF112233));
+    const QByteArray two = encodeBmp(test::solidImage(750, 500, 0xFF445566));
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(decodeBothWays(one, QImage::Format_BGR888)[1].pixel(749, 0), 0xFF112233u);
+        EXPECT_EQ(decodeBothWays(two, QImage::Format_BGR888)[1].pixel(0, 499), 0xFF445566u);
+    }
+}
+
+TEST(Bmp, OtherDepthsAreConvertedWhenBgr888IsAskedFor) {
+    std::vector<QByteArray> files;
+    files.push_back(build(Spec{.w = 2, .h = 2, .bpp = 8, .palette = {kK, kR, kG},
+                               .pixels = raw({1, 2, 0, 0, 2, 0, 0, 0})}));
+    files.push_back(build(Spec{.w = 2, .h = 1, .bpp = 16, .pixels = raw({0x00, 0x7C, 0x1F, 0x00})}));
+    files.push_back(build(Spec{.w = 1, .h = 1, .bpp = 32, .pixels = raw({1, 2, 3, 4})}));
+    Spec rle{.w = 4, .h = 1, .bpp = 8, .compression = 1, .palette = {kK, kR}};
+    rle.pixels = raw({4, 1, 0, 1});
+    files.push_back(build(rle));
+    // Large enough for the file reader's row-by-row decoding.
+    QByteArray big;
+    for (int i = 0; i < 400 * 300; ++i) big += raw({i & 0xFF, (i >> 8) & 0xFF, 0x10, 0x80});
+    files.push_back(build(Spec{.w = 400, .h = 300, .bpp = 32, .pixels = big}));
+    for (const QByteArray& file : files) {
+        const QImage expected = decodeBmp(file);
+        ASSERT_FALSE(expected.isNull());
+        for (const QImage& img : decodeBothWays(file, QImage::Format_BGR888)) {
+            EXPECT_EQ(img.format(), QImage::Format_BGR888);
+            EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), expected);
+        }
+    }
+}
+
+TEST(Bmp, EveryTruncationIsSafeOnTheBgr888Path) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.bmp"));
+    const QByteArray f = encodeBmp(noisyImage(5, 3, 99));
+    for (qsizetype len = 0; len <= f.size(); ++len) {
+        const QImage mem = decodeBmp(f.left(len), nullptr, QImage::Format_BGR888);
+        ASSERT_TRUE(test::writeFile(path, f.left(len)));
+        const QImage file = readBmpFile(path, nullptr, QImage::Format_BGR888);
+        // All rows but the last row's padding must be there.
+        const bool enough = len >= f.size() - 1;
+        EXPECT_EQ(mem.isNull(), !enough) << len;
+        EXPECT_EQ(file.isNull(), !enough) << len;
+        if (enough) {
+            EXPECT_EQ(mem, file);
+        }
+    }
 }
 
 TEST(Bmp, Decodes32BitPlainAndWithBitfields) {
