@@ -582,9 +582,13 @@ bool preadRows(int fd, QImage& img, const Header& h, qint64 offset) {
     constexpr qint64 kMaxRowsPerCall = 1024;  // IOV_MAX on Linux
     std::array<iovec, kMaxRowsPerCall> iov{};
     const std::size_t rowBytes = static_cast<std::size_t>(h.rowBytes);
+    uchar* const bits = img.bits();  // one detach check, not one per row
+    auto rowAt = [&](qint64 fileRow) {
+        return bits + (h.topDown ? fileRow : h.height - 1 - fileRow) * h.rowBytes;
+    };
     for (qint64 row = 0; row < h.height;) {
         const int n = static_cast<int>(std::min(kMaxRowsPerCall, h.height - row));
-        for (int i = 0; i < n; ++i) iov[static_cast<std::size_t>(i)] = {scanBytes(img, h, row + i), rowBytes};
+        for (int i = 0; i < n; ++i) iov[static_cast<std::size_t>(i)] = {rowAt(row + i), rowBytes};
         int first = 0;
         while (first < n) {
             const ssize_t r = ::preadv(fd, iov.data() + first, n - first, static_cast<off_t>(offset));
@@ -611,7 +615,8 @@ bool preadRows(int fd, QImage& img, const Header& h, qint64 offset) {
     }
     const std::size_t used = static_cast<std::size_t>(h.width) * 3;
     if (used < rowBytes)
-        for (int y = 0; y < img.height(); ++y) std::memset(img.scanLine(y) + used, 0, rowBytes - used);
+        for (qint64 y = 0; y < h.height; ++y)
+            for (std::size_t k = used; k < rowBytes; ++k) bits[y * h.rowBytes + static_cast<qint64>(k)] = 0;
     return true;
 }
 
