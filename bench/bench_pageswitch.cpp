@@ -7,6 +7,9 @@
 //                           the user moves between pages without changing their pictures
 //   PageSwitch/newPictures  all 32 pictures are new in memory (as after dropping 16 photos),
 //                           so the save must encode and write every one
+//   PageSwitch/newPicturesBgr888  the same with the new pictures in Format_BGR888 (the format
+//                           a load gives them), so encoding them is a row copy: the part of
+//                           newPictures that is file writing rather than pixel conversion
 //   PageSwitch/otherPage    a move between two such spreads, both unchanged: the save finds
 //                           its files up to date, the load reads and decodes the other page
 //   PlainRoundTrip          the reference: write the 33 files' bytes, read them back
@@ -77,10 +80,13 @@ struct Spread {
         }
         fillCacheWithNewPictures();
     }
-    // Every slot gets pixels no file holds yet (fresh copies of the pictures).
-    void fillCacheWithNewPictures() {
+    // Every slot gets pixels no file holds yet (fresh copies of the pictures, the full-size
+    // ones in the given format).
+    void fillCacheWithNewPictures(QImage::Format format = QImage::Format_RGB32) {
         for (int n = 1; n <= kPhotos; ++n) {
-            f->cache.setPicture(n, pictures[n - 1].copy());
+            f->cache.setPicture(n, format == QImage::Format_RGB32
+                                       ? pictures[n - 1].copy()
+                                       : pictures[n - 1].convertToFormat(format));
             f->cache.setThumbnail(n, thumbs[n - 1].copy());
         }
     }
@@ -120,12 +126,13 @@ void PageSwitchSteady(benchmark::State& state) {
     }
 }
 
+template <QImage::Format format>
 void PageSwitchNewPictures(benchmark::State& state) {
     Spread s;
     if (!s.f->PbfSave(-1) || !s.f->PbfLoad(-1)) state.SkipWithError("page store failed");
     for (auto _ : state) {
         state.PauseTiming();
-        s.fillCacheWithNewPictures();
+        s.fillCacheWithNewPictures(format);
         state.ResumeTiming();
         bool ok = s.f->PbfSave(-1);
         ok = s.f->PbfLoad(-1) && ok;
@@ -176,7 +183,8 @@ void PlainRoundTrip(benchmark::State& state) {
 }
 
 BENCHMARK(PageSwitchSteady)->Name("PageSwitch/steady")->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
-BENCHMARK(PageSwitchNewPictures)->Name("PageSwitch/newPictures")->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(PageSwitchNewPictures<QImage::Format_RGB32>)->Name("PageSwitch/newPictures")->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(PageSwitchNewPictures<QImage::Format_BGR888>)->Name("PageSwitch/newPicturesBgr888")->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
 BENCHMARK(PageSwitchOtherPage)->Name("PageSwitch/otherPage")->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
 BENCHMARK(PlainRoundTrip)->Name("PlainRoundTrip/truncate")->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
 BENCHMARK(PlainRoundTrip)->Name("PlainRoundTrip/fresh")->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
@@ -220,10 +228,11 @@ int main(int argc, char** argv) {
     if (ref > 0) {
         std::printf("\nreference %s: %.2f ms (33 files: %d bitmaps of 750x500 and 296x197, tav.dat)\n",
                     refName.c_str(), ref, 2 * kPhotos);
-        for (const char* name : {"PageSwitch/steady", "PageSwitch/otherPage", "PageSwitch/newPictures"}) {
+        for (const char* name : {"PageSwitch/steady", "PageSwitch/otherPage", "PageSwitch/newPictures",
+                                 "PageSwitch/newPicturesBgr888"}) {
             auto it = t.find(name);
             if (it == t.end()) continue;
-            std::printf("%-24s %8.2f ms  = %.2f x reference (target <= 1.50)\n", name, it->second,
+            std::printf("%-29s %8.2f ms  = %.2f x reference (target <= 1.50)\n", name, it->second,
                         it->second / ref);
         }
     }

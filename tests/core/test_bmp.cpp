@@ -32,7 +32,7 @@ QByteArray raw(std::initializer_list<int> v) {
     return b;
 }
 
-struct Spec {
+struct BmpLayout {
     int infoSize = 40;
     qint32 w = 1;
     qint32 h = 1;
@@ -45,7 +45,7 @@ struct Spec {
     qint64 offBits = -1;  // -1: right after the palette
 };
 
-QByteArray build(const Spec& s) {
+QByteArray build(const BmpLayout& s) {
     QByteArray info;
     le32(info, static_cast<quint32>(s.infoSize));
     if (s.infoSize == 12) {
@@ -91,20 +91,39 @@ constexpr QRgb kR = 0xFFFF0000, kG = 0xFF00FF00, kB = 0xFF0000FF, kK = 0xFF00000
                kW = 0xFFFFFFFF, kY = 0xFFFFFF00;
 
 // rows top to bottom
-void expectPixels(const QImage& img, const std::vector<std::vector<QRgb>>& rows) {
+void expectPixels(const QImage& img, const std::vector<std::vector<QRgb>>& rows,
+                  QImage::Format format = QImage::Format_RGB32) {
     ASSERT_FALSE(img.isNull());
     ASSERT_EQ(img.height(), static_cast<int>(rows.size()));
     ASSERT_EQ(img.width(), static_cast<int>(rows[0].size()));
-    EXPECT_EQ(img.format(), QImage::Format_RGB32);
+    EXPECT_EQ(img.format(), format);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
             EXPECT_EQ(img.pixel(x, y), rows[y][x]) << "x " << x << " y " << y;
 }
 
+QImage noisyImage(int w, int h, quint32 seed) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            img.setPixel(x, y, 0xFF000000u | (seed >> 8));
+        }
+    return img;
+}
+
+// Decodes bytes in the given format from memory and, through a file, from a descriptor.
+std::vector<QImage> decodeBothWays(const QByteArray& bytes, QImage::Format format) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.bmp"));
+    if (!test::writeFile(path, bytes)) return {};
+    return {decodeBmp(bytes, nullptr, format), readBmpFile(path, nullptr, format)};
+}
+
 }  // namespace
 
 TEST(Bmp, Decodes1Bit) {
-    Spec s{.w = 10, .h = 2, .bpp = 1, .palette = {kR, kB}};
+    BmpLayout s{.w = 10, .h = 2, .bpp = 1, .palette = {kR, kB}};
     // bottom row first: 1010101010, then 0000000001
     s.pixels = raw({0xAA, 0x80, 0, 0, 0x00, 0x40, 0, 0});
     expectPixels(decodeBmp(build(s)), {{kR, kR, kR, kR, kR, kR, kR, kR, kR, kB},
@@ -112,22 +131,22 @@ TEST(Bmp, Decodes1Bit) {
 }
 
 TEST(Bmp, Decodes4BitAnd8BitWithShortPalette) {
-    Spec s4{.w = 3, .h = 2, .bpp = 4, .palette = {kK, kR, kG, kB}, .clrUsed = 4};
+    BmpLayout s4{.w = 3, .h = 2, .bpp = 4, .palette = {kK, kR, kG, kB}, .clrUsed = 4};
     s4.pixels = raw({0x12, 0x30, 0, 0, 0x33, 0x10, 0, 0});
     expectPixels(decodeBmp(build(s4)), {{kB, kB, kR}, {kR, kG, kB}});
 
     // Index 5 is beyond the 3 palette entries: black.
-    Spec s8{.w = 2, .h = 2, .bpp = 8, .palette = {kW, kG, kY}, .clrUsed = 3};
+    BmpLayout s8{.w = 2, .h = 2, .bpp = 8, .palette = {kW, kG, kY}, .clrUsed = 3};
     s8.pixels = raw({0, 1, 0, 0, 2, 5, 0, 0});
     expectPixels(decodeBmp(build(s8)), {{kY, kK}, {kW, kG}});
 }
 
 TEST(Bmp, Decodes16Bit555And565) {
-    Spec s{.w = 2, .h = 1, .bpp = 16};
+    BmpLayout s{.w = 2, .h = 1, .bpp = 16};
     s.pixels = raw({0x00, 0x7C, 0x1F, 0x00});  // 555: red, blue
     expectPixels(decodeBmp(build(s)), {{kR, kB}});
 
-    Spec f{.w = 3, .h = 1, .bpp = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}};
+    BmpLayout f{.w = 3, .h = 1, .bpp = 16, .compression = 3, .masks = {0xF800, 0x07E0, 0x001F}};
     f.pixels = raw({0x00, 0xF8, 0xE0, 0x07, 0x10, 0x84, 0, 0});  // red, green, 0x8410 grey
     const QImage img = decodeBmp(build(f));
     ASSERT_FALSE(img.isNull());
@@ -140,7 +159,7 @@ TEST(Bmp, Decodes24BitBottomUpAndTopDown) {
     // Width 5 exercises four-pixel steps and the tail, and a row padding of 1 byte.
     QByteArray rowA = raw({0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 0});
     QByteArray rowB = raw({255, 255, 0, 0, 255, 255, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0});
-    Spec s{.w = 5, .h = 2, .bpp = 24};
+    BmpLayout s{.w = 5, .h = 2, .bpp = 24};
     s.pixels = rowA + rowB;
     const std::vector<QRgb> a = {kR, kG, kB, kK, kW};
     const std::vector<QRgb> b = {0xFF00FFFF, 0xFFFFFF00, qRgb(3, 2, 1), qRgb(6, 5, 4), qRgb(9, 8, 7)};
@@ -149,26 +168,118 @@ TEST(Bmp, Decodes24BitBottomUpAndTopDown) {
     expectPixels(decodeBmp(build(s)), {a, b});
 }
 
+TEST(Bmp, Decodes24BitIntoBgr888RowsWithCleanPadding) {
+    // The file's pad bytes are not zero; the picture's are.
+    QByteArray rowA = raw({0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0, 255, 255, 255, 0xEE});
+    QByteArray rowB = raw({255, 255, 0, 0, 255, 255, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0x77});
+    BmpLayout s{.w = 5, .h = 2, .bpp = 24};
+    s.pixels = rowA + rowB;
+    const std::vector<QRgb> a = {kR, kG, kB, kK, kW};
+    const std::vector<QRgb> b = {0xFF00FFFF, 0xFFFFFF00, qRgb(3, 2, 1), qRgb(6, 5, 4), qRgb(9, 8, 7)};
+    for (qint32 h : {2, -2}) {
+        s.h = h;
+        for (const QImage& img : decodeBothWays(build(s), QImage::Format_BGR888)) {
+            expectPixels(img, h > 0 ? std::vector{b, a} : std::vector{a, b}, QImage::Format_BGR888);
+            ASSERT_EQ(img.bytesPerLine(), 16);
+            EXPECT_EQ(img.constScanLine(0)[15], 0);
+            EXPECT_EQ(img.constScanLine(1)[15], 0);
+        }
+    }
+    // A last row without its padding is read as well.
+    BmpLayout m{.w = 1, .h = 2, .bpp = 24};
+    m.pixels = raw({1, 2, 3, 0, 4, 5, 6});
+    for (const QImage& img : decodeBothWays(build(m), QImage::Format_BGR888))
+        expectPixels(img, {{qRgb(6, 5, 4)}, {qRgb(3, 2, 1)}}, QImage::Format_BGR888);
+}
+
+TEST(Bmp, Bgr888PicturesRoundTripByteExact) {
+    // Every row padding, and page-picture sizes (recycled memory, reads of many rows at once).
+    struct Case {
+        int w, h;
+    };
+    for (const Case c : {Case{1, 3}, Case{2, 2}, Case{3, 4}, Case{4, 1}, Case{301, 7},
+                         Case{750, 500}, Case{750, 1500}}) {
+        const QImage rgb = noisyImage(c.w, c.h, static_cast<quint32>(c.w * 7 + c.h));
+        const QByteArray file = encodeBmp(rgb);
+        for (int round = 0; round < 2; ++round) {
+            for (const QImage& img : decodeBothWays(file, QImage::Format_BGR888)) {
+                ASSERT_FALSE(img.isNull()) << c.w;
+                EXPECT_EQ(img.format(), QImage::Format_BGR888) << c.w;
+                EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), rgb) << c.w;
+                EXPECT_EQ(encodeBmp(img), file) << c.w;
+            }
+        }
+    }
+    // A recycled buffer never shows the pixels of a picture that is gone.
+    const QByteArray one = encodeBmp(test::solidImage(750, 500, 0xFF112233));
+    const QByteArray two = encodeBmp(test::solidImage(750, 500, 0xFF445566));
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(decodeBothWays(one, QImage::Format_BGR888)[1].pixel(749, 0), 0xFF112233u);
+        EXPECT_EQ(decodeBothWays(two, QImage::Format_BGR888)[1].pixel(0, 499), 0xFF445566u);
+    }
+}
+
+TEST(Bmp, OtherDepthsAreConvertedWhenBgr888IsAskedFor) {
+    std::vector<QByteArray> files;
+    files.push_back(build(BmpLayout{.w = 2, .h = 2, .bpp = 8, .palette = {kK, kR, kG},
+                               .pixels = raw({1, 2, 0, 0, 2, 0, 0, 0})}));
+    files.push_back(build(BmpLayout{.w = 2, .h = 1, .bpp = 16, .pixels = raw({0x00, 0x7C, 0x1F, 0x00})}));
+    files.push_back(build(BmpLayout{.w = 1, .h = 1, .bpp = 32, .pixels = raw({1, 2, 3, 4})}));
+    BmpLayout rle{.w = 4, .h = 1, .bpp = 8, .compression = 1, .palette = {kK, kR}};
+    rle.pixels = raw({4, 1, 0, 1});
+    files.push_back(build(rle));
+    // Large enough for the file reader's row-by-row decoding.
+    QByteArray big;
+    for (int i = 0; i < 400 * 300; ++i) big += raw({i & 0xFF, (i >> 8) & 0xFF, 0x10, 0x80});
+    files.push_back(build(BmpLayout{.w = 400, .h = 300, .bpp = 32, .pixels = big}));
+    for (const QByteArray& file : files) {
+        const QImage expected = decodeBmp(file);
+        ASSERT_FALSE(expected.isNull());
+        for (const QImage& img : decodeBothWays(file, QImage::Format_BGR888)) {
+            EXPECT_EQ(img.format(), QImage::Format_BGR888);
+            EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), expected);
+        }
+    }
+}
+
+TEST(Bmp, EveryTruncationIsSafeOnTheBgr888Path) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.bmp"));
+    const QByteArray f = encodeBmp(noisyImage(5, 3, 99));
+    for (qsizetype len = 0; len <= f.size(); ++len) {
+        const QImage mem = decodeBmp(f.left(len), nullptr, QImage::Format_BGR888);
+        ASSERT_TRUE(test::writeFile(path, f.left(len)));
+        const QImage file = readBmpFile(path, nullptr, QImage::Format_BGR888);
+        // All rows but the last row's padding must be there.
+        const bool enough = len >= f.size() - 1;
+        EXPECT_EQ(mem.isNull(), !enough) << len;
+        EXPECT_EQ(file.isNull(), !enough) << len;
+        if (enough) {
+            EXPECT_EQ(mem, file);
+        }
+    }
+}
+
 TEST(Bmp, Decodes32BitPlainAndWithBitfields) {
-    Spec s{.w = 2, .h = 1, .bpp = 32};
+    BmpLayout s{.w = 2, .h = 1, .bpp = 32};
     s.pixels = raw({0x10, 0x20, 0x30, 0x00, 0xFF, 0x00, 0x00, 0x7F});  // alpha is ignored
     expectPixels(decodeBmp(build(s)), {{qRgb(0x30, 0x20, 0x10), kB}});
 
     // Version 4 header with masks inside it: R in the top byte, G, B below.
-    Spec v4{.infoSize = 108, .w = 1, .h = 1, .bpp = 32, .compression = 3,
+    BmpLayout v4{.infoSize = 108, .w = 1, .h = 1, .bpp = 32, .compression = 3,
             .masks = {0xFF000000, 0x00FF0000, 0x0000FF00, 0}};
     v4.pixels = raw({0x00, 0x33, 0x22, 0x11});
     expectPixels(decodeBmp(build(v4)), {{qRgb(0x11, 0x22, 0x33)}});
 
     // A 40-byte header with BI_BITFIELDS masks after it, 10-bit channels.
-    Spec f{.w = 1, .h = 1, .bpp = 32, .compression = 3,
+    BmpLayout f{.w = 1, .h = 1, .bpp = 32, .compression = 3,
            .masks = {0x3FF00000, 0x000FFC00, 0x000003FF}};
     f.pixels = raw({0xFF, 0x03, 0xF0, 0x3F});  // 0x3FF003FF: R full, G 0, B full
     expectPixels(decodeBmp(build(f)), {{qRgb(255, 0, 255)}});
 }
 
 TEST(Bmp, DecodesRle8) {
-    Spec s{.w = 4, .h = 3, .bpp = 8, .compression = 1, .palette = {kK, kR, kG, kB}};
+    BmpLayout s{.w = 4, .h = 3, .bpp = 8, .compression = 1, .palette = {kK, kR, kG, kB}};
     s.pixels = raw({
         4, 1, 0, 0,           // bottom row: four red; end of line
         0, 3, 2, 3, 1, 0,     // absolute: green, blue, red (+pad); row ends at x 3
@@ -181,7 +292,7 @@ TEST(Bmp, DecodesRle8) {
 }
 
 TEST(Bmp, DecodesRle4) {
-    Spec s{.w = 5, .h = 2, .bpp = 4, .compression = 2, .palette = {kK, kR, kG, kB}};
+    BmpLayout s{.w = 5, .h = 2, .bpp = 4, .compression = 2, .palette = {kK, kR, kG, kB}};
     s.pixels = raw({
         5, 0x12, 0, 0,              // bottom row: R G R G R
         0, 3, 0x31, 0x20, 2, 0x33,  // absolute B R G, then 2 x B
@@ -191,7 +302,7 @@ TEST(Bmp, DecodesRle4) {
 }
 
 TEST(Bmp, RleRunsPastTheEdgeAreClippedAndDataEndingEarlyIsFine) {
-    Spec s{.w = 2, .h = 2, .bpp = 8, .compression = 1, .palette = {kK, kR}};
+    BmpLayout s{.w = 2, .h = 2, .bpp = 8, .compression = 1, .palette = {kK, kR}};
     s.pixels = raw({200, 1, 0, 2, 255, 255, 0, 250});  // huge run, huge delta, absolute cut
     const QImage img = decodeBmp(build(s));
     ASSERT_FALSE(img.isNull());
@@ -201,48 +312,48 @@ TEST(Bmp, RleRunsPastTheEdgeAreClippedAndDataEndingEarlyIsFine) {
 }
 
 TEST(Bmp, DecodesOs2CoreHeaders) {
-    Spec s{.infoSize = 12, .w = 2, .h = 1, .bpp = 8, .palette = {kG, kB}};
+    BmpLayout s{.infoSize = 12, .w = 2, .h = 1, .bpp = 8, .palette = {kG, kB}};
     s.pixels = raw({1, 0, 0, 0});
     expectPixels(decodeBmp(build(s)), {{kB, kG}});
-    Spec t{.infoSize = 12, .w = 1, .h = 1, .bpp = 24};
+    BmpLayout t{.infoSize = 12, .w = 1, .h = 1, .bpp = 24};
     t.pixels = raw({1, 2, 3, 0});
     expectPixels(decodeBmp(build(t)), {{qRgb(3, 2, 1)}});
 }
 
 TEST(Bmp, AcceptsAMissingLastRowPaddingAndAZeroPixelOffset) {
-    Spec s{.w = 1, .h = 2, .bpp = 24};
+    BmpLayout s{.w = 1, .h = 2, .bpp = 24};
     s.pixels = raw({1, 2, 3, 0, 4, 5, 6});  // second row lacks its pad byte
     expectPixels(decodeBmp(build(s)), {{qRgb(6, 5, 4)}, {qRgb(3, 2, 1)}});
-    Spec z{.w = 1, .h = 1, .bpp = 8, .palette = {kK, kY}, .clrUsed = 2, .offBits = 0};
+    BmpLayout z{.w = 1, .h = 1, .bpp = 8, .palette = {kK, kY}, .clrUsed = 2, .offBits = 0};
     z.pixels = raw({1, 0, 0, 0});
     expectPixels(decodeBmp(build(z)), {{kY}});
 }
 
 TEST(Bmp, RefusesHostileHeadersBeforeAllocating) {
-    Spec ok{.w = 2, .h = 2, .bpp = 24};
+    BmpLayout ok{.w = 2, .h = 2, .bpp = 24};
     ok.pixels = QByteArray(16, '\0');
     const struct {
         const char* what;
-        Spec spec;
+        BmpLayout layout;
     } cases[] = {
-        {"60000 x 60000", Spec{.w = 60000, .h = 60000, .bpp = 24, .pixels = QByteArray(64, '\0')}},
-        {"60000 x 60000 RLE", Spec{.w = 60000, .h = 60000, .bpp = 8, .compression = 1,
+        {"60000 x 60000", BmpLayout{.w = 60000, .h = 60000, .bpp = 24, .pixels = QByteArray(64, '\0')}},
+        {"60000 x 60000 RLE", BmpLayout{.w = 60000, .h = 60000, .bpp = 8, .compression = 1,
                                    .palette = {kK}, .pixels = raw({0, 1})}},
-        {"too little data", Spec{.w = 1000, .h = 1000, .bpp = 24, .pixels = QByteArray(100, '\0')}},
-        {"zero width", Spec{.w = 0, .h = 2, .bpp = 24, .pixels = QByteArray(16, '\0')}},
-        {"negative width", Spec{.w = -2, .h = 2, .bpp = 24, .pixels = QByteArray(16, '\0')}},
-        {"minimal height", Spec{.w = 1, .h = -2147483647 - 1, .bpp = 24, .pixels = QByteArray(16, '\0')}},
-        {"7 bits", Spec{.w = 2, .h = 2, .bpp = 7, .pixels = QByteArray(16, '\0')}},
-        {"JPEG inside", Spec{.w = 2, .h = 2, .bpp = 24, .compression = 4, .pixels = QByteArray(16, '\0')}},
-        {"RLE8 at 4 bits", Spec{.w = 2, .h = 2, .bpp = 4, .compression = 1, .pixels = raw({0, 1})}},
-        {"bitfields at 24 bits", Spec{.w = 2, .h = 2, .bpp = 24, .compression = 3,
+        {"too little data", BmpLayout{.w = 1000, .h = 1000, .bpp = 24, .pixels = QByteArray(100, '\0')}},
+        {"zero width", BmpLayout{.w = 0, .h = 2, .bpp = 24, .pixels = QByteArray(16, '\0')}},
+        {"negative width", BmpLayout{.w = -2, .h = 2, .bpp = 24, .pixels = QByteArray(16, '\0')}},
+        {"minimal height", BmpLayout{.w = 1, .h = -2147483647 - 1, .bpp = 24, .pixels = QByteArray(16, '\0')}},
+        {"7 bits", BmpLayout{.w = 2, .h = 2, .bpp = 7, .pixels = QByteArray(16, '\0')}},
+        {"JPEG inside", BmpLayout{.w = 2, .h = 2, .bpp = 24, .compression = 4, .pixels = QByteArray(16, '\0')}},
+        {"RLE8 at 4 bits", BmpLayout{.w = 2, .h = 2, .bpp = 4, .compression = 1, .pixels = raw({0, 1})}},
+        {"bitfields at 24 bits", BmpLayout{.w = 2, .h = 2, .bpp = 24, .compression = 3,
                                       .masks = {1, 2, 4}, .pixels = QByteArray(16, '\0')}},
-        {"odd header size", Spec{.infoSize = 20, .w = 2, .h = 2, .bpp = 24, .pixels = QByteArray(16, '\0')}},
-        {"16 bits in a core header", Spec{.infoSize = 12, .w = 2, .h = 2, .bpp = 16, .pixels = QByteArray(16, '\0')}},
+        {"odd header size", BmpLayout{.infoSize = 20, .w = 2, .h = 2, .bpp = 24, .pixels = QByteArray(16, '\0')}},
+        {"16 bits in a core header", BmpLayout{.infoSize = 12, .w = 2, .h = 2, .bpp = 16, .pixels = QByteArray(16, '\0')}},
     };
     for (const auto& c : cases) {
         QString why;
-        EXPECT_TRUE(decodeBmp(build(c.spec), &why).isNull()) << c.what;
+        EXPECT_TRUE(decodeBmp(build(c.layout), &why).isNull()) << c.what;
         EXPECT_FALSE(why.isEmpty()) << c.what;
     }
     EXPECT_FALSE(decodeBmp(build(ok)).isNull());
@@ -254,20 +365,20 @@ TEST(Bmp, RefusesHostileHeadersBeforeAllocating) {
 }
 
 TEST(Bmp, HugeColourCountAndOffsetsPastTheEndAreHandled) {
-    Spec s{.w = 1, .h = 1, .bpp = 8, .palette = {kK, kR}, .clrUsed = 0xFFFFFFFF};
+    BmpLayout s{.w = 1, .h = 1, .bpp = 8, .palette = {kK, kR}, .clrUsed = 0xFFFFFFFF};
     s.pixels = raw({1, 0, 0, 0});
     // clrUsed above 256 means the full palette; only two entries are there, then pixels.
     expectPixels(decodeBmp(build(s)), {{kR}});
-    Spec far{.w = 1, .h = 1, .bpp = 24, .pixels = raw({1, 2, 3, 0}), .offBits = 0x7FFFFFFF};
+    BmpLayout far{.w = 1, .h = 1, .bpp = 24, .pixels = raw({1, 2, 3, 0}), .offBits = 0x7FFFFFFF};
     expectPixels(decodeBmp(build(far)), {{qRgb(3, 2, 1)}});  // nonsense offset: after headers
 }
 
 TEST(Bmp, EveryTruncationOfValidFilesIsSafe) {
     std::vector<QByteArray> files;
-    Spec rle{.w = 4, .h = 3, .bpp = 8, .compression = 1, .palette = {kK, kR, kG, kB}};
+    BmpLayout rle{.w = 4, .h = 3, .bpp = 8, .compression = 1, .palette = {kK, kR, kG, kB}};
     rle.pixels = raw({4, 1, 0, 0, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 2, 0, 1, 3, 0, 1});
     files.push_back(build(rle));
-    Spec v5{.infoSize = 124, .w = 3, .h = -2, .bpp = 16, .compression = 3,
+    BmpLayout v5{.infoSize = 124, .w = 3, .h = -2, .bpp = 16, .compression = 3,
             .masks = {0xF800, 0x07E0, 0x001F, 0}};
     v5.pixels = QByteArray(16, '\x5A');
     files.push_back(build(v5));

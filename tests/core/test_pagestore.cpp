@@ -21,6 +21,9 @@ namespace {
 QRgb colourOf(int n) { return qRgb(20 * n, 255 - 20 * n, (n * 77) % 256); }
 QImage picture(int n) { return solidImage(40 + n, 30, colourOf(n)); }
 QImage thumb(int n) { return solidImage(8, 6 + n, colourOf(n)); }
+// Pixels of a cache picture in the format of picture(n), for comparisons: a loaded picture
+// slot holds Format_BGR888, one filled in memory may hold Format_RGB32.
+QImage rgb32(const QImage& img) { return img.convertToFormat(QImage::Format_RGB32); }
 
 ino_t inodeOf(const QString& path) {
     struct stat st {};
@@ -144,7 +147,7 @@ TEST_F(PageStoreTest, FullLoadRestoresThePageAndLeavesASnapshotOfIt) {
         expected.selected = false;
         EXPECT_EQ(f->items[i], expected) << i;
     }
-    EXPECT_EQ(f->cache.picture(1), picture(1));
+    EXPECT_EQ(rgb32(f->cache.picture(1)), picture(1));
     EXPECT_EQ(f->cache.thumbnail(2), thumb(2));
     EXPECT_EQ(f->cache.imageCount(), 2);
     EXPECT_TRUE(f->modified);
@@ -205,7 +208,7 @@ TEST_F(PageStoreTest, OldFoldersNumberedFromZeroAreRenumberedOnDisk) {
     EXPECT_EQ(f->cache.imageCount(), 8);
     EXPECT_EQ(f->High(), 8);
     for (int n = 1; n <= 8; ++n) {
-        EXPECT_EQ(f->cache.picture(n), picture(n - 1)) << n;
+        EXPECT_EQ(rgb32(f->cache.picture(n)), picture(n - 1)) << n;
         EXPECT_EQ(f->cache.thumbnail(n), thumb(n - 1)) << n;
         EXPECT_EQ(readBmpFile(page(QStringLiteral("%1.bmp").arg(n))), picture(n - 1)) << n;
     }
@@ -278,7 +281,7 @@ TEST_F(PageStoreTest, UnreadableBitmapEndsTheLoadWithAnErrorBoxAndKeepsTheItems)
     EXPECT_FALSE(f->PbfLoad(-1));
     EXPECT_EQ(fb.count(QStringLiteral("error")), 1);
     EXPECT_EQ(f->High(), 3);
-    EXPECT_EQ(f->cache.picture(1), picture(1));
+    EXPECT_EQ(rgb32(f->cache.picture(1)), picture(1));
     EXPECT_TRUE(f->cache.picture(2).isNull());
     EXPECT_FALSE(fb.busyVisible);
     EXPECT_FALSE(QFileInfo::exists(undo()));  // stopped before its removal pass
@@ -314,6 +317,57 @@ TEST_F(PageStoreTest, UndoAfterALoadStoppedByABadBitmapKeepsThePageAsLoaded) {
     EXPECT_EQ(f->items[2].centerX, 999);
 }
 
+TEST_F(PageStoreTest, LoadedPicturesAreBgr888AndSaveBackToTheSameBytes) {
+    // Noisy pictures with widths that need 0..3 bytes of row padding.
+    for (int n = 1; n <= 4; ++n) {
+        QImage pic(36 + n, 5, QImage::Format_RGB32);
+        quint32 seed = 977u * static_cast<quint32>(n);
+        for (int y = 0; y < pic.height(); ++y)
+            for (int x = 0; x < pic.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                pic.setPixel(x, y, 0xFF000000u | (seed >> 8));
+            }
+        addPhoto(n);
+        f->cache.setPicture(n, pic);
+    }
+    ASSERT_TRUE(f->PbfSave(-1));
+    std::vector<QImage> added;
+    std::vector<QByteArray> files;
+    for (int n = 1; n <= 4; ++n) {
+        added.push_back(f->cache.picture(n));
+        files.push_back(readFile(page(QStringLiteral("%1.bmp").arg(n))));
+    }
+    f->cache.clear();
+    ASSERT_TRUE(f->PbfLoad(-1));
+    for (int n = 1; n <= 4; ++n) {
+        const QImage& loaded = f->cache.picture(n);
+        EXPECT_EQ(loaded.format(), QImage::Format_BGR888) << n;
+        EXPECT_EQ(f->cache.thumbnail(n).format(), QImage::Format_RGB32) << n;
+        EXPECT_EQ(rgb32(loaded), added[static_cast<size_t>(n - 1)]) << n;
+        EXPECT_EQ(f->cacheWidth(n), 36 + n);
+        EXPECT_EQ(f->cacheHeight(n), 5);
+    }
+    // The next load takes the pictures it holds instead of decoding them again.
+    const qint64 key = f->cache.picture(2).cacheKey();
+    const qint64 thumbKey = f->cache.thumbnail(2).cacheKey();
+    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfLoad(-1));
+    EXPECT_EQ(f->cache.picture(2).cacheKey(), key);
+    EXPECT_EQ(f->cache.thumbnail(2).cacheKey(), thumbKey);
+    // Encoded anew (copies the files do not hold yet), they give the same bytes.
+    for (int n = 1; n <= 4; ++n) f->cache.setPicture(n, f->cache.picture(n).copy());
+    ASSERT_TRUE(f->PbfSave(-1));
+    for (int n = 1; n <= 4; ++n)
+        EXPECT_EQ(readFile(page(QStringLiteral("%1.bmp").arg(n))), files[static_cast<size_t>(n - 1)]) << n;
+    // Mixed formats: a picture added in memory (RGB32) next to loaded ones saves and loads.
+    f->cache.setPicture(3, picture(9));
+    ASSERT_TRUE(f->PbfSave(-1));
+    f->cache.clear();
+    ASSERT_TRUE(f->PbfLoad(-1));
+    EXPECT_EQ(rgb32(f->cache.picture(3)), picture(9));
+    EXPECT_EQ(rgb32(f->cache.picture(4)), added[3]);
+}
+
 TEST_F(PageStoreTest, UnchangedPicturesAreNotWrittenAgain) {
     for (int n = 1; n <= 3; ++n) addPhoto(n);
     ASSERT_TRUE(f->PbfSave(-1));
@@ -342,7 +396,7 @@ TEST_F(PageStoreTest, AChangedPictureNeverChangesTheSnapshotThatSharedItsFile) {
     EXPECT_EQ(readBmpFile(undo(QStringLiteral("t2.bmp"))), thumb(2));
     // Undo brings back the loaded pictures.
     f->undo(f->undoKind);
-    EXPECT_EQ(f->cache.picture(1), picture(1));
+    EXPECT_EQ(rgb32(f->cache.picture(1)), picture(1));
     EXPECT_EQ(f->cache.thumbnail(2), thumb(2));
 }
 
@@ -366,7 +420,7 @@ TEST_F(PageStoreTest, DeletingAPhotoMovesTheFilesAlongAndUndoRestoresThem) {
     f->undo(f->undoKind);
     ASSERT_EQ(f->High(), 5);
     EXPECT_EQ(f->cache.imageCount(), 5);
-    EXPECT_EQ(f->cache.picture(3), picture(3));
+    EXPECT_EQ(rgb32(f->cache.picture(3)), picture(3));
 }
 
 TEST_F(PageStoreTest, AFileChangedBehindTheStoresBackIsWrittenAgain) {
@@ -381,7 +435,7 @@ TEST_F(PageStoreTest, AFileChangedBehindTheStoresBackIsWrittenAgain) {
     // A load reads a changed file even though the cache holds what the file held before.
     ASSERT_TRUE(writeBmpFile(page(QStringLiteral("1.bmp")), picture(6)));
     ASSERT_TRUE(f->PbfLoad(-1));
-    EXPECT_EQ(f->cache.picture(1), picture(6));
+    EXPECT_EQ(rgb32(f->cache.picture(1)), picture(6));
     EXPECT_EQ(f->cache.thumbnail(1), thumb(1));
 }
 

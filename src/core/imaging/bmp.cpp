@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -246,13 +247,17 @@ public:
         return *pool;
     }
 
-    QImage makeRgb32(int w, int h) {
-        const qsizetype bpl = static_cast<qsizetype>(w) * 4;
+    // An uninitialised picture of Format_RGB32 or (with bgr) Format_BGR888, rows padded to
+    // 4 bytes as QImage pads its own (so a BGR888 row has the length of a 24-bit file row).
+    QImage make(int w, int h, bool bgr) {
+        const QImage::Format format = bgr ? QImage::Format_BGR888 : QImage::Format_RGB32;
+        const qsizetype bpl =
+            bgr ? (static_cast<qsizetype>(w) * 3 + 3) / 4 * 4 : static_cast<qsizetype>(w) * 4;
         const std::size_t bytes = static_cast<std::size_t>(bpl) * static_cast<std::size_t>(h);
-        if (bytes < kMinPooled || bytes > kPoolLimit) return QImage(w, h, QImage::Format_RGB32);
+        if (bytes < kMinPooled || bytes > kPoolLimit) return QImage(w, h, format);
         Block* b = take(bytes);
-        if (!b) return QImage(w, h, QImage::Format_RGB32);
-        QImage img(b->pixels(), w, h, bpl, QImage::Format_RGB32, &PixelPool::release, b);
+        if (!b) return QImage(w, h, format);
+        QImage img(b->pixels(), w, h, bpl, format, &PixelPool::release, b);
         if (img.isNull()) give(b);
         return img;
     }
@@ -312,9 +317,19 @@ private:
     std::size_t freeBytes_ = 0;
 };
 
-inline QRgb* scanRow(QImage& img, const Header& h, qint64 fileRow) {
+inline uchar* scanBytes(QImage& img, const Header& h, qint64 fileRow) {
     const qint64 y = h.topDown ? fileRow : h.height - 1 - fileRow;
-    return reinterpret_cast<QRgb*>(img.scanLine(static_cast<int>(y)));
+    return img.scanLine(static_cast<int>(y));
+}
+
+inline QRgb* scanRow(QImage& img, const Header& h, qint64 fileRow) {
+    return reinterpret_cast<QRgb*>(scanBytes(img, h, fileRow));
+}
+
+// Whether a file decodes straight into Format_BGR888 rows: 24 bits per pixel, uncompressed
+// (the only compression parseHeader accepts at that depth), when the caller asks for BGR888.
+inline bool rowsAsBgr(const Header& h, QImage::Format preferred) {
+    return preferred == QImage::Format_BGR888 && h.bpp == 24 && h.compression == kBiRgb;
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -392,6 +407,12 @@ void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qi
             const qint64 have = std::max<qint64>(0, avail - i * h.rowBytes);
             if (have > 0) std::memcpy(padded.data(), s, static_cast<std::size_t>(have));
             s = padded.data();
+        }
+        if (img.format() == QImage::Format_BGR888) {  // 24-bit rows as they are in the file
+            uchar* d = scanBytes(img, h, firstRow + i);
+            std::memcpy(d, s, static_cast<std::size_t>(w * 3));
+            std::memset(d + w * 3, 0, static_cast<std::size_t>(img.bytesPerLine() - w * 3));
+            continue;
         }
         QRgb* d = scanRow(img, h, firstRow + i);
         switch (h.bpp) {
@@ -554,6 +575,60 @@ bool preadFully(int fd, uchar* dst, qint64 size, qint64 offset) {
 
 constexpr qint64 kChunkBytes = 64 * 1024;
 
+// Reads the h.height rows of h.rowBytes bytes each from offset on straight into their rows of
+// img (whose bytesPerLine is h.rowBytes), up to 1024 rows per system call; then clears the
+// row padding, so the picture's bytes do not depend on what the file had there.
+bool preadRows(int fd, QImage& img, const Header& h, qint64 offset) {
+    constexpr qint64 kMaxRowsPerCall = 1024;  // IOV_MAX on Linux
+    std::array<iovec, kMaxRowsPerCall> iov{};
+    const std::size_t rowBytes = static_cast<std::size_t>(h.rowBytes);
+    uchar* const bits = img.bits();  // one detach check, not one per row
+    auto rowAt = [&](qint64 fileRow) {
+        return bits + (h.topDown ? fileRow : h.height - 1 - fileRow) * h.rowBytes;
+    };
+    for (qint64 row = 0; row < h.height;) {
+        const int n = static_cast<int>(std::min(kMaxRowsPerCall, h.height - row));
+        for (int i = 0; i < n; ++i) iov[static_cast<std::size_t>(i)] = {rowAt(row + i), rowBytes};
+        int first = 0;
+        while (first < n) {
+            const ssize_t r = ::preadv(fd, iov.data() + first, n - first, static_cast<off_t>(offset));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            if (r == 0) return false;  // the file became shorter than its header says
+            offset += r;
+            std::size_t left = static_cast<std::size_t>(r);
+            while (left > 0 && first < n) {  // a short read: go on where it stopped
+                iovec& v = iov[static_cast<std::size_t>(first)];
+                if (left >= v.iov_len) {
+                    left -= v.iov_len;
+                    ++first;
+                } else {
+                    v.iov_base = static_cast<uchar*>(v.iov_base) + left;
+                    v.iov_len -= left;
+                    left = 0;
+                }
+            }
+        }
+        row += n;
+    }
+    const std::size_t used = static_cast<std::size_t>(h.width) * 3;
+    if (used < rowBytes)
+        for (qint64 y = 0; y < h.height; ++y)
+            for (std::size_t k = used; k < rowBytes; ++k) bits[y * h.rowBytes + static_cast<qint64>(k)] = 0;
+    return true;
+}
+
+// img in the caller's preferred format: Format_BGR888 when asked for, else Format_RGB32 (what
+// the decoders produce for every file that is not decoded into BGR888 rows directly).
+QImage inPreferredFormat(QImage img, QImage::Format preferred, QString* error) {
+    if (preferred != QImage::Format_BGR888 || img.format() == QImage::Format_BGR888) return img;
+    QImage converted = img.convertToFormat(QImage::Format_BGR888);
+    if (converted.isNull()) setError(error, "out of memory for bitmap");
+    return converted;
+}
+
 // RGB32 pixels (bytes B, G, R, X in memory) into packed B, G, R, four pixels per step.
 void rgb32ToBgr24(const quint32* src, uchar* dst, int w) {
     int x = 0;
@@ -590,14 +665,15 @@ void putLe32(uchar* p, quint32 v) {
 
 }  // namespace
 
-QImage decodeBmp(const uchar* data, qsizetype size, QString* error) {
+QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Format preferred) {
     if (!data || size <= 0) {
         setError(error, "not a bitmap (empty)");
         return {};
     }
     Header h;
     if (!parseHeader(data, std::min(size, kMaxHeadBytes), size, h, error)) return {};
-    QImage img = PixelPool::instance().makeRgb32(static_cast<int>(h.width), static_cast<int>(h.height));
+    QImage img = PixelPool::instance().make(static_cast<int>(h.width), static_cast<int>(h.height),
+                                            rowsAsBgr(h, preferred));
     if (img.isNull()) {
         setError(error, "out of memory for bitmap");
         return {};
@@ -608,14 +684,15 @@ QImage decodeBmp(const uchar* data, qsizetype size, QString* error) {
     } else {
         decodeRows(pix, h.pixelBytes, h, img, 0, h.height);
     }
-    return img;
+    return inPreferredFormat(std::move(img), preferred, error);
 }
 
-QImage decodeBmp(const QByteArray& data, QString* error) {
-    return decodeBmp(reinterpret_cast<const uchar*>(data.constData()), data.size(), error);
+QImage decodeBmp(const QByteArray& data, QString* error, QImage::Format preferred) {
+    return decodeBmp(reinterpret_cast<const uchar*>(data.constData()), data.size(), error,
+                     preferred);
 }
 
-QImage readBmpFromFd(int fd, QString* error) {
+QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         setError(error, "cannot read bitmap file");
@@ -641,11 +718,28 @@ QImage readBmpFromFd(int fd, QString* error) {
     Header h;
     if (!parseHeader(data, static_cast<qsizetype>(headSize), fileSize, h, error)) return {};
     const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
-    if (!rle && h.pixelBytes == h.rowBytes * h.height && h.pixelBytes > kChunkBytes) {
+    const bool allRows = !rle && h.pixelBytes == h.rowBytes * h.height;
+    const bool bgr = rowsAsBgr(h, preferred);
+    if (allRows && bgr) {
+        // 24-bit rows into BGR888 rows of the same length: the file is read straight into the
+        // picture, each row into its place, with no copy and no per-pixel work.
+        QImage img = PixelPool::instance().make(static_cast<int>(h.width),
+                                                static_cast<int>(h.height), true);
+        if (img.isNull() || img.bytesPerLine() != h.rowBytes) {
+            setError(error, "out of memory for bitmap");
+            return {};
+        }
+        if (!preadRows(fd, img, h, start + h.pixelOffset)) {
+            setError(error, "cannot read bitmap file");
+            return {};
+        }
+        return img;
+    }
+    if (allRows && h.pixelBytes > kChunkBytes) {
         // Uncompressed with all rows present: read and decode about 64 KiB of rows at a
         // time, so the rows just read are still in the processor's cache when decoded.
-        QImage img = PixelPool::instance().makeRgb32(static_cast<int>(h.width),
-                                                     static_cast<int>(h.height));
+        QImage img = PixelPool::instance().make(static_cast<int>(h.width),
+                                                static_cast<int>(h.height), false);
         if (img.isNull()) {
             setError(error, "out of memory for bitmap");
             return {};
@@ -665,7 +759,7 @@ QImage readBmpFromFd(int fd, QString* error) {
             decodeRows(chunk, n * h.rowBytes, h, img, row, n);
         }
         buf.trim();
-        return img;
+        return inPreferredFormat(std::move(img), preferred, error);
     }
     const qint64 needed = h.pixelOffset + h.pixelBytes;
     if (needed > headSize) {
@@ -675,19 +769,20 @@ QImage readBmpFromFd(int fd, QString* error) {
             return {};
         }
     }
-    QImage img = decodeBmp(data, static_cast<qsizetype>(std::max(needed, headSize)), error);
+    QImage img = decodeBmp(data, static_cast<qsizetype>(std::max(needed, headSize)), error,
+                           preferred);
     buf.trim();
     return img;
 }
 
-QImage readBmpFile(const QString& path, QString* error) {
+QImage readBmpFile(const QString& path, QString* error, QImage::Format preferred) {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         setError(error, "cannot open bitmap file");
         return {};
     }
-    QImage img = readBmpFromFd(fd, error);
+    QImage img = readBmpFromFd(fd, error, preferred);
     ::close(fd);
     return img;
 }

@@ -3,10 +3,13 @@
 // (and bitfields), and writing 24-bit bitmaps. Files are outside input: every header field is
 // checked against the file size before anything is allocated.
 //
-// In-memory format: decoding always yields QImage::Format_RGB32 (opaque, 0xFFRRGGBB), the
-// format the raster painter draws fastest, since pictures of the page image cache are drawn
-// on every repaint but decoded once per page load. Encoding accepts any format; RGB32, ARGB32
-// and BGR888/RGB888 are written directly without an intermediate image.
+// In-memory format: decoding yields QImage::Format_RGB32 (opaque, 0xFFRRGGBB), the format the
+// raster painter draws fastest, for pictures that are drawn on every repaint (thumbnails).
+// A caller may ask for Format_BGR888 instead, which is exactly the byte order of a 24-bit
+// bitmap row: 24-bit files then decode by copying rows (a file read goes straight into the
+// picture), which suits pictures that are mostly loaded and saved and seldom drawn (the
+// full-size pictures of the page image cache). Encoding accepts any format; RGB32, ARGB32
+// and RGB888 are converted row by row, BGR888 rows are copied as they are.
 
 #include <QByteArray>
 #include <QImage>
@@ -19,13 +22,18 @@ namespace tav {
 constexpr qint64 kMaxBmpPixels = 120'000'000;
 
 // Decodes a bitmap; a null image (and a reason in *error) when the data is not a readable
-// bitmap. The result is Format_RGB32 (opaque).
-QImage decodeBmp(const QByteArray& data, QString* error = nullptr);
-QImage decodeBmp(const uchar* data, qsizetype size, QString* error = nullptr);
-QImage readBmpFile(const QString& path, QString* error = nullptr);
+// bitmap. The result is opaque, in Format_BGR888 when preferred is Format_BGR888 (24-bit
+// files by row copies, other depths decoded and converted), else in Format_RGB32.
+QImage decodeBmp(const QByteArray& data, QString* error = nullptr,
+                 QImage::Format preferred = QImage::Format_RGB32);
+QImage decodeBmp(const uchar* data, qsizetype size, QString* error = nullptr,
+                 QImage::Format preferred = QImage::Format_RGB32);
+QImage readBmpFile(const QString& path, QString* error = nullptr,
+                   QImage::Format preferred = QImage::Format_RGB32);
 // Reads the bitmap from an open file descriptor (from its current position to the end, only
 // as much as the header says is needed). The descriptor stays open.
-QImage readBmpFromFd(int fd, QString* error = nullptr);
+QImage readBmpFromFd(int fd, QString* error = nullptr,
+                     QImage::Format preferred = QImage::Format_RGB32);
 
 // Encodes as an uncompressed 24-bit Windows bitmap (bottom-up, rows padded to 4 bytes).
 QByteArray encodeBmp(const QImage& image);

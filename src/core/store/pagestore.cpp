@@ -114,23 +114,32 @@ bool saveBitmap(BitmapFileLedger& ledger, const QString& path, const QImage& pic
     return true;
 }
 
+// Pictures (n.bmp) are held as Format_BGR888, the byte order of the files' rows, so a load
+// reads them without converting; they are only sized, printed and saved. Thumbnails (tn.bmp),
+// drawn on every repaint, are held as Format_RGB32, the format the painter draws fastest.
+QImage::Format decodedFormat(bool thumb) {
+    return thumb ? QImage::Format_RGB32 : QImage::Format_BGR888;
+}
+
 // A picture in memory may stand for the decoding of a file that holds its encoding when
-// decoding that file would give exactly the same image back.
-bool sameAsDecoded(const QImage& img) {
-    return img.format() == QImage::Format_RGB32 && img.devicePixelRatio() == 1.0 &&
-           !img.colorSpace().isValid();
+// decoding that file would give the same pixels back in a format its slot kind may hold:
+// RGB32 for thumbnails; BGR888 (what a load gives) or RGB32 (as added) for pictures.
+bool sameAsDecoded(const QImage& img, bool thumb) {
+    const bool format = img.format() == decodedFormat(thumb) ||
+                        (!thumb && img.format() == QImage::Format_RGB32);
+    return format && img.devicePixelRatio() == 1.0 && !img.colorSpace().isValid();
 }
 
 // Reads n.bmp / tn.bmp; a null image when it cannot be read. When the ledger shows that the
 // file still holds the encoding of one of the held pictures (those the cache had before the
 // load), that picture is taken instead of reading and decoding the file again. Records the
 // file in the ledger.
-QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, const std::vector<QImage>& held,
-                  QString* error) {
+QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, bool thumb,
+                  const std::vector<QImage>& held, QString* error) {
     FileStamp recorded;
     if (const qint64 key = ledger.keyOf(path, &recorded)) {
         for (const QImage& img : held) {
-            if (img.cacheKey() == key && sameAsDecoded(img) &&
+            if (img.cacheKey() == key && sameAsDecoded(img, thumb) &&
                 stampOf(nativePath(path)) == recorded)
                 return img;
         }
@@ -143,7 +152,7 @@ QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, const std::vect
     }
     struct stat st {};
     const bool statOk = ::fstat(fd, &st) == 0;
-    QImage img = readBmpFromFd(fd, error);
+    QImage img = readBmpFromFd(fd, error, decodedFormat(thumb));
     ::close(fd);
     if (img.isNull() || !statOk) {
         ledger.forget(path);
@@ -324,7 +333,7 @@ bool TForm2::PbfLoad(int kind) {
                 const QString path = base + slotName(n, thumb);
                 if (!fileExists(path)) continue;
                 QString why;
-                QImage img = loadBitmap(ledger, path, held, &why);
+                QImage img = loadBitmap(ledger, path, thumb, held, &why);
                 if (img.isNull()) {
                     // The load ends here; the items read so far stay (the busy mark stays set
                     // until the next page save, and the next load takes it over). No snapshot
