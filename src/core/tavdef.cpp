@@ -1,6 +1,7 @@
 #include "tavdef.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStorageInfo>
 
@@ -26,7 +27,15 @@ bool ensureFolder(const QString& path) {
 
 std::uint64_t diskFreeBytes(const QString& path) {
     if (path.isEmpty()) return 0;
-    QStorageInfo info(path);
+    // The volume that would hold the path: on Linux the desktop folder often does not exist,
+    // so the nearest existing folder above it stands for it.
+    QString probe = QDir::cleanPath(QDir(path).absolutePath());
+    while (!QFileInfo::exists(probe)) {
+        const QString up = QFileInfo(probe).path();
+        if (up == probe) return 0;
+        probe = up;
+    }
+    QStorageInfo info(probe);
     if (!info.isValid() || !info.isReady()) return 0;
     qint64 free = info.bytesAvailable();
     return free > 0 ? static_cast<std::uint64_t>(free) : 0;

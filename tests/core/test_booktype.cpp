@@ -82,3 +82,18 @@ TEST(Rounding, HalvesGoToEven) {
 
 }  // namespace
 }  // namespace tav::test
+
+namespace tav::test {
+namespace {
+
+TEST(DiskFree, MissingFolderCountsItsVolumeAndEmptyPathIsZero) {
+    QTemporaryDir tmp;
+    EXPECT_EQ(diskFreeBytes(QString()), 0u);
+    const std::uint64_t here = diskFreeBytes(tmp.path());
+    EXPECT_GT(here, 0u);
+    const std::uint64_t missing = diskFreeBytes(tmp.path() + QStringLiteral("/Desktop/none"));
+    EXPECT_GT(missing, 0u);
+}
+
+}  // namespace
+}  // namespace tav::test
