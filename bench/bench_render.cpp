@@ -36,6 +36,8 @@
 #include "feedback/userfeedback.h"
 #include "render/pagerenderer.h"
 
+#include "benchsupport.h"
+
 namespace {
 
 using namespace tav;
@@ -115,23 +117,11 @@ void fillHalf(TForm2& f, int sign, int firstSlot) {
     }
 }
 
-struct Scene {
-    QTemporaryDir tmp;
-    RecordingFeedback fb;
-    std::unique_ptr<TForm2> f;
+struct Scene : tav::bench::SpreadModel {
     std::unique_ptr<PageRenderer> r;
     std::vector<TItemStatus> busyItems;
 
     Scene() {
-        const QString work = tmp.path() + QStringLiteral("/tav_backup_editor");
-        QDir().mkpath(work);
-        f = std::make_unique<TForm2>(fb, work);
-        f->bookTypeName = QStringLiteral("Basic");
-        f->currentPage = 5;
-        f->pageSide = 2;
-        f->setTavType();
-        f->canvasWidth = 1280;
-        f->canvasHeight = 800;
         f->zoomLevel = 5;
         // 16 photos of a camera picture decoded at 1/8 for the screen, as the cache holds them.
         for (int i = 0; i < 16; ++i) {

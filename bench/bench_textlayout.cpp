@@ -21,6 +21,8 @@
 #include "render/pagerenderer.h"
 #include "render/verticalshaper.h"
 
+#include "benchsupport.h"
+
 namespace {
 
 using namespace tav;
@@ -36,22 +38,10 @@ const char* const kTexts[8] = {
     "卒業式\r\n桜の下で\r\n2025年3月",
 };
 
-struct Scene {
-    QTemporaryDir tmp;
-    RecordingFeedback fb;
-    std::unique_ptr<TForm2> f;
+struct Scene : tav::bench::SpreadModel {
     std::unique_ptr<PageRenderer> r;
 
     Scene() {
-        const QString work = tmp.path() + QStringLiteral("/tav_backup_editor");
-        QDir().mkpath(work);
-        f = std::make_unique<TForm2>(fb, work);
-        f->bookTypeName = QStringLiteral("Basic");
-        f->currentPage = 5;
-        f->pageSide = 2;
-        f->setTavType();
-        f->canvasWidth = 1280;
-        f->canvasHeight = 800;
         for (int i = 0; i < 8; ++i) {
             TItemStatus it;
             it.kind = kText;
