@@ -1,6 +1,8 @@
 // Item file "tav.dat": writer and reader of the page's item records.
 #include "store/itemfile.h"
 
+#include "store/rawfile.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -70,36 +72,10 @@ QByteArray encodeItemFile(const std::vector<TItemStatus>& items, int n) {
     return out;
 }
 
-bool writeFileInOneGo(const QByteArray& path, const char* data, qint64 size, struct stat* written) {
-    struct stat st {};
-    int fd = -1;
-    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-        st.st_size == size)
-        fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        ::unlink(path.constData());
-        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    }
-    if (fd < 0) return false;
-    bool ok = true;
-    while (ok && size > 0) {
-        const ssize_t w = ::write(fd, data, static_cast<std::size_t>(std::min<qint64>(size, 1 << 30)));
-        if (w < 0 && errno == EINTR) continue;
-        ok = w > 0;
-        if (ok) {
-            data += w;
-            size -= w;
-        }
-    }
-    if (written) ok = ::fstat(fd, written) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
-}
-
 int writeItemFile(const QString& path, const std::vector<TItemStatus>& items, int n) {
     if (n < 0 || static_cast<std::size_t>(n) >= items.size()) return -1;
     const QByteArray bytes = encodeItemFile(items, n);
-    return writeFileInOneGo(QFile::encodeName(path), bytes.constData(), bytes.size()) ? 0 : -1;
+    return raw::writeFileInOneGo(raw::native(path), bytes.constData(), bytes.size()) ? 0 : -1;
 }
 
 int ItemFileReader::openItemFile(const QString& path) {

@@ -29,14 +29,6 @@ QByteArray encodeItemFile(const std::vector<TItemStatus>& items, int n);
 // one write. 0 on success, -1 on any failure (bad n included; the file may then be incomplete).
 int writeItemFile(const QString& path, const std::vector<TItemStatus>& items, int n);
 
-// Writes size bytes as the whole content of the file at path (a native path) in one write,
-// never writing into a file that has other names: a file with a single name and the same
-// size is overwritten in place, anything else is removed and created anew. (Replacing by
-// rename or by truncation would force an immediate write-back on ext4, which made every page
-// change wait for the disk.) *written receives the file's status after the write.
-bool writeFileInOneGo(const QByteArray& path, const char* data, qint64 size,
-                      struct stat* written = nullptr);
-
 // Reads an item file record by record. The file is outside input: counts and string lengths
 // are checked against the bytes that remain, so no read or allocation goes beyond the file.
 class ItemFileReader {

@@ -29,6 +29,7 @@
 #include "document/form2.h"
 #include "imaging/bmp.h"
 #include "store/itemfile.h"
+#include "store/rawfile.h"
 
 namespace tav {
 
@@ -36,8 +37,6 @@ namespace {
 
 const QString kBusyText = QStringLiteral("ページ処理中");
 constexpr int kMaxDeleteDepth = 128;
-
-QByteArray nativePath(const QString& path) { return QFile::encodeName(path); }
 
 FileStamp stampFromStat(const struct stat& st) {
     FileStamp s;
@@ -58,17 +57,17 @@ FileStamp stampOf(const QByteArray& path) {
 
 bool isDirectory(const QString& path) {
     struct stat st {};
-    return ::stat(nativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(raw::native(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool fileExists(const QString& path) {
     struct stat st {};
-    return ::stat(nativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(raw::native(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool makeFolder(const QString& path) {
     if (isDirectory(path)) return true;
-    return ::mkdir(nativePath(path).constData(), 0777) == 0 || isDirectory(path);
+    return ::mkdir(raw::native(path).constData(), 0777) == 0 || isDirectory(path);
 }
 
 QString slotName(int n, bool thumb) {
@@ -78,7 +77,7 @@ QString slotName(int n, bool thumb) {
 // Writes picture to path unless a file already holds it; see the comment at the top.
 bool saveBitmap(BitmapFileLedger& ledger, const QString& path, const QImage& picture) {
     const qint64 key = picture.cacheKey();
-    const QByteArray target = nativePath(path);
+    const QByteArray target = raw::native(path);
     FileStamp recorded;
     if (ledger.keyOf(path, &recorded) == key && stampOf(target) == recorded) return true;
 
@@ -86,7 +85,7 @@ bool saveBitmap(BitmapFileLedger& ledger, const QString& path, const QImage& pic
     const QStringList holders = ledger.pathsWith(key);
     for (const QString& other : holders) {
         if (other == path) continue;
-        const QByteArray source = nativePath(other);
+        const QByteArray source = raw::native(other);
         FileStamp otherStamp;
         ledger.keyOf(other, &otherStamp);
         if (!(stampOf(source) == otherStamp)) {
@@ -104,7 +103,7 @@ bool saveBitmap(BitmapFileLedger& ledger, const QString& path, const QImage& pic
     thread_local QByteArray bytes;
     bool ok = encodeBmpInto(picture, bytes);
     struct stat st {};
-    ok = ok && writeFileInOneGo(target, bytes.constData(), bytes.size(), &st);
+    ok = ok && raw::writeFileInOneGo(target, bytes.constData(), bytes.size(), &st);
     if (bytes.capacity() > (16 << 20)) bytes = QByteArray();
     if (!ok) {
         ledger.forget(path);
@@ -140,11 +139,11 @@ QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, bool thumb,
     if (const qint64 key = ledger.keyOf(path, &recorded)) {
         for (const QImage& img : held) {
             if (img.cacheKey() == key && sameAsDecoded(img, thumb) &&
-                stampOf(nativePath(path)) == recorded)
+                stampOf(raw::native(path)) == recorded)
                 return img;
         }
     }
-    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(raw::native(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (error) *error = QStringLiteral("cannot open");
         ledger.forget(path);
@@ -163,7 +162,7 @@ QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, bool thumb,
 }
 
 void removeFile(BitmapFileLedger& ledger, const QString& path) {
-    ::unlink(nativePath(path).constData());
+    ::unlink(raw::native(path).constData());
     ledger.forget(path);
 }
 
@@ -310,8 +309,8 @@ bool TForm2::PbfLoad(int kind) {
                 for (bool thumb : {false, true}) {
                     const QString from = base + slotName(n, thumb);
                     if (fileExists(from))
-                        ::rename(nativePath(from).constData(),
-                                 nativePath(base + slotName(n + 1, thumb)).constData());
+                        ::rename(raw::native(from).constData(),
+                                 raw::native(base + slotName(n + 1, thumb)).constData());
                 }
             }
             ledger.forgetUnder(folder);
@@ -369,11 +368,11 @@ bool TForm2::PbfLoad(int kind) {
 void TForm2::ListFilesDeleteWork(const QString& sub) {
     QStringList parts;
     if (!safeSubFolder(sub, parts)) return;
-    int fd = ::open(nativePath(workFolder).constData(),
+    int fd = ::open(raw::native(workFolder).constData(),
                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     for (const QString& p : parts) {
-        const int next = ::openat(fd, nativePath(p).constData(),
+        const int next = ::openat(fd, raw::native(p).constData(),
                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         ::close(fd);
         if (next < 0) return;
@@ -388,7 +387,7 @@ void TForm2::ListFilesDeleteWork(const QString& sub) {
 }
 
 void TForm2::deleteTmpFolder() {
-    const QByteArray path = nativePath(workFolder);
+    const QByteArray path = raw::native(workFolder);
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) return;
     if (S_ISDIR(st.st_mode)) {
@@ -402,7 +401,7 @@ void TForm2::deleteTmpFolder() {
 
 void TForm2::deleteUndoFolder() {
     const QString undoPath = workFolder + QLatin1Char('/') + QLatin1String(kUndoFolder);
-    const QByteArray path = nativePath(undoPath);
+    const QByteArray path = raw::native(undoPath);
     struct stat st {};
     if (::lstat(path.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {

@@ -62,6 +62,24 @@ bool writeAll(int fd, const void* data, std::int64_t n) {
     return true;
 }
 
+bool writeFileInOneGo(const QByteArray& path, const char* data, std::int64_t size,
+                      struct stat* written) {
+    struct stat st {};
+    int fd = -1;
+    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        st.st_size == size)
+        fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        ::unlink(path.constData());
+        fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, data, size);
+    if (written) ok = ::fstat(fd, written) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
 bool preadAll(int fd, void* data, std::int64_t n, std::int64_t offset) {
     char* p = static_cast<char*>(data);
     while (n > 0) {

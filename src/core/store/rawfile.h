@@ -4,6 +4,8 @@
 // large entry never sits in memory whole), creation that refuses to follow symbolic links,
 // and the flushing that makes a finished file survive a power loss.
 
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -47,6 +49,14 @@ Fd openOrMakeSubfolder(int parentFd, const QByteArray& name);
 
 // Writes all n bytes (retrying short writes and interrupted calls).
 bool writeAll(int fd, const void* data, std::int64_t n);
+// Writes size bytes as the whole content of the file at path (a native path) in one write,
+// never writing into a file that has other names: a file with a single name and the same
+// size is overwritten in place, anything else is removed and created anew. (Replacing by
+// rename or by truncation would force an immediate write-back on ext4, which made every page
+// change wait for the disk.) *written receives the file's status after the write.
+bool writeFileInOneGo(const QByteArray& path, const char* data, std::int64_t size,
+                      struct stat* written = nullptr);
+
 // Reads exactly n bytes at offset; false when the file ends earlier or a read fails.
 bool preadAll(int fd, void* data, std::int64_t n, std::int64_t offset);
 
