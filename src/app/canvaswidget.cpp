@@ -39,11 +39,8 @@ void CanvasWidget::repaintPage() {
 void CanvasWidget::goToPage(int page) {
     if (page < 0 || page >= f_.pageCount || page == f_.currentPage) return;
     f_.PbfSave(-1);
-    f_.currentPage = page;
     f_.pageSide = page == 1 ? 2 : page == f_.pageCount - 1 ? 1 : f_.pageSide;
-    f_.setTavType();
-    f_.cache.clear();
-    f_.PbfLoad(-1);
+    f_.loadPageIndex(page);
     repaintPage();
 }
 

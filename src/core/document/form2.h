@@ -134,6 +134,11 @@ public:
     void ListFilesDeleteWork(const QString& sub = QString());
     void deleteTmpFolder();
     void deleteUndoFolder();
+    // Makes `page` the current page index and reads it from its page folder, with the picture
+    // cache emptied first so a page without pictures shows none of the previous page. The
+    // current page is not saved first (callers that leave an edited page save it). Returns
+    // what PbfLoad(-1) returns.
+    bool loadPageIndex(int page);
     // Page folder of currentPage: in the work folder (kind -1) or its "undo" folder.
     QString pageFolderPath(int kind) const;
 

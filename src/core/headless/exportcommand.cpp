@@ -42,10 +42,7 @@ void usage(QTextStream& err) {
 // Makes page index `page` current and loads it from the work folder's page store, as a page
 // change does: page size, empty picture cache, items and pictures, nothing selected.
 void loadPage(TForm2& f, int page) {
-    f.currentPage = page;
-    f.setTavType();
-    f.cache.clear();
-    f.PbfLoad(-1);
+    f.loadPageIndex(page);
     f.notSelect();
 }
 

@@ -115,12 +115,10 @@ int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
 
     QJsonArray pages;
     for (int p = 0; p < kPageIndexCount; ++p) {
-        form.currentPage = p;
         form.pageSide = 0;
-        form.setTavType();
-        form.cache.clear();
+        form.currentPage = p;
         const bool hasFolder = QFileInfo(form.pageFolderPath(-1)).isDir();
-        form.PbfLoad(-1);
+        form.loadPageIndex(p);
         QJsonObject page;
         page[QStringLiteral("index")] = p;
         page[QStringLiteral("stored")] = hasFolder;

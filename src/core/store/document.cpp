@@ -593,10 +593,7 @@ bool TForm2::rebuildFromWorkFolder() {
     setTavType();
     const bool haveFolder = ensureFolder(workFolder);
     for (int p = 0; p <= kPageIndexCount; ++p) {
-        currentPage = p < kPageIndexCount ? p : 0;  // the last pass loads page 0 again
-        setTavType();
-        cache.clear();
-        PbfLoad(-1);
+        loadPageIndex(p < kPageIndexCount ? p : 0);  // the last pass loads page 0 again
     }
     fb.setBusyText(QStringLiteral("ページ処理中.."));
     infosLoad();

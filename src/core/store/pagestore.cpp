@@ -415,6 +415,13 @@ void TForm2::deleteUndoFolder() {
     undoKind = 0;
 }
 
+bool TForm2::loadPageIndex(int page) {
+    currentPage = page;
+    setTavType();
+    cache.clear();
+    return PbfLoad(-1);
+}
+
 int TForm2::cacheWidth(int n) const { return cache.imageDrawing(n, false).width(); }
 int TForm2::cacheHeight(int n) const { return cache.imageDrawing(n, false).height(); }
 
