@@ -19,10 +19,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
+#include "headless/privatedocument.h"
 #include "render/pagerenderer.h"
 
 namespace tav {
@@ -123,27 +123,14 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
         return 1;
     }
 
-    QTemporaryDir tmp;
-    if (!tmp.isValid()) {
-        err << "cannot create a temporary work folder\n";
-        return 1;
-    }
-    const QString work = tmp.path() + QLatin1Char('/') + QLatin1String(kWorkFolderName);
-    if (!ensureFolder(work)) {
-        err << "cannot create a temporary work folder\n";
-        return 1;
-    }
-    RecordingFeedback fb;
-    TForm2 f(fb, work);
-    // openDocument reports a failed read by its message and rebuilds the editor anyway; only a
-    // read that went through sets the window caption to the document's path.
-    const bool opened = f.openDocument(docPath);
-    if (!opened || f.windowCaption != kAppTitle + QLatin1Char(' ') + docPath) {
-        const QStringList msgs = fb.messages();
+    PrivateDocument doc(docPath);
+    if (!doc.ok()) {
+        const QStringList msgs = doc.messages();
         if (msgs.isEmpty()) err << "cannot read " << docPath << "\n";
         for (const QString& m : msgs) err << m << "\n";
         return 1;
     }
+    TForm2& f = doc.model();
 
     PageRenderer r(f);
     const QDir dir(outDir);

@@ -3,17 +3,16 @@
 // pictures, and the photo list.
 #include "headless/infocommand.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 #include "book/booktype.h"
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
+#include "headless/privatedocument.h"
 
 namespace tav {
 
@@ -77,34 +76,15 @@ int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         return 2;
     }
     const QString path = args[0];
-    QTemporaryDir sandbox;
-    if (!sandbox.isValid()) {
-        err << "cannot create a temporary folder\n";
-        return 1;
-    }
-    const QString work = sandbox.path() + QLatin1Char('/') + QLatin1String(kWorkFolderName);
-    QDir().mkpath(work);
-    RecordingFeedback fb;
-    TForm2 form(fb, work);
-
     const QJsonArray version = headerVersion(path);
-    const bool opened = form.openDocument(path);
-    const QStringList messages = fb.messages();
-    static const QStringList kFatal = {
-        QStringLiteral("タヴリオ用のファイルではありません。"),
-        QStringLiteral("異なるバージョンのファイルです。"),
-        QStringLiteral("読込みに失敗しました。"),
-    };
-    if (!opened) {
+    PrivateDocument doc(path);
+    const QStringList messages = doc.messages();
+    if (!doc.ok()) {
         for (const QString& m : messages) err << m << '\n';
         if (messages.isEmpty()) err << "cannot open " << path << '\n';
         return 1;
     }
-    for (const QString& m : messages)
-        if (kFatal.contains(m)) {
-            err << m << '\n';
-            return 1;
-        }
+    TForm2& form = doc.model();
 
     QJsonObject root;
     const BookTypeInfo* type = findBookTypeByCode(form.documentTypeCode);
@@ -155,7 +135,7 @@ int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
     root[QStringLiteral("photos")] = photos;
     // Messages the open showed that did not stop it (an unreadable photo, for example).
     QJsonArray notes;
-    for (const QString& m : fb.messages()) notes.append(m);
+    for (const QString& m : doc.messages()) notes.append(m);
     root[QStringLiteral("messages")] = notes;
 
     out << QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Indented));

@@ -1,0 +1,32 @@
+#pragma once
+// A document opened into a private temporary work folder (never the user's own), for the
+// headless commands.
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "document/form2.h"
+#include "feedback/userfeedback.h"
+
+namespace tav {
+
+class PrivateDocument {
+public:
+    // Opens path. ok() tells whether the document was read through; messages() holds what the
+    // open would have shown (the reason when it was not).
+    explicit PrivateDocument(const QString& path);
+
+    bool ok() const { return ok_; }
+    QStringList messages() const { return fb.messages(); }
+    TForm2& model() { return *f_; }
+
+    RecordingFeedback fb;
+
+private:
+    QTemporaryDir tmp_;
+    std::unique_ptr<TForm2> f_;
+    bool ok_ = false;
+};
+
+}  // namespace tav
