@@ -4,6 +4,7 @@
 // reference is cp followed by sync. Targets: <= 1.3 x cp each way; peak memory of a save or
 // an open no more than the largest single file + 32 MB.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,7 +18,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
@@ -95,7 +95,8 @@ void setUp() {
         put(gWork + QStringLiteral("/img/%1_.jpg").arg(i), photo);
         put(gWork + QStringLiteral("/img/t%1_.bmp").arg(i), thumb);
     }
-    for (int i = 0; i < 20; ++i) put(gWork + QStringLiteral("/thumb/c%1").arg(i), QByteArray(4096, char(i)));
+    for (int i = 0; i < 20; ++i)
+        put(gWork + QStringLiteral("/thumb/c%1").arg(i), QByteArray(4096, char(i)));
     QDirIterator it(gWork, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
@@ -189,7 +190,8 @@ qint64 statusKb(const char* key) {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
     return -1;
 }
 
@@ -207,12 +209,14 @@ qint64 peakIncrease(Op op) {
 // Median times (ms) of op and ref measured in alternation over the rounds, each after its
 // preparation (not timed), so that a change of machine load hits both alike.
 template <typename Prep, typename Op, typename RefPrep, typename Ref>
-std::pair<double, double> interleavedMedians(int rounds, Prep prep, Op op, RefPrep refPrep, Ref ref) {
+std::pair<double, double> interleavedMedians(int rounds, Prep prep, Op op, RefPrep refPrep,
+                                             Ref ref) {
     std::vector<double> a, b;
     auto timed = [](auto f) {
         const auto t0 = std::chrono::steady_clock::now();
         f();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+            .count();
     };
     for (int r = 0; r < rounds; ++r) {
         prep();
@@ -241,7 +245,7 @@ double measureInChild(const char* what, const QString& work, const QString& doc)
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
@@ -262,7 +266,8 @@ int main(int argc, char** argv) {
         tav::TForm2 form(fb, QString::fromLocal8Bit(argv[3]));
         const QString doc = QString::fromLocal8Bit(argv[4]);
         const bool save = std::string(argv[2]) == "save";
-        const qint64 added = peakIncrease([&] { save ? form.writeDocument(doc) : form.readDocument(doc); });
+        const qint64 added =
+            peakIncrease([&] { save ? form.writeDocument(doc) : form.readDocument(doc); });
         std::printf("%lld\n", static_cast<long long>(added));
         return 0;
     }
@@ -274,8 +279,10 @@ int main(int argc, char** argv) {
     std::printf("book: %.1f MB in the work folder, document %.1f MB, largest file %.2f MB\n",
                 gBookBytes / 1e6, QFileInfo(gDoc).size() / 1e6, gLargestFile / 1e6);
     auto report = [](const char* what, const char* refName, std::pair<double, double> m) {
-        std::printf("%s %.0f ms vs %s %.0f ms (medians of 7 alternating rounds): ratio %.2f (target <= 1.3)\n",
-                    what, m.first, refName, m.second, m.second > 0 ? m.first / m.second : 0.0);
+        std::printf(
+            "%s %.0f ms vs %s %.0f ms (medians of 7 alternating rounds): ratio %.2f (target <= "
+            "1.3)\n",
+            what, m.first, refName, m.second, m.second > 0 ? m.first / m.second : 0.0);
     };
     {
         tav::RecordingFeedback fb;
@@ -284,8 +291,12 @@ int main(int argc, char** argv) {
         const std::string cmd = "cp -r " + q(gWork) + " " + q(gCopy) + " && sync";
         report("save (with fsync)", "cp -r + sync",
                interleavedMedians(
-                   7, [&] { QFile::remove(doc); ::sync(); }, [&] { form.writeDocument(doc); },
-                   [&] { clean(gCopy); }, [&] { run(cmd); }));
+                   7,
+                   [&] {
+                       QFile::remove(doc);
+                       ::sync();
+                   },
+                   [&] { form.writeDocument(doc); }, [&] { clean(gCopy); }, [&] { run(cmd); }));
     }
     {
         const std::string cmd = "cp -r " + q(gWork) + " " + q(gCopy);
@@ -309,8 +320,9 @@ int main(int argc, char** argv) {
     const double saveMem = measureInChild("save", gWork, doc);
     const double openMem = measureInChild("open", gOpenWork, gDoc);
     const double limit = (gLargestFile + 32.0 * 1024 * 1024) / 1e6;
-    std::printf("peak memory added: save %.2f MB, open %.2f MB (limit: largest file + 32 MiB = %.2f MB)\n",
-                saveMem / 1e6, openMem / 1e6, limit);
+    std::printf(
+        "peak memory added: save %.2f MB, open %.2f MB (limit: largest file + 32 MiB = %.2f MB)\n",
+        saveMem / 1e6, openMem / 1e6, limit);
     delete gDir;
     return 0;
 }

@@ -74,7 +74,7 @@ BENCHMARK(BM_DjpegCjpegReference)->Unit(benchmark::kMillisecond)->UseRealTime()-
 
 // Console output plus the ratio of each figure to its reference.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
@@ -97,8 +97,9 @@ int main(int argc, char** argv) {
     };
     const double ours = find("BM_FileExtSub"), ref = find("BM_DjpegCjpegReference");
     if (ours > 0 && ref > 0)
-        std::printf("FileExtSub 6000x4000: %.1f ms, djpeg+cjpeg: %.1f ms, ratio %.2f (target <= 1.2)\n",
-                    ours, ref, ours / ref);
+        std::printf(
+            "FileExtSub 6000x4000: %.1f ms, djpeg+cjpeg: %.1f ms, ratio %.2f (target <= 1.2)\n",
+            ours, ref, ours / ref);
     delete gDir;
     return 0;
 }

@@ -1,6 +1,7 @@
 // Photo import against libjpeg-turbo's own tools on the same file, in the same run:
 //   preview:  LoadJpegPreview (1/8 of 6000 x 4000)         vs  djpeg -scale 1/8
-//   store:    LoadJpegFull (1/2) + saveJpeg q90 (3000x2000) vs  djpeg -scale 1/2 | cjpeg -quality 90
+//   store:    LoadJpegFull (1/2) + saveJpeg q90 (3000x2000) vs  djpeg -scale 1/2 | cjpeg -quality
+//   90
 // with the two halves of the store step on their own (decode vs djpeg -scale 1/2 to a file,
 // encode vs cjpeg -quality 90 of that PPM), and the smooth downscaleBitmap of a 3000 x 2000
 // picture to 1480 and of a 750 x 500 preview to 600 against QImage::scaled with
@@ -15,16 +16,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
-
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "benchsupport.h"
 #include "imaging/downscale.h"
 #include "imaging/jpeg.h"
-
-#include "benchsupport.h"
 
 namespace {
 
@@ -45,7 +44,9 @@ QImage synthetic(int w, int h) {
             s ^= s >> 17;
             s ^= s << 5;
             const int n = int(s & 31) - 16;  // noise +-16
-            auto c = [n](int v) { return std::uint32_t(v + n < 0 ? 0 : (v + n > 255 ? 255 : v + n)); };
+            auto c = [n](int v) {
+                return std::uint32_t(v + n < 0 ? 0 : (v + n > 255 ? 255 : v + n));
+            };
             const int r = x * 255 / w, g = y * 255 / h, b = ((x + y) / 16) % 256;
             row[x] = 0xFF000000u | (c(r) << 16) | (c(g) << 8) | c(b);
         }
@@ -59,7 +60,8 @@ Files& files() {
         x.photo = x.dir.filePath("photo.jpg");
         x.ppm = x.dir.filePath("half.ppm");
         x.out = x.dir.filePath("0_.jpg");
-        if (!tav::saveJpeg(x.photo, synthetic(6000, 4000), 90)) std::fprintf(stderr, "encode failed\n");
+        if (!tav::saveJpeg(x.photo, synthetic(6000, 4000), 90))
+            std::fprintf(stderr, "encode failed\n");
         QProcess::execute("/usr/bin/djpeg", {"-scale", "1/2", "-outfile", x.ppm, x.photo});
         return x;
     }();
@@ -212,14 +214,18 @@ int main(int argc, char** argv) {
         const double a = rep.ms[std::string(ours) + "/real_time"];
         const double b = rep.ms[std::string(ref) + "/real_time"];
         if (a <= 0 || b <= 0) return;
-        std::printf("%-22s ours %8.2f ms   %-38s %8.2f ms   ratio %.2f%s\n", what, a, refName, b,
-                    a / b, target > 0 ? (a / b <= target ? "  (target <= 1.2 met)" : "  (target <= 1.2 MISSED)") : "");
+        std::printf(
+            "%-22s ours %8.2f ms   %-38s %8.2f ms   ratio %.2f%s\n", what, a, refName, b, a / b,
+            target > 0 ? (a / b <= target ? "  (target <= 1.2 met)" : "  (target <= 1.2 MISSED)")
+                       : "");
     };
     line("preview 1/8", "BM_OurPreview", "BM_DjpegScale8", "djpeg -scale 1/8", 1.2);
-    line("store 1/2 + q90", "BM_OurStore", "BM_DjpegCjpeg", "djpeg -scale 1/2 | cjpeg -quality 90", 1.2);
+    line("store 1/2 + q90", "BM_OurStore", "BM_DjpegCjpeg", "djpeg -scale 1/2 | cjpeg -quality 90",
+         1.2);
     line("decode 1/2", "BM_OurHalfDecode", "BM_DjpegScale2", "djpeg -scale 1/2", 0);
     line("encode q90 3000x2000", "BM_OurEncode", "BM_CjpegQ90", "cjpeg -quality 90 (PPM)", 0);
-    line("downscale to 1480", "BM_OurDownscaleSmooth", "BM_QtSmoothScaled", "QImage::scaled smooth", 0);
+    line("downscale to 1480", "BM_OurDownscaleSmooth", "BM_QtSmoothScaled", "QImage::scaled smooth",
+         0);
     line("  (Qt on one thread)", "BM_OurDownscaleSmooth", "BM_QtSmoothScaledOneThread",
          "QImage::scaled smooth, 1 thread", 0);
     line("downscale 750 to 600", "BM_OurDownscalePreviewSize", "BM_QtSmoothPreviewSize",

@@ -46,7 +46,8 @@ QImage makePicture(int w, int h, int seed) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) row[x] = qRgb((x + seed) & 255, (y * 3 + seed) & 255, (x ^ y) & 255);
+        for (int x = 0; x < w; ++x)
+            row[x] = qRgb((x + seed) & 255, (y * 3 + seed) & 255, (x ^ y) & 255);
     }
     return img;
 }
@@ -101,7 +102,8 @@ bool writeWhole(const std::string& path, const QByteArray& bytes, PlainWrite mod
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mode == PlainWrite::truncate ? O_TRUNC : 0);
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return false;
-    const bool ok = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+    const bool ok =
+        ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
     return ::close(fd) == 0 && ok;
 }
 
@@ -162,7 +164,8 @@ void PageSwitchOtherPage(benchmark::State& state) {
 void PlainRoundTrip(benchmark::State& state) {
     const auto mode = static_cast<PlainWrite>(state.range(0));
     Spread s;
-    const std::string folder = QFile::encodeName(s.f->workFolder + QStringLiteral("/plain")).toStdString();
+    const std::string folder =
+        QFile::encodeName(s.f->workFolder + QStringLiteral("/plain")).toStdString();
     ::mkdir(folder.c_str(), 0777);
     std::vector<std::pair<std::string, QByteArray>> files;
     for (int n = 1; n <= kPhotos; ++n) {
@@ -182,18 +185,56 @@ void PlainRoundTrip(benchmark::State& state) {
     }
 }
 
-BENCHMARK(PageSwitchSteady)->Name("PageSwitch/steady")->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
-BENCHMARK(PageSwitchNewPictures<QImage::Format_RGB32>)->Name("PageSwitch/newPictures")->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
-BENCHMARK(PageSwitchNewPictures<QImage::Format_BGR888>)->Name("PageSwitch/newPicturesBgr888")->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
-BENCHMARK(PageSwitchOtherPage)->Name("PageSwitch/otherPage")->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
-BENCHMARK(PlainRoundTrip)->Name("PlainRoundTrip/truncate")->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
-BENCHMARK(PlainRoundTrip)->Name("PlainRoundTrip/fresh")->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
-BENCHMARK(PlainRoundTrip)->Name("PlainRoundTrip/overwrite")->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(false);
+BENCHMARK(PageSwitchSteady)
+    ->Name("PageSwitch/steady")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false);
+BENCHMARK(PageSwitchNewPictures<QImage::Format_RGB32>)
+    ->Name("PageSwitch/newPictures")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false);
+BENCHMARK(PageSwitchNewPictures<QImage::Format_BGR888>)
+    ->Name("PageSwitch/newPicturesBgr888")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false);
+BENCHMARK(PageSwitchOtherPage)
+    ->Name("PageSwitch/otherPage")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false);
+BENCHMARK(PlainRoundTrip)
+    ->Name("PlainRoundTrip/truncate")
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false);
+BENCHMARK(PlainRoundTrip)
+    ->Name("PlainRoundTrip/fresh")
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false);
+BENCHMARK(PlainRoundTrip)
+    ->Name("PlainRoundTrip/overwrite")
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false);
 
 // Console output plus the real time per iteration of each benchmark (the fastest of its
 // repetitions), for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
@@ -226,10 +267,11 @@ int main(int argc, char** argv) {
             refName = name;
         }
     if (ref > 0) {
-        std::printf("\nreference %s: %.2f ms (33 files: %d bitmaps of 750x500 and 296x197, tav.dat)\n",
-                    refName.c_str(), ref, 2 * kPhotos);
-        for (const char* name : {"PageSwitch/steady", "PageSwitch/otherPage", "PageSwitch/newPictures",
-                                 "PageSwitch/newPicturesBgr888"}) {
+        std::printf(
+            "\nreference %s: %.2f ms (33 files: %d bitmaps of 750x500 and 296x197, tav.dat)\n",
+            refName.c_str(), ref, 2 * kPhotos);
+        for (const char* name : {"PageSwitch/steady", "PageSwitch/otherPage",
+                                 "PageSwitch/newPictures", "PageSwitch/newPicturesBgr888"}) {
             auto it = t.find(name);
             if (it == t.end()) continue;
             std::printf("%-29s %8.2f ms  = %.2f x reference (target <= 1.50)\n", name, it->second,

@@ -32,11 +32,10 @@
 #include <random>
 #include <string>
 
+#include "benchsupport.h"
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
 #include "render/pagerenderer.h"
-
-#include "benchsupport.h"
 
 namespace {
 
@@ -89,7 +88,8 @@ void fillHalf(TForm2& f, int sign, int firstSlot) {
         TItemStatus it;
         it.kind = kText;
         const bool vertical = i >= 2;
-        it.fontName = vertical ? QStringLiteral("@ＭＳ Ｐゴシック") : QStringLiteral("ＭＳ Ｐゴシック");
+        it.fontName =
+            vertical ? QStringLiteral("@ＭＳ Ｐゴシック") : QStringLiteral("ＭＳ Ｐゴシック");
         it.align = vertical ? kAlignStartV : kAlignStartH;
         it.fontSize = 35 + 10 * i;
         it.linePitch = it.fontSize + 18;
@@ -136,8 +136,14 @@ struct Scene : tav::bench::SpreadModel {
         busyItems = f->items;
         r = std::make_unique<PageRenderer>(*f);
     }
-    void busy() { f->items = busyItems; f->anySelected = true; }
-    void empty() { f->items.resize(1); f->anySelected = false; }
+    void busy() {
+        f->items = busyItems;
+        f->anySelected = true;
+    }
+    void empty() {
+        f->items.resize(1);
+        f->anySelected = false;
+    }
 };
 
 Scene* scene = nullptr;
@@ -162,14 +168,18 @@ void BM_RepaintBusySpread(benchmark::State& state) {
     if (!dump.isEmpty()) scene->r->backBuffer.save(dump + QStringLiteral("/busy.png"));
 }
 
-BENCHMARK(BM_RepaintEmptySpread)->Unit(benchmark::kMillisecond)->Repetitions(9)
+BENCHMARK(BM_RepaintEmptySpread)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_RepaintBusySpread)->Unit(benchmark::kMillisecond)->Repetitions(9)
+BENCHMARK(BM_RepaintBusySpread)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 // Console output plus the medians, for the summary line.
 class MedianReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     MedianReporter() : ConsoleReporter(isatty(1) ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
@@ -298,8 +308,8 @@ void benchExport() {
     if (pid == 0) {
         const int devnull = ::open("/dev/null", O_WRONLY);
         if (devnull >= 0) dup2(devnull, 1);
-        execl(exe.constData(), exe.constData(), "--export-png", docb.constData(),
-              out.constData(), "--dpi", "300", static_cast<char*>(nullptr));
+        execl(exe.constData(), exe.constData(), "--export-png", docb.constData(), out.constData(),
+              "--dpi", "300", static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -309,9 +319,8 @@ void benchExport() {
         return;
     }
     const double secs = timer.elapsed() / 1000.0;
-    const int pages = static_cast<int>(QDir(QString::fromLocal8Bit(out))
-                                           .entryList({QStringLiteral("*.png")}, QDir::Files)
-                                           .size());
+    const int pages = static_cast<int>(
+        QDir(QString::fromLocal8Bit(out)).entryList({QStringLiteral("*.png")}, QDir::Files).size());
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || pages == 0) {
         std::printf("export: failed (status %d, %d pages written)\n", status, pages);
         return;
@@ -341,9 +350,10 @@ int main(int argc, char** argv) {
     const double empty = reporter.medianMs["BM_RepaintEmptySpread"];
     const double busy = reporter.medianMs["BM_RepaintBusySpread"];
     if (empty > 0 && busy > 0)
-        std::printf("repaint 1280x800: busy spread %.3f ms (target <= 6 ms, %s), empty spread "
-                    "%.3f ms, busy / empty = %.2f\n",
-                    busy, busy <= 6.0 ? "met" : "NOT met", empty, busy / empty);
+        std::printf(
+            "repaint 1280x800: busy spread %.3f ms (target <= 6 ms, %s), empty spread "
+            "%.3f ms, busy / empty = %.2f\n",
+            busy, busy <= 6.0 ? "met" : "NOT met", empty, busy / empty);
     scene = nullptr;
     if (qEnvironmentVariableIsEmpty("TAV_BENCH_SKIP_EXPORT")) benchExport();
     benchmark::Shutdown();

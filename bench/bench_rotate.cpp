@@ -4,15 +4,13 @@
 
 #include <QCoreApplication>
 #include <QImage>
-
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 
-#include "imaging/rotatebitmap.h"
-
 #include "benchsupport.h"
+#include "imaging/rotatebitmap.h"
 
 namespace {
 
@@ -73,7 +71,8 @@ int main(int argc, char** argv) {
     const double copy = rep.ms["BM_PlainCopy/real_time"];
     const double floor = rep.ms["BM_WriteResultSize/real_time"];
     if (rot > 0 && copy > 0 && floor > 0) {
-        std::printf("RotateBitmap 3000x2000 24-bit, 30 deg, grow (3599x3232 result): %.2f ms\n", rot);
+        std::printf("RotateBitmap 3000x2000 24-bit, 30 deg, grow (3599x3232 result): %.2f ms\n",
+                    rot);
         std::printf("  plain copy of the source (3000x2000):        %.2f ms   ratio %.1fx\n", copy,
                     rot / copy);
         std::printf("  new 3599x3232 picture, every byte written:   %.2f ms   ratio %.1fx\n", floor,

@@ -15,13 +15,12 @@
 #include <map>
 #include <memory>
 
+#include "benchsupport.h"
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
 #include "render/fontmap.h"
 #include "render/pagerenderer.h"
 #include "render/verticalshaper.h"
-
-#include "benchsupport.h"
 
 namespace {
 

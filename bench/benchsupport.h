@@ -17,7 +17,7 @@
 namespace tav::bench {
 
 class RecordingReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     std::map<std::string, double> ms;  // benchmark name -> adjusted real time (its unit)
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime();

@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (rc != 0 && rc != 253 && rc != 254 && rc != 255) std::abort();
 
     // The sandbox must hold the work folder and nothing else; the work folder holds no links.
-    const QStringList top = QDir(sandbox.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                           QDir::Hidden | QDir::System);
+    const QStringList top =
+        QDir(sandbox.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     if (top != QStringList{QStringLiteral("tav_backup_editor")}) {
         std::fprintf(stderr, "unexpected entry beside the work folder\n");
         std::abort();
@@ -45,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         it.next();
         if (it.fileInfo().isSymLink()) std::abort();
     }
-    const QStringList docs = QDir(docDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                           QDir::Hidden | QDir::System);
+    const QStringList docs =
+        QDir(docDir.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     if (docs != QStringList{QStringLiteral("input.tvx")}) std::abort();
     return 0;
 }

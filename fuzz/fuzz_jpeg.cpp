@@ -3,7 +3,6 @@
 // image is the expected answer to most inputs.
 #include <QByteArray>
 #include <QImage>
-
 #include <cstddef>
 #include <cstdint>
 

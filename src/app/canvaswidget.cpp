@@ -49,15 +49,26 @@ void CanvasWidget::paintEvent(QPaintEvent*) {
     p.drawImage(0, 0, renderer_->backBuffer);
 }
 
-void CanvasWidget::resizeEvent(QResizeEvent*) { repaintPage(); }
+void CanvasWidget::resizeEvent(QResizeEvent*) {
+    repaintPage();
+}
 
 void CanvasWidget::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
-    case Qt::Key_PageDown: goToPage(f_.currentPage + 1); break;
-    case Qt::Key_PageUp: goToPage(f_.currentPage - 1); break;
-    case Qt::Key_Plus: renderer_->ToolButton11Click(); break;
-    case Qt::Key_Minus: renderer_->ToolButton12Click(); break;
-    default: QWidget::keyPressEvent(e);
+        case Qt::Key_PageDown:
+            goToPage(f_.currentPage + 1);
+            break;
+        case Qt::Key_PageUp:
+            goToPage(f_.currentPage - 1);
+            break;
+        case Qt::Key_Plus:
+            renderer_->ToolButton11Click();
+            break;
+        case Qt::Key_Minus:
+            renderer_->ToolButton12Click();
+            break;
+        default:
+            QWidget::keyPressEvent(e);
     }
 }
 

@@ -12,7 +12,7 @@ namespace tav {
 
 class CanvasWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CanvasWidget(TForm2& model, QWidget* parent = nullptr);
     ~CanvasWidget() override;
 
@@ -20,12 +20,12 @@ public:
     void goToPage(int page);
     void repaintPage();
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
 
-private:
+  private:
     TForm2& f_;
     std::unique_ptr<PageRenderer> renderer_;
     bool drawing_ = false;         // MPaint is running (possibly inside a message box's loop)

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         QStringList args = QCoreApplication::arguments().mid(2);
         QTextStream out(stdout), err(stderr);
         int rc = first == QLatin1String("--info") ? tav::runInfoCommand(args, out, err)
-                                                   : tav::runExportCommand(args, out, err);
+                                                  : tav::runExportCommand(args, out, err);
         out.flush();
         err.flush();
         return rc;

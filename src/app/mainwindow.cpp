@@ -1,7 +1,5 @@
 #include "mainwindow.h"
 
-#include "canvaswidget.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -13,11 +11,13 @@
 #include <QThread>
 #include <QTimer>
 
+#include "canvaswidget.h"
+
 namespace tav {
 
 // UserFeedback over message boxes, the wait cursor and the file dialogs.
 class WidgetFeedback : public UserFeedback {
-public:
+  public:
     explicit WidgetFeedback(QWidget* owner) : owner_(owner) {}
     void showmess(const QString& t) override { QMessageBox::information(owner_, kAppTitle, t); }
     void information(const QString& t) override { QMessageBox::information(owner_, kAppTitle, t); }
@@ -57,7 +57,7 @@ public:
         return true;
     }
 
-private:
+  private:
     QWidget* owner_;
 };
 
@@ -79,8 +79,10 @@ MainWindow::MainWindow(QString documentArg)
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (diskFreeBytes(desktop) <= kLowDiskBytes)
         QTimer::singleShot(0, this, [this] {
-            feedback_->showmess(QStringLiteral(
-                "ファイル保存先のディスク容量が少なくなっています。このまま作業を続けると、ファイルが保存できなくなる可能性があります。残りディスク容量を確認の上、作業してください。"));
+            feedback_->showmess(
+                QStringLiteral("ファイル保存先のディスク容量が少なくなっています。このまま作業を続"
+                               "けると、ファイルが保存できなくなる可能性があります。残りディスク容"
+                               "量を確認の上、作業してください。"));
         });
     if (!ensureFolder(model_->workFolder))
         feedback_->errorBox(QStringLiteral("作業フォルダを作成できません: ") + model_->workFolder);
@@ -101,7 +103,8 @@ void MainWindow::showEvent(QShowEvent* e) {
 
 void MainWindow::firstActivation() {
     if (!model_->rebuildFromWorkFolder()) {
-        feedback_->showmess(QStringLiteral("データ復元中にエラーが発生しました。作業ファイルを削除し、起動します。"));
+        feedback_->showmess(QStringLiteral(
+            "データ復元中にエラーが発生しました。作業ファイルを削除し、起動します。"));
         model_->deleteTmpFolder();
         feedback_->pause(1000);
         ensureFolder(model_->workFolder);
@@ -118,7 +121,8 @@ void MainWindow::saveDocument() {
 }
 
 void MainWindow::openDocumentFromMenu() {
-    if (!feedback_->confirm(QStringLiteral("編集中のデータがある場合、そのデータは失われますがよろしいですか？")))
+    if (!feedback_->confirm(
+            QStringLiteral("編集中のデータがある場合、そのデータは失われますがよろしいですか？")))
         return;
     model_->openDocument(QString());
     setWindowTitle(model_->windowCaption);

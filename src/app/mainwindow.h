@@ -13,18 +13,18 @@ class CanvasWidget;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // documentArg: the document named on the command line (may be empty).
     explicit MainWindow(QString documentArg);
     ~MainWindow() override;
 
     TForm2& model() { return *model_; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     void firstActivation();
     void saveDocument();
     void openDocumentFromMenu();

@@ -9,14 +9,17 @@ namespace tav {
 
 QString workBase() {
     QString base = qEnvironmentVariable("TAV_WORK_BASE");
-    if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (base.isEmpty())
+        base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (base.isEmpty()) base = QDir::tempPath();
     base = QDir::cleanPath(QDir(base).absolutePath());
     if (!base.endsWith('/')) base += '/';
     return base;
 }
 
-QString defaultWorkFolder() { return workBase() + QLatin1String(kWorkFolderName); }
+QString defaultWorkFolder() {
+    return workBase() + QLatin1String(kWorkFolderName);
+}
 
 bool ensureFolder(const QString& path) {
     if (path.isEmpty()) return false;

@@ -9,14 +9,14 @@
 namespace tav {
 
 // Limits and thresholds.
-constexpr int kMaxPhotos = 150;             // photo list capacity; the store is scanned 0..150
-constexpr int kPageIndexCount = 17;         // page indexes 0..16 of every book
-constexpr int kJpegPreviewBase = 160;       // LoadJpegPreview picks 1/8, 1/4, 1/2 against this
-constexpr int kJpegFullLimit = 4096;        // LoadJpegFull halves above this width + height
+constexpr int kMaxPhotos = 150;        // photo list capacity; the store is scanned 0..150
+constexpr int kPageIndexCount = 17;    // page indexes 0..16 of every book
+constexpr int kJpegPreviewBase = 160;  // LoadJpegPreview picks 1/8, 1/4, 1/2 against this
+constexpr int kJpegFullLimit = 4096;   // LoadJpegFull halves above this width + height
 constexpr double kMmPerPoint = 0.35277777777;
 constexpr std::uint64_t kLowDiskBytes = 600000000;  // free-space warning, exactly 600,000,000
-constexpr int kMaxRotatableSize = 2000;     // largest photo side (units) that may turn or grow
-constexpr int kCacheSlots = 16;             // page image cache: 16 pictures, 16 thumbnails
+constexpr int kMaxRotatableSize = 2000;  // largest photo side (units) that may turn or grow
+constexpr int kCacheSlots = 16;          // page image cache: 16 pictures, 16 thumbnails
 constexpr int kMaxPhotosPerHalf = 8;
 constexpr int kMaxItemsPerHalf = 20;
 
@@ -48,10 +48,16 @@ inline int Round(double v) {
 }
 
 // Typographic points to units (0.1 mm) and back.
-inline int pointsToUnits(double points) { return Round(points * kMmPerPoint * 10); }
-inline int unitsToPoints(int units) { return Round(units / 10.0 / kMmPerPoint); }
+inline int pointsToUnits(double points) {
+    return Round(points * kMmPerPoint * 10);
+}
+inline int unitsToPoints(int units) {
+    return Round(units / 10.0 / kMmPerPoint);
+}
 // Units to whole millimetres as the toolbar shows them.
-inline int unitsToMm(int units) { return Round(units / 10.0); }
+inline int unitsToMm(int units) {
+    return Round(units / 10.0);
+}
 
 // Base folder for the work folder and the single-instance lock: $TAV_WORK_BASE when set,
 // otherwise the per-user application data folder. Always ends with '/'.

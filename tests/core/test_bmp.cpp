@@ -87,8 +87,8 @@ QByteArray build(const BmpLayout& s) {
     return file;
 }
 
-constexpr QRgb kR = 0xFFFF0000, kG = 0xFF00FF00, kB = 0xFF0000FF, kK = 0xFF000000,
-               kW = 0xFFFFFFFF, kY = 0xFFFFFF00;
+constexpr QRgb kR = 0xFFFF0000, kG = 0xFF00FF00, kB = 0xFF0000FF, kK = 0xFF000000, kW = 0xFFFFFFFF,
+               kY = 0xFFFFFF00;
 
 // rows top to bottom
 void expectPixels(const QImage& img, const std::vector<std::vector<QRgb>>& rows,
@@ -162,7 +162,8 @@ TEST(Bmp, Decodes24BitBottomUpAndTopDown) {
     BmpLayout s{.w = 5, .h = 2, .bpp = 24};
     s.pixels = rowA + rowB;
     const std::vector<QRgb> a = {kR, kG, kB, kK, kW};
-    const std::vector<QRgb> b = {0xFF00FFFF, 0xFFFFFF00, qRgb(3, 2, 1), qRgb(6, 5, 4), qRgb(9, 8, 7)};
+    const std::vector<QRgb> b = {0xFF00FFFF, 0xFFFFFF00, qRgb(3, 2, 1), qRgb(6, 5, 4),
+                                 qRgb(9, 8, 7)};
     expectPixels(decodeBmp(build(s)), {b, a});
     s.h = -2;
     expectPixels(decodeBmp(build(s)), {a, b});
@@ -175,7 +176,8 @@ TEST(Bmp, Decodes24BitIntoBgr888RowsWithCleanPadding) {
     BmpLayout s{.w = 5, .h = 2, .bpp = 24};
     s.pixels = rowA + rowB;
     const std::vector<QRgb> a = {kR, kG, kB, kK, kW};
-    const std::vector<QRgb> b = {0xFF00FFFF, 0xFFFFFF00, qRgb(3, 2, 1), qRgb(6, 5, 4), qRgb(9, 8, 7)};
+    const std::vector<QRgb> b = {0xFF00FFFF, 0xFFFFFF00, qRgb(3, 2, 1), qRgb(6, 5, 4),
+                                 qRgb(9, 8, 7)};
     for (qint32 h : {2, -2}) {
         s.h = h;
         for (const QImage& img : decodeBothWays(build(s), QImage::Format_BGR888)) {
@@ -221,9 +223,13 @@ TEST(Bmp, Bgr888PicturesRoundTripByteExact) {
 
 TEST(Bmp, OtherDepthsAreConvertedWhenBgr888IsAskedFor) {
     std::vector<QByteArray> files;
-    files.push_back(build(BmpLayout{.w = 2, .h = 2, .bpp = 8, .palette = {kK, kR, kG},
-                               .pixels = raw({1, 2, 0, 0, 2, 0, 0, 0})}));
-    files.push_back(build(BmpLayout{.w = 2, .h = 1, .bpp = 16, .pixels = raw({0x00, 0x7C, 0x1F, 0x00})}));
+    files.push_back(build(BmpLayout{.w = 2,
+                                    .h = 2,
+                                    .bpp = 8,
+                                    .palette = {kK, kR, kG},
+                                    .pixels = raw({1, 2, 0, 0, 2, 0, 0, 0})}));
+    files.push_back(
+        build(BmpLayout{.w = 2, .h = 1, .bpp = 16, .pixels = raw({0x00, 0x7C, 0x1F, 0x00})}));
     files.push_back(build(BmpLayout{.w = 1, .h = 1, .bpp = 32, .pixels = raw({1, 2, 3, 4})}));
     BmpLayout rle{.w = 4, .h = 1, .bpp = 8, .compression = 1, .palette = {kK, kR}};
     rle.pixels = raw({4, 1, 0, 1});
@@ -266,14 +272,18 @@ TEST(Bmp, Decodes32BitPlainAndWithBitfields) {
     expectPixels(decodeBmp(build(s)), {{qRgb(0x30, 0x20, 0x10), kB}});
 
     // Version 4 header with masks inside it: R in the top byte, G, B below.
-    BmpLayout v4{.infoSize = 108, .w = 1, .h = 1, .bpp = 32, .compression = 3,
-            .masks = {0xFF000000, 0x00FF0000, 0x0000FF00, 0}};
+    BmpLayout v4{.infoSize = 108,
+                 .w = 1,
+                 .h = 1,
+                 .bpp = 32,
+                 .compression = 3,
+                 .masks = {0xFF000000, 0x00FF0000, 0x0000FF00, 0}};
     v4.pixels = raw({0x00, 0x33, 0x22, 0x11});
     expectPixels(decodeBmp(build(v4)), {{qRgb(0x11, 0x22, 0x33)}});
 
     // A 40-byte header with BI_BITFIELDS masks after it, 10-bit channels.
-    BmpLayout f{.w = 1, .h = 1, .bpp = 32, .compression = 3,
-           .masks = {0x3FF00000, 0x000FFC00, 0x000003FF}};
+    BmpLayout f{
+        .w = 1, .h = 1, .bpp = 32, .compression = 3, .masks = {0x3FF00000, 0x000FFC00, 0x000003FF}};
     f.pixels = raw({0xFF, 0x03, 0xF0, 0x3F});  // 0x3FF003FF: R full, G 0, B full
     expectPixels(decodeBmp(build(f)), {{qRgb(255, 0, 255)}});
 }
@@ -281,12 +291,12 @@ TEST(Bmp, Decodes32BitPlainAndWithBitfields) {
 TEST(Bmp, DecodesRle8) {
     BmpLayout s{.w = 4, .h = 3, .bpp = 8, .compression = 1, .palette = {kK, kR, kG, kB}};
     s.pixels = raw({
-        4, 1, 0, 0,           // bottom row: four red; end of line
-        0, 3, 2, 3, 1, 0,     // absolute: green, blue, red (+pad); row ends at x 3
-        0, 0,                 // end of line
-        0, 2, 2, 0,           // delta: right 2
-        1, 3,                 // one blue at x 2
-        0, 1,                 // end of bitmap
+        4, 1, 0, 0,        // bottom row: four red; end of line
+        0, 3, 2, 3, 1, 0,  // absolute: green, blue, red (+pad); row ends at x 3
+        0, 0,              // end of line
+        0, 2, 2, 0,        // delta: right 2
+        1, 3,              // one blue at x 2
+        0, 1,              // end of bitmap
     });
     expectPixels(decodeBmp(build(s)), {{kK, kK, kB, kK}, {kG, kB, kR, kK}, {kR, kR, kR, kR}});
 }
@@ -294,9 +304,18 @@ TEST(Bmp, DecodesRle8) {
 TEST(Bmp, DecodesRle4) {
     BmpLayout s{.w = 5, .h = 2, .bpp = 4, .compression = 2, .palette = {kK, kR, kG, kB}};
     s.pixels = raw({
-        5, 0x12, 0, 0,              // bottom row: R G R G R
-        0, 3, 0x31, 0x20, 2, 0x33,  // absolute B R G, then 2 x B
-        0, 1,
+        5,
+        0x12,
+        0,
+        0,  // bottom row: R G R G R
+        0,
+        3,
+        0x31,
+        0x20,
+        2,
+        0x33,  // absolute B R G, then 2 x B
+        0,
+        1,
     });
     expectPixels(decodeBmp(build(s)), {{kB, kR, kG, kB, kB}, {kR, kG, kR, kG, kR}});
 }
@@ -336,20 +355,35 @@ TEST(Bmp, RefusesHostileHeadersBeforeAllocating) {
         const char* what;
         BmpLayout layout;
     } cases[] = {
-        {"60000 x 60000", BmpLayout{.w = 60000, .h = 60000, .bpp = 24, .pixels = QByteArray(64, '\0')}},
-        {"60000 x 60000 RLE", BmpLayout{.w = 60000, .h = 60000, .bpp = 8, .compression = 1,
-                                   .palette = {kK}, .pixels = raw({0, 1})}},
-        {"too little data", BmpLayout{.w = 1000, .h = 1000, .bpp = 24, .pixels = QByteArray(100, '\0')}},
+        {"60000 x 60000",
+         BmpLayout{.w = 60000, .h = 60000, .bpp = 24, .pixels = QByteArray(64, '\0')}},
+        {"60000 x 60000 RLE", BmpLayout{.w = 60000,
+                                        .h = 60000,
+                                        .bpp = 8,
+                                        .compression = 1,
+                                        .palette = {kK},
+                                        .pixels = raw({0, 1})}},
+        {"too little data",
+         BmpLayout{.w = 1000, .h = 1000, .bpp = 24, .pixels = QByteArray(100, '\0')}},
         {"zero width", BmpLayout{.w = 0, .h = 2, .bpp = 24, .pixels = QByteArray(16, '\0')}},
         {"negative width", BmpLayout{.w = -2, .h = 2, .bpp = 24, .pixels = QByteArray(16, '\0')}},
-        {"minimal height", BmpLayout{.w = 1, .h = -2147483647 - 1, .bpp = 24, .pixels = QByteArray(16, '\0')}},
+        {"minimal height",
+         BmpLayout{.w = 1, .h = -2147483647 - 1, .bpp = 24, .pixels = QByteArray(16, '\0')}},
         {"7 bits", BmpLayout{.w = 2, .h = 2, .bpp = 7, .pixels = QByteArray(16, '\0')}},
-        {"JPEG inside", BmpLayout{.w = 2, .h = 2, .bpp = 24, .compression = 4, .pixels = QByteArray(16, '\0')}},
-        {"RLE8 at 4 bits", BmpLayout{.w = 2, .h = 2, .bpp = 4, .compression = 1, .pixels = raw({0, 1})}},
-        {"bitfields at 24 bits", BmpLayout{.w = 2, .h = 2, .bpp = 24, .compression = 3,
-                                      .masks = {1, 2, 4}, .pixels = QByteArray(16, '\0')}},
-        {"odd header size", BmpLayout{.infoSize = 20, .w = 2, .h = 2, .bpp = 24, .pixels = QByteArray(16, '\0')}},
-        {"16 bits in a core header", BmpLayout{.infoSize = 12, .w = 2, .h = 2, .bpp = 16, .pixels = QByteArray(16, '\0')}},
+        {"JPEG inside",
+         BmpLayout{.w = 2, .h = 2, .bpp = 24, .compression = 4, .pixels = QByteArray(16, '\0')}},
+        {"RLE8 at 4 bits",
+         BmpLayout{.w = 2, .h = 2, .bpp = 4, .compression = 1, .pixels = raw({0, 1})}},
+        {"bitfields at 24 bits", BmpLayout{.w = 2,
+                                           .h = 2,
+                                           .bpp = 24,
+                                           .compression = 3,
+                                           .masks = {1, 2, 4},
+                                           .pixels = QByteArray(16, '\0')}},
+        {"odd header size",
+         BmpLayout{.infoSize = 20, .w = 2, .h = 2, .bpp = 24, .pixels = QByteArray(16, '\0')}},
+        {"16 bits in a core header",
+         BmpLayout{.infoSize = 12, .w = 2, .h = 2, .bpp = 16, .pixels = QByteArray(16, '\0')}},
     };
     for (const auto& c : cases) {
         QString why;
@@ -378,8 +412,12 @@ TEST(Bmp, EveryTruncationOfValidFilesIsSafe) {
     BmpLayout rle{.w = 4, .h = 3, .bpp = 8, .compression = 1, .palette = {kK, kR, kG, kB}};
     rle.pixels = raw({4, 1, 0, 0, 0, 3, 2, 3, 1, 0, 0, 0, 0, 2, 2, 0, 1, 3, 0, 1});
     files.push_back(build(rle));
-    BmpLayout v5{.infoSize = 124, .w = 3, .h = -2, .bpp = 16, .compression = 3,
-            .masks = {0xF800, 0x07E0, 0x001F, 0}};
+    BmpLayout v5{.infoSize = 124,
+                 .w = 3,
+                 .h = -2,
+                 .bpp = 16,
+                 .compression = 3,
+                 .masks = {0xF800, 0x07E0, 0x001F, 0}};
     v5.pixels = QByteArray(16, '\x5A');
     files.push_back(build(v5));
     files.push_back(encodeBmp(test::solidImage(5, 3, 0xFF336699)));
@@ -420,7 +458,7 @@ TEST(Bmp, Writes24BitBottomUpWithPaddedRows) {
     le32(expected, 0);
     le32(expected, 24);
     for (int i = 0; i < 4; ++i) le32(expected, 0);
-    expected += raw({3, 2, 1, 255, 255, 255, 0, 0, 0, 0, 0, 0});        // bottom row first
+    expected += raw({3, 2, 1, 255, 255, 255, 0, 0, 0, 0, 0, 0});  // bottom row first
     expected += raw({0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0});
     EXPECT_EQ(b, expected);
 }
@@ -430,9 +468,9 @@ TEST(Bmp, EncodesEveryInputFormatToTheSamePixels) {
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 7; ++x) base.setPixel(x, y, qRgb(x * 30, y * 80, 255 - x * 20));
     const QByteArray ref = encodeBmp(base);
-    for (QImage::Format f : {QImage::Format_BGR888, QImage::Format_RGB888, QImage::Format_ARGB32,
-                             QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBX8888,
-                             QImage::Format_RGB16}) {
+    for (QImage::Format f :
+         {QImage::Format_BGR888, QImage::Format_RGB888, QImage::Format_ARGB32,
+          QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBX8888, QImage::Format_RGB16}) {
         const QImage conv = base.convertToFormat(f);
         const QImage back = decodeBmp(encodeBmp(conv));
         ASSERT_FALSE(back.isNull()) << f;
@@ -480,7 +518,7 @@ TEST(Bmp, DecodedPicturesBehaveAsOrdinaryImages) {
         QImage shared = one;
         shared.setPixel(0, 0, qRgb(9, 9, 9));  // detaches from one
         EXPECT_EQ(one.pixel(0, 0), 0xFF112233u);
-        one.setPixel(1, 1, qRgb(8, 8, 8));     // in place, in its own buffer
+        one.setPixel(1, 1, qRgb(8, 8, 8));  // in place, in its own buffer
         EXPECT_EQ(one.pixel(1, 1), qRgb(8, 8, 8));
         QImage wide = std::move(two).convertToFormat(QImage::Format_RGBA64);
         EXPECT_EQ(wide.pixel(10, 10), 0xFF445566u);

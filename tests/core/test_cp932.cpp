@@ -31,17 +31,15 @@ TEST(Cp932, DecodesTheWindowsForms) {
         {{0x81, 0x60}, 0xFF5E},  // FULLWIDTH TILDE, not WAVE DASH
         {{0x81, 0x7C}, 0xFF0D},  // FULLWIDTH HYPHEN-MINUS, not MINUS SIGN
         {{0x81, 0x61}, 0x2225},  // PARALLEL TO, not DOUBLE VERTICAL LINE
-        {{0x81, 0x91}, 0xFFE0},
-        {{0x81, 0x92}, 0xFFE1},
-        {{0x81, 0xCA}, 0xFFE2},
-        {{0x87, 0x40}, 0x2460},  // circled digit one (NEC row 13)
-        {{0xFA, 0x40}, 0x2170},  // small roman numeral one (IBM extension)
-        {{0x5C}, 0x005C},        // backslash, not yen
-        {{0x7E}, 0x007E},        // tilde, not overline
-        {{0x81, 0x5C}, 0x2015},
-        {{0xF0, 0x40}, 0xE000},  // user-defined area to the private use area
-        {{0x82, 0xA0}, 0x3042},  // あ
-        {{0xB1}, 0xFF71},        // half-width katakana ｱ
+        {{0x81, 0x91}, 0xFFE0}, {{0x81, 0x92}, 0xFFE1}, {{0x81, 0xCA}, 0xFFE2},
+        {{0x87, 0x40}, 0x2460},                          // circled digit one (NEC row 13)
+        {{0xFA, 0x40}, 0x2170},                          // small roman numeral one (IBM extension)
+        {{0x5C}, 0x005C},                                // backslash, not yen
+        {{0x7E}, 0x007E},                                // tilde, not overline
+        {{0x81, 0x5C}, 0x2015}, {{0xF0, 0x40}, 0xE000},  // user-defined area to the private use
+                                                         // area
+        {{0x82, 0xA0}, 0x3042},                          // あ
+        {{0xB1}, 0xFF71},                                // half-width katakana ｱ
     };
     for (const auto& c : cases) {
         const QString s = fromCp932(bytes(c.in));
@@ -67,7 +65,8 @@ TEST(Cp932, EncodingNormalisesJisVariants) {
             << std::hex << int(c.in);
         EXPECT_TRUE(ok);
     }
-    EXPECT_EQ(normalizeForCp932(QString::fromUtf16(u"a\u301Cb\u2212")), QString::fromUtf16(u"a\uFF5Eb\uFF0D"));
+    EXPECT_EQ(normalizeForCp932(QString::fromUtf16(u"a\u301Cb\u2212")),
+              QString::fromUtf16(u"a\uFF5Eb\uFF0D"));
 }
 
 TEST(Cp932, FontNameIsFifteenBytes) {
@@ -75,8 +74,8 @@ TEST(Cp932, FontNameIsFifteenBytes) {
     const QByteArray b = toCp932(QStringLiteral("ＭＳ Ｐゴシック"), &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(b.size(), 15);
-    EXPECT_EQ(b, bytes({0x82, 0x6C, 0x82, 0x72, 0x20, 0x82, 0x6F, 0x83, 0x53, 0x83, 0x56,
-                        0x83, 0x62, 0x83, 0x4E}));
+    EXPECT_EQ(b, bytes({0x82, 0x6C, 0x82, 0x72, 0x20, 0x82, 0x6F, 0x83, 0x53, 0x83, 0x56, 0x83,
+                        0x62, 0x83, 0x4E}));
     EXPECT_EQ(fromCp932(b), QStringLiteral("ＭＳ Ｐゴシック"));
 }
 

@@ -1,5 +1,7 @@
 // Document file: byte layout, round trip of the work folder, hostile input, save with backups
 // (including a write that fails halfway), open flow messages, rebuild.
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -7,7 +9,6 @@
 #include <QRandomGenerator>
 #include <csignal>
 #include <map>
-#include <sys/resource.h>
 
 #include "imaging/bmp.h"
 #include "imaging/jpeg.h"
@@ -65,7 +66,7 @@ const QString kOtherVersion = QStringLiteral("異なるバージョンのファ�
 const QString kReadFailed = QStringLiteral("読込みに失敗しました。");
 
 class DocumentTest : public ModelTest {
-protected:
+  protected:
     void put(const QString& rel, const QByteArray& bytes) {
         const QString p = workPath(rel);
         QDir().mkpath(QFileInfo(p).absolutePath());
@@ -115,7 +116,8 @@ TEST_F(DocumentTest, HeaderAndEntryLayout) {
 
     Bytes e;
     e.header("TavGrand        ").tag("PageInfo");
-    for (int p = 0; p < 17; ++p) e.i32(p).entry("tav.dat", p == 0 ? QByteArray(4, '\0') : QByteArray());
+    for (int p = 0; p < 17; ++p)
+        e.i32(p).entry("tav.dat", p == 0 ? QByteArray(4, '\0') : QByteArray());
     e.tag("PageImage");
     for (int p = 0; p < 17; ++p) e.i32(p).i32(0);
     e.tag("OriginalImage").i32(0).tag("Thumb").i32(0);
@@ -176,7 +178,8 @@ TEST_F(DocumentTest, SaveThenOpenRestoresTheBook) {
     ASSERT_TRUE(f->SaveFile());
     auto kept = [&](std::map<QString, QByteArray> t) {
         std::erase_if(t, [](const auto& kv) {
-            return kv.first.startsWith(QLatin1String("undo/")) || kv.first == QLatin1String("tav_std.dat") ||
+            return kv.first.startsWith(QLatin1String("undo/")) ||
+                   kv.first == QLatin1String("tav_std.dat") ||
                    kv.first.endsWith(QLatin1String(".jpg"));
         });
         return t;
@@ -211,9 +214,9 @@ TEST_F(DocumentTest, LegacyItemFilesAreConverted) {
     Bytes rec;
     rec.i32(1);  // N
     rec.i32(kRectangle).i32(0).i32(0).i32(10).i32(20).i32(30).i32(40).i32(0).i32(0);
-    rec.i32(0xFF).i32(0).i32(0).i32(0);       // colours, imageNo
-    rec.i32(0).raw(QByteArray(1, '\0'));      // no font name
-    rec.i32(1).i32(0).i32(0);                 // lineCount, fontSize, linePitch
+    rec.i32(0xFF).i32(0).i32(0).i32(0);   // colours, imageNo
+    rec.i32(0).raw(QByteArray(1, '\0'));  // no font name
+    rec.i32(1).i32(0).i32(0);             // lineCount, fontSize, linePitch
     rec.i32(3).raw(QByteArray("abc\0", 4)).i32(0);
     put("4/tav.dat", rec.b);
     f->documentVersion = {2, 0, 0, 0};
@@ -230,7 +233,7 @@ TEST_F(DocumentTest, PictureWithoutThumbnailKeepsReaderAligned) {
     put("2/tav.dat", QByteArray(4, '\0'));
     put("2/1.bmp", pattern(10, 1));
     put("2/2.bmp", pattern(20, 2));
-    put("2/t1.bmp", pattern(5, 3));  // t2.bmp missing: 3 files, counted as 2 pairs
+    put("2/t1.bmp", pattern(5, 3));     // t2.bmp missing: 3 files, counted as 2 pairs
     put("img/0_.jpg", pattern(40, 4));  // no thumbnail
     put("img/1.bmp", pattern(30, 5));
     put("img/t1.bmp", pattern(6, 6));
@@ -305,8 +308,11 @@ TEST_F(DocumentTest, HostileEntriesFailWithoutWritingOutside) {
         {"drive", withPage0([](Bytes& b) { b.entry("c:x", "abc"); })},
         {"empty name", withPage0([](Bytes& b) { b.entry("", "abc"); })},
         {"dot", withPage0([](Bytes& b) { b.entry(".", "abc"); })},
-        {"negative size", withPage0([](Bytes& b) { b.i32(3).raw(QByteArray("abc\0", 4)).i32(-5); })},
-        {"huge size", withPage0([](Bytes& b) { b.i32(3).raw(QByteArray("abc\0", 4)).i32(0x7FFFFFFF).raw("xy"); })},
+        {"negative size",
+         withPage0([](Bytes& b) { b.i32(3).raw(QByteArray("abc\0", 4)).i32(-5); })},
+        {"huge size", withPage0([](Bytes& b) {
+             b.i32(3).raw(QByteArray("abc\0", 4)).i32(0x7FFFFFFF).raw("xy");
+         })},
         {"negative name length", withPage0([](Bytes& b) { b.i32(-1).raw("abc"); })},
         {"huge name length", withPage0([](Bytes& b) { b.i32(0x7FFFFFF0).raw("abc"); })},
         {"wrong page index", Bytes().header().tag("PageInfo").i32(1).entry("tav.dat", "x").b},
@@ -366,7 +372,8 @@ TEST_F(DocumentTest, OpenReportsUnreadableFiles) {
     const std::vector<Case> cases = {
         {random16, kNotTav, QStringLiteral("Basic")},
         {pattern(400, 9), kOtherVersion, QStringLiteral("Basic")},
-        {Bytes().header("TavGrand        ", {2, 0, 0, 0}).b, kOtherVersion, QStringLiteral("Grand")},
+        {Bytes().header("TavGrand        ", {2, 0, 0, 0}).b, kOtherVersion,
+         QStringLiteral("Grand")},
         {Bytes().header("TavExtra        ").tag("PageInfo").i32(0).entry("a/b", "z").b, kReadFailed,
          QStringLiteral("Extra")},
     };
@@ -435,7 +442,8 @@ TEST_F(DocumentTest, ExistingBackupStopsTheSave) {
     fb.dialogAnswers = {docPath()};
     f->modified = true;
     EXPECT_FALSE(f->SaveFile());
-    EXPECT_EQ(fb.messages(), QStringList{QStringLiteral("バックアップファイルの作成に失敗しました")});
+    EXPECT_EQ(fb.messages(),
+              QStringList{QStringLiteral("バックアップファイルの作成に失敗しました")});
     EXPECT_EQ(readFile(docPath()), QByteArray("old document"));
     EXPECT_EQ(readFile(docPath(QStringLiteral("book.BAK"))), QByteArray("older backup"));
     EXPECT_TRUE(f->modified);
@@ -464,7 +472,8 @@ TEST_F(DocumentTest, UnflushedCurrentPageStopsTheSave) {
 TEST_F(DocumentTest, SaveIntoTheWorkFolderIsRefused) {
     QDir().mkpath(workPath("thumb"));
     ASSERT_TRUE(QFile::link(workPath("thumb"), docPath(QStringLiteral("link"))));
-    for (const QString& target : {workPath("thumb/book.tvx"), docPath(QStringLiteral("link/book.tvx"))}) {
+    for (const QString& target :
+         {workPath("thumb/book.tvx"), docPath(QStringLiteral("link/book.tvx"))}) {
         fb.clear();
         f->modified = true;
         fb.dialogAnswers = {target};
@@ -486,7 +495,7 @@ TEST_F(DocumentTest, CancelledDialogSavesNothing) {
 // The file size limit makes the write fail halfway, as a full disk would; it applies to root
 // too, and SIGXFSZ is ignored so the write returns an error instead of ending the process.
 class FileSizeLimit {
-public:
+  public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
         oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
@@ -499,7 +508,7 @@ public:
         std::signal(SIGXFSZ, oldHandler_);
     }
 
-private:
+  private:
     rlimit saved_{};
     void (*oldHandler_)(int) = nullptr;
 };
@@ -563,7 +572,8 @@ TEST_F(DocumentTest, RebuildShowsItsBusyTextsAndEndsOnPageZero) {
 
 // Seeds for fuzz_document: a couple of small valid documents next to the test binary.
 TEST_F(DocumentTest, WritesFuzzSeeds) {
-    const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../fuzz-seeds/document");
+    const QString dir =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../fuzz-seeds/document");
     ASSERT_TRUE(QDir().mkpath(dir));
     put("0/tav.dat", QByteArray(4, '\0'));
     ASSERT_EQ(f->writeDocument(dir + QStringLiteral("/empty-book.tvx")), 0);

@@ -30,12 +30,14 @@ TEST(Downscale, NothingForEmptyOrSmallEnoughPictures) {
 }
 
 TEST(Downscale, NewSidesTruncateWithSinglePrecisionScale) {
-    struct Case { int w, h, limit; QSize out; };
+    struct Case {
+        int w, h, limit;
+        QSize out;
+    };
     const Case cases[] = {
         {3000, 2000, 1480, {1480, 986}},  // 2000 x 0.49333334
-        {2000, 3000, 1480, {986, 1480}},
-        {3000, 2000, 296, {296, 197}},
-        {1484, 1000, 1480, {1479, 997}},  // single scale just below 1480 / 1484
+        {2000, 3000, 1480, {986, 1480}},  {3000, 2000, 296, {296, 197}},
+        {1484, 1000, 1480, {1479, 997}},   // single scale just below 1480 / 1484
         {1481, 1481, 1480, {1480, 1480}},  // square
         {1001, 777, 333, {332, 258}},      // 1001 x 0.33266732 = 332.99999
         {2000, 3, 296, {296, 1}},          // would be 0: kept at one pixel
@@ -98,8 +100,8 @@ TEST(Downscale, SmoothKeepsFlatColoursExact) {
 }
 
 TEST(Downscale, OtherFormatsBecomeRgb32) {
-    for (QImage::Format f : {QImage::Format_Indexed8, QImage::Format_RGB888,
-                             QImage::Format_BGR888, QImage::Format_ARGB32, QImage::Format_Mono}) {
+    for (QImage::Format f : {QImage::Format_Indexed8, QImage::Format_RGB888, QImage::Format_BGR888,
+                             QImage::Format_ARGB32, QImage::Format_Mono}) {
         for (bool fast : {false, true}) {
             QImage img = solidImage(64, 32, 0xFFFFFFFF).convertToFormat(f);
             downscaleBitmap(img, 16, fast);

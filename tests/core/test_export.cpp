@@ -24,7 +24,7 @@ RunResult runExport(const QStringList& args) {
 }
 
 class ExportTest : public ModelTest {
-protected:
+  protected:
     QString outDir() const { return tmp.path() + QStringLiteral("/out"); }
     // A "Basic" book: a red rectangle in the cover's centre, a blue one on the left page of
     // index 2 (inner page 2) and a green one on the right page of index 2 (inner page 3).
@@ -105,8 +105,7 @@ TEST_F(ExportTest, PrintViewWritesEveryBookPageAtTheGivenResolution) {
     // Centre -700 units from the fold: (1480 - 130 - 700) units from the left edge of page 2.
     EXPECT_EQ(p2.pixel(Round((1350 - 700) * 50 / 254.0), oy), qRgb(0, 0, 255));
     EXPECT_EQ(p3.pixel(Round((130 + 700) * 50 / 254.0), oy), qRgb(0, 255, 0));
-    EXPECT_EQ(QImage(dir.filePath("page01.png")).pixel(inner.width() / 2, oy),
-              qRgb(255, 255, 255));
+    EXPECT_EQ(QImage(dir.filePath("page01.png")).pixel(inner.width() / 2, oy), qRgb(255, 255, 255));
 }
 
 TEST_F(ExportTest, ScreenViewWritesEveryPageIndexWithItsFrame) {
@@ -119,7 +118,7 @@ TEST_F(ExportTest, ScreenViewWritesEveryPageIndexWithItsFrame) {
     const QImage i0(dir.filePath("index00.png")), i2(dir.filePath("index02.png"));
     ASSERT_EQ(i0.size(), QSize(1280, 800));
     ASSERT_EQ(i2.size(), QSize(1280, 800));
-    EXPECT_EQ(i2.pixel(0, 0), rgbFromRef(0x666666));  // surroundings
+    EXPECT_EQ(i2.pixel(0, 0), rgbFromRef(0x666666));           // surroundings
     EXPECT_EQ(i2.pixel(640, 300), rgbFromRef(kColorSkyBlue));  // fold at the canvas centre
     const QImage i1(dir.filePath("index01.png"));
     EXPECT_EQ(i1.pixel(560, 400), rgbFromRef(kColorCream));  // missing left half of index 1

@@ -9,7 +9,7 @@ namespace {
 const QRgb kWhite = qRgb(255, 255, 255);
 
 class FrameTest : public ModelTest {
-protected:
+  protected:
     FrameTest() : r(*f) {}
     void setPage(const QString& type, int page, int side = 0) {
         f->bookTypeName = type;
@@ -116,16 +116,14 @@ TEST_P(MissingHalf, ScreenAndThumbnail) {
     EXPECT_EQ(img.pixel(missing, oy - 3), fill);
     EXPECT_EQ(img.pixel(shown, oy - 3), kWhite);
     const QImage& t = thumbnail();
-    EXPECT_EQ(t.pixel(c.leftMissing ? ox - hw / 2 : ox + hw / 2, oy - 3),
-              rgbFromRef(kColorCream));
+    EXPECT_EQ(t.pixel(c.leftMissing ? ox - hw / 2 : ox + hw / 2, oy - 3), rgbFromRef(kColorCream));
     EXPECT_EQ(t.pixel(c.leftMissing ? ox + hw / 2 : ox - hw / 2, oy - 3), kWhite);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MissingHalf,
                          ::testing::Values(HalfCase{"Basic", 1, true}, HalfCase{"Basic", 16, false},
                                            HalfCase{"ピクノート S", 1, true},
-                                           HalfCase{"Grand", 16, false},
-                                           HalfCase{"Petit", 1, true},
+                                           HalfCase{"Grand", 16, false}, HalfCase{"Petit", 1, true},
                                            HalfCase{"Petit", 16, false}));
 
 TEST_F(FrameTest, MiddleSpreadsHaveNoMissingHalf) {
@@ -142,15 +140,15 @@ TEST_F(FrameTest, BindingMarkOnlyOnTheScreenSpread) {
     const int t = dtScreen;
     // At zoom 5: sx(10) = 2, so l = 2; sx(40) = 9; sy(40) = 9, sy(60) = 13.
     ASSERT_EQ(sx(t, 10), 2);
-    EXPECT_EQ(img.pixel(ox + 6, bot + 5), rgbFromRef(0x909090));   // step 10
-    EXPECT_EQ(img.pixel(ox + 6, bot + 12), rgbFromRef(0xC2C2C2));  // step 8
-    EXPECT_EQ(img.pixel(ox + 3, bot + 5), rgbFromRef(0x666666));   // step 11
-    EXPECT_EQ(img.pixel(ox, bot + 5), rgbFromRef(0xF2F2F2));       // step 12 over the fold
-    EXPECT_EQ(img.pixel(ox - 2, bot + 5), rgbFromRef(0x666666));   // left half of step 11
-    EXPECT_EQ(img.pixel(ox - 100, bot + 1), rgbFromRef(0xF2F2F2)); // step 1 under the page
+    EXPECT_EQ(img.pixel(ox + 6, bot + 5), rgbFromRef(0x909090));            // step 10
+    EXPECT_EQ(img.pixel(ox + 6, bot + 12), rgbFromRef(0xC2C2C2));           // step 8
+    EXPECT_EQ(img.pixel(ox + 3, bot + 5), rgbFromRef(0x666666));            // step 11
+    EXPECT_EQ(img.pixel(ox, bot + 5), rgbFromRef(0xF2F2F2));                // step 12 over the fold
+    EXPECT_EQ(img.pixel(ox - 2, bot + 5), rgbFromRef(0x666666));            // left half of step 11
+    EXPECT_EQ(img.pixel(ox - 100, bot + 1), rgbFromRef(0xF2F2F2));          // step 1 under the page
     EXPECT_EQ(img.pixel(ox - 100, bot + sy(t, 20)), rgbFromRef(0xCCCCCC));  // step 4
-    EXPECT_EQ(img.pixel(ox - hw - 2, oy), rgbFromRef(0xF2F2F2));   // step 2, left side edge
-    EXPECT_EQ(img.pixel(ox + hw + 2, oy), rgbFromRef(0xF2F2F2));   // step 3, right side edge
+    EXPECT_EQ(img.pixel(ox - hw - 2, oy), rgbFromRef(0xF2F2F2));  // step 2, left side edge
+    EXPECT_EQ(img.pixel(ox + hw + 2, oy), rgbFromRef(0xF2F2F2));  // step 3, right side edge
 
     // Not on the thumbnail, not on the preview, not on the cover.
     const QImage& th = thumbnail();
@@ -180,9 +178,9 @@ TEST_F(FrameTest, PetitStripAndRings) {
     EXPECT_EQ(img.pixel(ox - sx(t, 100), bot), kWhite);
     EXPECT_EQ(img.pixel(ox + sx(t, 100) + 1, bot + 1), rgbFromRef(f->canvasColor));
     // First ring pair and bar, 2 to 6 mm above the bottom.
-    EXPECT_EQ(img.pixel(ox - 3, bot - 9), qRgb(0, 0, 0));  // bar across the fold
+    EXPECT_EQ(img.pixel(ox - 3, bot - 9), qRgb(0, 0, 0));          // bar across the fold
     EXPECT_EQ(img.pixel(ox, bot - 9), rgbFromRef(kColorSkyBlue));  // fold line over it
-    EXPECT_EQ(img.pixel(ox + 9, bot - 15), kWhite);      // between two rings
+    EXPECT_EQ(img.pixel(ox + 9, bot - 15), kWhite);                // between two rings
     const QRgb ring = img.pixel(ox + 10, bot - 6);
     EXPECT_TRUE(ring == rgbFromRef(kColorRingGrey) || ring == qRgb(0, 0, 0));
     // No binding mark and no border.
@@ -274,27 +272,33 @@ struct CoverCase {
 };
 
 class CoverLines : public FrameTest, public ::testing::WithParamInterface<CoverCase> {
-protected:
+  protected:
     void check(int t, const QImage& img) {
         for (const CoverProbe& p : GetParam().probes) {
             auto pos = [&](char edge, double units, int px, bool horizontal) {
                 const int s = horizontal ? sx(t, units) : sy(t, units);
                 switch (edge) {
-                    case 'L': return ox - hw + s + px;
-                    case 'R': return ox + hw - s + px;
-                    case 'T': return oy - hh + s + px;
-                    case 'B': return oy + hh - s + px;
-                    case 'x': return ox + s + px;
-                    default: return oy + s + px;
+                    case 'L':
+                        return ox - hw + s + px;
+                    case 'R':
+                        return ox + hw - s + px;
+                    case 'T':
+                        return oy - hh + s + px;
+                    case 'B':
+                        return oy + hh - s + px;
+                    case 'x':
+                        return ox + s + px;
+                    default:
+                        return oy + s + px;
                 }
             };
             const int x = pos(p.xEdge, p.xUnits, p.xPx, true);
             const int y = pos(p.yEdge, p.yUnits, p.yPx, false);
             if (!img.valid(x, y)) continue;  // e.g. the bottom edge row beyond a preview image
             const bool isBlue = img.pixel(x, y) == rgbFromRef(kColorSkyBlue);
-            EXPECT_EQ(isBlue, p.blue) << GetParam().type << " target " << t << " at " << p.xEdge
-                                      << p.xUnits << "+" << p.xPx << ", " << p.yEdge << p.yUnits
-                                      << "+" << p.yPx;
+            EXPECT_EQ(isBlue, p.blue)
+                << GetParam().type << " target " << t << " at " << p.xEdge << p.xUnits << "+"
+                << p.xPx << ", " << p.yEdge << p.yUnits << "+" << p.yPx;
         }
     }
 };
@@ -314,40 +318,63 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Rectangles L+54..R-29 and L+34..L+54 between T+15 and B-15; dotted T+15, B-15.
         CoverCase{"Extra",
-                  {{'L', 540, 0, 'y', 0, 0, true}, {'L', 340, 0, 'y', 0, 0, true},
-                   {'R', 290, -1, 'y', 0, 0, true}, {'L', 450, 0, 'T', 150, 0, true},
-                   {'L', 450, 0, 'B', 150, -1, true}, {'L', 0, 0, 'T', 150, 0, true},
-                   {'L', 0, 3, 'T', 150, 0, false}, {'L', 0, 1, 'B', 150, 0, true},
+                  {{'L', 540, 0, 'y', 0, 0, true},
+                   {'L', 340, 0, 'y', 0, 0, true},
+                   {'R', 290, -1, 'y', 0, 0, true},
+                   {'L', 450, 0, 'T', 150, 0, true},
+                   {'L', 450, 0, 'B', 150, -1, true},
+                   {'L', 0, 0, 'T', 150, 0, true},
+                   {'L', 0, 3, 'T', 150, 0, false},
+                   {'L', 0, 1, 'B', 150, 0, true},
                    {'L', 0, 0, 'y', 0, 0, false}}},
         CoverCase{"Extra GRAND",
-                  {{'L', 710, 0, 'y', 0, 0, true}, {'L', 470, 0, 'y', 0, 0, true},
-                   {'R', 380, -1, 'y', 0, 0, true}, {'L', 0, 0, 'T', 130, 0, true},
-                   {'L', 0, 4, 'T', 130, 0, false}, {'L', 540, 0, 'y', 0, 0, false}}},
+                  {{'L', 710, 0, 'y', 0, 0, true},
+                   {'L', 470, 0, 'y', 0, 0, true},
+                   {'R', 380, -1, 'y', 0, 0, true},
+                   {'L', 0, 0, 'T', 130, 0, true},
+                   {'L', 0, 4, 'T', 130, 0, false},
+                   {'L', 540, 0, 'y', 0, 0, false}}},
         CoverCase{"Basic",
-                  {{'L', 720, 0, 'y', 0, 0, true}, {'L', 620, 0, 'y', 0, 0, true},
-                   {'R', 300, -1, 'y', 0, 0, true}, {'L', 320, 0, 'T', 0, 0, true},
-                   {'L', 320, 0, 'T', 0, 3, false}, {'L', 320, 0, 'T', 0, 6, true},
-                   {'L', 0, 0, 'T', 150, 0, true}, {'L', 540, 0, 'y', 0, 0, false}}},
+                  {{'L', 720, 0, 'y', 0, 0, true},
+                   {'L', 620, 0, 'y', 0, 0, true},
+                   {'R', 300, -1, 'y', 0, 0, true},
+                   {'L', 320, 0, 'T', 0, 0, true},
+                   {'L', 320, 0, 'T', 0, 3, false},
+                   {'L', 320, 0, 'T', 0, 6, true},
+                   {'L', 0, 0, 'T', 150, 0, true},
+                   {'L', 540, 0, 'y', 0, 0, false}}},
         CoverCase{"Petit",  // "Basic" cover lines, over the smaller cover
-                  {{'L', 620, 0, 'y', 0, 0, true}, {'L', 320, 0, 'T', 0, 0, true},
+                  {{'L', 620, 0, 'y', 0, 0, true},
+                   {'L', 320, 0, 'T', 0, 0, true},
                    {'L', 0, 0, 'T', 150, 0, true}}},
         CoverCase{"Grand",
-                  {{'L', 400, 0, 'y', 0, 0, true}, {'L', 520, 0, 'y', 0, 0, true},
-                   {'R', 350, 0, 'y', 0, 0, true}, {'L', 450, 0, 'T', 0, 0, true},
-                   {'L', 450, 0, 'B', 0, 0, true}, {'L', 450, 0, 'y', 0, 0, false}}},
+                  {{'L', 400, 0, 'y', 0, 0, true},
+                   {'L', 520, 0, 'y', 0, 0, true},
+                   {'R', 350, 0, 'y', 0, 0, true},
+                   {'L', 450, 0, 'T', 0, 0, true},
+                   {'L', 450, 0, 'B', 0, 0, true},
+                   {'L', 450, 0, 'y', 0, 0, false}}},
         CoverCase{"ピクノート L",
-                  {{'L', 720, 0, 'y', 0, 0, true}, {'L', 880, 0, 'y', 0, 0, true},
-                   {'L', 720, 0, 'T', 0, 0, true}, {'L', 800, 0, 'y', 0, 0, false},
+                  {{'L', 720, 0, 'y', 0, 0, true},
+                   {'L', 880, 0, 'y', 0, 0, true},
+                   {'L', 720, 0, 'T', 0, 0, true},
+                   {'L', 800, 0, 'y', 0, 0, false},
                    {'L', 400, 0, 'y', 0, 0, false}}},
         CoverCase{"ピクノート S",
-                  {{'L', 100, 0, 'T', 285, 0, true}, {'R', 100, 0, 'B', 285, 0, true},
-                   {'L', 337.5, 0, 'T', 285, 0, true}, {'L', 1427.5, 0, 'T', 285, 1, true},
-                   {'L', 1542.5, 0, 'T', 285, 2, true}, {'L', 2632.5, 0, 'T', 285, 3, false},
+                  {{'L', 100, 0, 'T', 285, 0, true},
+                   {'R', 100, 0, 'B', 285, 0, true},
+                   {'L', 337.5, 0, 'T', 285, 0, true},
+                   {'L', 1427.5, 0, 'T', 285, 1, true},
+                   {'L', 1542.5, 0, 'T', 285, 2, true},
+                   {'L', 2632.5, 0, 'T', 285, 3, false},
                    {'L', 337.5, 0, 'T', 0, 2, false}}},
         CoverCase{"ピクノート M",
-                  {{'L', 100, 0, 'T', 145, 0, true}, {'L', 100, 0, 'B', 145, 0, true},
-                   {'L', 610, 0, 'T', 145, 0, true}, {'L', 730, 0, 'T', 145, 2, true},
-                   {'R', 300, 0, 'T', 145, 1, true}, {'R', 300, 0, 'T', 145, 4, false},
+                  {{'L', 100, 0, 'T', 145, 0, true},
+                   {'L', 100, 0, 'B', 145, 0, true},
+                   {'L', 610, 0, 'T', 145, 0, true},
+                   {'L', 730, 0, 'T', 145, 2, true},
+                   {'R', 300, 0, 'T', 145, 1, true},
+                   {'R', 300, 0, 'T', 145, 4, false},
                    {'L', 610, 0, 'T', 0, 2, false}}}));
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace tav::test {
 namespace {
 
 class InfoTest : public ModelTest {
-protected:
+  protected:
     int run(const QStringList& args) {
         outText.clear();
         errText.clear();

@@ -16,7 +16,8 @@ using namespace tav::test;
 namespace {
 
 void le32(QByteArray& b, qint32 v) {
-    for (int i = 0; i < 4; ++i) b.append(static_cast<char>((static_cast<quint32>(v) >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        b.append(static_cast<char>((static_cast<quint32>(v) >> (8 * i)) & 0xFF));
 }
 
 void cstr(QByteArray& b, const QByteArray& s) {
@@ -32,10 +33,10 @@ QByteArray handRecord(bool legacy, qint32 kind, qint32 flags, const QByteArray& 
     le32(b, kind);
     le32(b, flags);
     for (qint32 v : {15, -120, 340, 500, 260, 11, 12}) le32(b, v);  // angle .. screenY
-    le32(b, 0x00123456);                 // color
+    le32(b, 0x00123456);                                            // color
     le32(b, static_cast<qint32>(kColorBlue));
     le32(b, static_cast<qint32>(kPhotoTransColor));
-    le32(b, 3);                          // imageNo
+    le32(b, 3);  // imageNo
     cstr(b, font);
     le32(b, 2);                          // lineCount
     le32(b, 35);                         // fontSize
@@ -53,8 +54,10 @@ std::vector<TItemStatus> list(std::initializer_list<TItemStatus> its) {
 }
 
 class ItemFileTest : public ::testing::Test {
-protected:
-    QString path(const QString& name = QStringLiteral("tav.dat")) const { return dir.filePath(name); }
+  protected:
+    QString path(const QString& name = QStringLiteral("tav.dat")) const {
+        return dir.filePath(name);
+    }
     QTemporaryDir dir;
 };
 
@@ -224,12 +227,9 @@ TEST_F(ItemFileTest, HostileCountsAndLengthsAreBoundedByTheFileSize) {
         qint32 n;
         qint32 len1;
     } cases[] = {
-        {"huge N", 0x7FFFFFFF, 2},
-        {"negative N", -5, 2},
-        {"negative length", 1, -1},
-        {"minimal negative length", 1, -2147483647 - 1},
-        {"huge length", 1, 0x7FFFFFFF},
-        {"length just past the end", 1, 200},
+        {"huge N", 0x7FFFFFFF, 2},      {"negative N", -5, 2},
+        {"negative length", 1, -1},     {"minimal negative length", 1, -2147483647 - 1},
+        {"huge length", 1, 0x7FFFFFFF}, {"length just past the end", 1, 200},
     };
     for (const auto& c : cases) {
         QByteArray file;

@@ -8,7 +8,7 @@ namespace tav::test {
 namespace {
 
 class ItemListTest : public ModelTest {
-protected:
+  protected:
     std::vector<int> order() const {  // ids kept in photoNo for the stacking tests
         std::vector<int> out;
         for (int i = 1; i <= f->High(); ++i) out.push_back(f->items[i].photoNo);
@@ -54,7 +54,10 @@ TEST_F(ItemListTest, TextAtSamePointStepsDownBySixMillimetres) {
 }
 
 TEST_F(ItemListTest, TextWithoutPointIsPlacedByPageSide) {
-    struct Case { int page, side, x; const char* text; };
+    struct Case {
+        int page, side, x;
+        const char* text;
+    };
     const Case cases[] = {{0, 0, 180, ""}, {4, 1, -675, " "}, {4, 2, 675, "a"}, {4, 0, 0, "b"}};
     for (const Case& c : cases) {
         f->items.resize(1);
@@ -213,7 +216,8 @@ TEST_F(ItemListTest, LimitsCountPerHalf) {
 
     f->items.resize(1);
     f->currentPage = 0;
-    for (int i = 0; i < 19; ++i) f->items.push_back(makeItem(i % 2 ? kText : kEllipse, -5, 0, 1, 1));
+    for (int i = 0; i < 19; ++i)
+        f->items.push_back(makeItem(i % 2 ? kText : kEllipse, -5, 0, 1, 1));
     f->items.push_back(makeItem(kBroken, 0, 0, 1, 1));
     EXPECT_FALSE(f->CountPageITEM(20));
     f->items.push_back(makeItem(kRectangle, 0, 0, 1, 1));

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -92,7 +91,8 @@ QByteArray rawEncode(int w, int h, const RawOptions& o,
     jpeg_start_compress(&ci, TRUE);
     std::vector<unsigned char> row(std::size_t(w) * o.components);
     while (ci.next_scanline < ci.image_height) {
-        for (int x = 0; x < w; ++x) pixel(x, int(ci.next_scanline), &row[std::size_t(x) * o.components]);
+        for (int x = 0; x < w; ++x)
+            pixel(x, int(ci.next_scanline), &row[std::size_t(x) * o.components]);
         JSAMPROW r = row.data();
         jpeg_write_scanlines(&ci, &r, 1);
     }
@@ -204,12 +204,14 @@ TEST(Jpeg, ScaledDecodeRoundsSidesUp) {
 }
 
 TEST(Jpeg, PreviewDenomByMeanSide) {
-    struct Case { int w, h, denom; };
+    struct Case {
+        int w, h, denom;
+    };
     const Case cases[] = {
-        {4000, 3000, 8}, {1000, 700, 4}, {600, 400, 2}, {320, 320, 1},
+        {4000, 3000, 8}, {1000, 700, 4},  {600, 400, 2},   {320, 320, 1},
         {1281, 1281, 8}, {1280, 1280, 4}, {1281, 1280, 4},  // m = 1280 (div truncates)
-        {1282, 1281, 8}, {641, 641, 4}, {640, 640, 2}, {321, 321, 2}, {321, 320, 1},
-        {0, 0, 1}, {2562, 0, 8},
+        {1282, 1281, 8}, {641, 641, 4},   {640, 640, 2},   {321, 321, 2},
+        {321, 320, 1},   {0, 0, 1},       {2562, 0, 8},
     };
     for (const Case& c : cases) EXPECT_EQ(jpegPreviewDenom(c.w, c.h), c.denom) << c.w << "x" << c.h;
 }
@@ -221,7 +223,10 @@ TEST(Jpeg, FullDenomBySum) {
 }
 
 TEST(Jpeg, PreviewDecodeAtTheBoundaries) {
-    struct Case { int side; QSize out; };
+    struct Case {
+        int side;
+        QSize out;
+    };
     const Case cases[] = {{1281, {161, 161}}, {1280, {320, 320}}, {641, {161, 161}},
                           {640, {320, 320}},  {321, {161, 161}},  {320, {320, 320}}};
     for (const Case& c : cases) {
@@ -265,16 +270,20 @@ TEST(Jpeg, GrayscaleDecodesToGrey) {
 }
 
 // CMYK patches (left to right): pure cyan, magenta, yellow, 50 % black, white.
-struct CmykPatch { unsigned char c, m, y, k; QRgb rgb; };
+struct CmykPatch {
+    unsigned char c, m, y, k;
+    QRgb rgb;
+};
 const CmykPatch kPatches[] = {
-    {255, 0, 0, 0, qRgb(0, 255, 255)},   {0, 255, 0, 0, qRgb(255, 0, 255)},
-    {0, 0, 255, 0, qRgb(255, 255, 0)},   {0, 0, 0, 128, qRgb(127, 127, 127)},
+    {255, 0, 0, 0, qRgb(0, 255, 255)}, {0, 255, 0, 0, qRgb(255, 0, 255)},
+    {0, 0, 255, 0, qRgb(255, 255, 0)}, {0, 0, 0, 128, qRgb(127, 127, 127)},
     {0, 0, 0, 0, qRgb(255, 255, 255)},
 };
 
 void expectPatches(const QImage& img) {
     ASSERT_EQ(img.size(), QSize(160, 16));
-    for (int i = 0; i < 5; ++i) EXPECT_TRUE(colourNear(img, i * 32 + 16, 8, kPatches[i].rgb, 6)) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(colourNear(img, i * 32 + 16, 8, kPatches[i].rgb, 6)) << i;
 }
 
 QByteArray cmykFile(const RawOptions& o, bool invertValues) {
@@ -339,9 +348,8 @@ TEST(Jpeg, ProgressiveHugeHeaderIsRefusedByTheMemoryCap) {
     o.stored = JCS_YCbCr;
     o.adobe = false;
     o.progressive = true;
-    const QByteArray small = rawEncode(16, 16, o, [](int, int, unsigned char* px) {
-        px[0] = px[1] = px[2] = 128;
-    });
+    const QByteArray small =
+        rawEncode(16, 16, o, [](int, int, unsigned char* px) { px[0] = px[1] = px[2] = 128; });
     // 20000 x 20000 passes the pixel limits at 1/8, but its coefficient buffer (1.2 GB) does
     // not fit libjpeg's working-memory cap.
     const QByteArray huge = withClaimedSize(small, 20000, 20000, 0xC2);
@@ -381,11 +389,14 @@ TEST(Jpeg, EncoderAcceptsOtherFormats) {
 
 // Stored picture: the quadrants. Expected upright corners for each orientation, as
 // (top-left, top-right, bottom-left, bottom-right), and whether the sides swap.
-struct OrientCase { int orientation; QRgb tl, tr, bl, br; bool swap; };
+struct OrientCase {
+    int orientation;
+    QRgb tl, tr, bl, br;
+    bool swap;
+};
 const OrientCase kOrient[] = {
-    {1, kTL, kTR, kBL, kBR, false}, {2, kTR, kTL, kBR, kBL, false},
-    {3, kBR, kBL, kTR, kTL, false}, {4, kBL, kBR, kTL, kTR, false},
-    {5, kTL, kBL, kTR, kBR, true},  {6, kBL, kTL, kBR, kTR, true},
+    {1, kTL, kTR, kBL, kBR, false}, {2, kTR, kTL, kBR, kBL, false}, {3, kBR, kBL, kTR, kTL, false},
+    {4, kBL, kBR, kTL, kTR, false}, {5, kTL, kBL, kTR, kBR, true},  {6, kBL, kTL, kBR, kTR, true},
     {7, kBR, kTR, kBL, kTL, true},  {8, kTR, kBR, kTL, kBL, true},
 };
 
@@ -395,7 +406,8 @@ TEST(Jpeg, ExifOrientationTurnsThePictureUpright) {
         for (bool be : {false, true}) {
             const QByteArray bytes = withExif(plain, c.orientation, be);
             if (c.orientation == 6 && !be) seed("exif6.jpg", bytes);
-            SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << (be ? " MM" : " II"));
+            SCOPED_TRACE(testing::Message()
+                         << "orientation " << c.orientation << (be ? " MM" : " II"));
             const QImage img = decodeJpeg(bytes, 2, true);  // turned after the scaled decode
             ASSERT_EQ(img.size(), c.swap ? QSize(32, 64) : QSize(64, 32));
             expectCorners(img, c.tl, c.tr, c.bl, c.br);
@@ -466,7 +478,10 @@ TEST(Jpeg, BrokenInputFailsCleanly) {
     const int sos = findSegment(good, 0xDA);
     ASSERT_GT(sos, 0);
     QByteArray noEoi = good.left(good.size() - 2);
-    struct Case { const char* name; QByteArray bytes; };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"empty", QByteArray()},
         {"not a jpeg", QByteArray("GIF89a not a jpeg at all")},
@@ -483,7 +498,8 @@ TEST(Jpeg, BrokenInputFailsCleanly) {
     for (const Case& c : cases) {
         for (int denom : {1, 2, 4, 8}) {
             QString err;
-            EXPECT_TRUE(decodeJpeg(c.bytes, denom, true, &err).isNull()) << c.name << " 1/" << denom;
+            EXPECT_TRUE(decodeJpeg(c.bytes, denom, true, &err).isNull())
+                << c.name << " 1/" << denom;
             EXPECT_FALSE(err.isEmpty()) << c.name;
         }
         EXPECT_TRUE(LoadJpegPreviewData(c.bytes).isNull()) << c.name;

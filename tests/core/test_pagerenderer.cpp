@@ -8,7 +8,7 @@ namespace tav::test {
 namespace {
 
 class RendererTest : public ModelTest {
-protected:
+  protected:
     void setPage(const QString& type, int page, int side = 0) {
         f->bookTypeName = type;
         f->currentPage = page;
@@ -47,10 +47,10 @@ TEST_F(RendererTest, ConversionsRoundHalvesToEven) {
     setPage("Basic", 5, 2);
     r().printScaleX = 0.5;
     r().printScaleY = 1.5;
-    EXPECT_EQ(r().ToPxX(dtPrintBitmap, 3), 2);   // 1.5
-    EXPECT_EQ(r().ToPxX(dtPrintBitmap, 5), 2);   // 2.5
+    EXPECT_EQ(r().ToPxX(dtPrintBitmap, 3), 2);  // 1.5
+    EXPECT_EQ(r().ToPxX(dtPrintBitmap, 5), 2);  // 2.5
     EXPECT_EQ(r().ToPxX(dtPrintBitmap, -3), -2);
-    EXPECT_EQ(r().ToPxY(dtPrintBitmap, 1), 2);   // 1.5
+    EXPECT_EQ(r().ToPxY(dtPrintBitmap, 1), 2);        // 1.5
     EXPECT_EQ(r().ToPxX(dtPrintBitmap, 337.5), 169);  // fractional units: 168.75
 }
 
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OriginCase{"Basic", 0, 0, 3035, 2150, 1517},
                       OriginCase{"Basic", 5, 1, 1748, 1748, 1748 - 154},
                       OriginCase{"Basic", 5, 2, 1748, 1748, 154},
-                      OriginCase{"Basic", 5, 0, 1748, 1748, 154},   // side 0 prints as right
+                      OriginCase{"Basic", 5, 0, 1748, 1748, 154},  // side 0 prints as right
                       OriginCase{"Basic", 16, 1, 1748, 1748, 1594},
                       OriginCase{"Petit", 5, 1, 1512, 1583, 1512},
                       OriginCase{"Petit", 5, 2, 1512, 1583, 0},
@@ -173,10 +173,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PageCoordinates,
     ::testing::Values(CnvCase{"Basic", 0, 0, -1285, -910, 0, 0},
                       CnvCase{"Basic", 0, 2, 17, -3, 1302, 907},
-                      CnvCase{"Basic", 5, 2, 250, 10, 250, 750},        // x passes through
-                      CnvCase{"Basic", 5, 1, -1350, -740, 0, 0},        // left page starts here
+                      CnvCase{"Basic", 5, 2, 250, 10, 250, 750},  // x passes through
+                      CnvCase{"Basic", 5, 1, -1350, -740, 0, 0},  // left page starts here
                       CnvCase{"Basic", 5, 0, -100, 740, 1250, 1480},
-                      CnvCase{"Petit", 5, 1, -1280, 0, 0, 670},         // full left page
+                      CnvCase{"Petit", 5, 1, -1280, 0, 0, 670},  // full left page
                       CnvCase{"Petit", 5, 2, 33, 0, 33, 670},
                       CnvCase{"Grand", 0, 0, 0, 0, 1485, 1050},
                       CnvCase{"ピクノート S", 9, 1, -970, 5, 0, 745}));
@@ -231,7 +231,7 @@ TEST_F(RendererTest, FrameCutsItemsAtThePageEdge) {
     setPage("Basic", 5);
     r().guidesHidden = true;
     TItemStatus rect = makeItem(kRectangle, -1350, 0, 400, 200);  // centred on the left edge
-    rect.color = 0x000000FF;                                       // red
+    rect.color = 0x000000FF;                                      // red
     f->items.push_back(rect);
     r().MPaint(dtScreen);
     const int ox = r().originX, oy = r().originY, hw = r().LeftExtentPx(dtScreen);

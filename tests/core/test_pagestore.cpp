@@ -18,12 +18,20 @@ using namespace tav::test;
 
 namespace {
 
-QRgb colourOf(int n) { return qRgb(20 * n, 255 - 20 * n, (n * 77) % 256); }
-QImage picture(int n) { return solidImage(40 + n, 30, colourOf(n)); }
-QImage thumb(int n) { return solidImage(8, 6 + n, colourOf(n)); }
+QRgb colourOf(int n) {
+    return qRgb(20 * n, 255 - 20 * n, (n * 77) % 256);
+}
+QImage picture(int n) {
+    return solidImage(40 + n, 30, colourOf(n));
+}
+QImage thumb(int n) {
+    return solidImage(8, 6 + n, colourOf(n));
+}
 // Pixels of a cache picture in the format of picture(n), for comparisons: a loaded picture
 // slot holds Format_BGR888, one filled in memory may hold Format_RGB32.
-QImage rgb32(const QImage& img) { return img.convertToFormat(QImage::Format_RGB32); }
+QImage rgb32(const QImage& img) {
+    return img.convertToFormat(QImage::Format_RGB32);
+}
 
 ino_t inodeOf(const QString& path) {
     struct stat st {};
@@ -31,7 +39,7 @@ ino_t inodeOf(const QString& path) {
 }
 
 class PageStoreTest : public ModelTest {
-protected:
+  protected:
     PageStoreTest() { f->currentPage = 5; }
 
     // Appends a photo item shown from slot n and fills its cache slots.
@@ -44,17 +52,21 @@ protected:
         f->cache.setThumbnail(n, thumb(n));
     }
     QString page(const QString& name = QString()) const {
-        return workPath(QStringLiteral("5") + (name.isEmpty() ? QString() : QStringLiteral("/") + name));
+        return workPath(QStringLiteral("5") +
+                        (name.isEmpty() ? QString() : QStringLiteral("/") + name));
     }
     QString undo(const QString& name = QString()) const {
-        return workPath(QStringLiteral("undo/5") + (name.isEmpty() ? QString() : QStringLiteral("/") + name));
+        return workPath(QStringLiteral("undo/5") +
+                        (name.isEmpty() ? QString() : QStringLiteral("/") + name));
     }
     // Which of n.bmp / tn.bmp for n = 0..17 exist in folder, as "1 t1 2 t2 ...".
     static QString bitmapsIn(const QString& folder) {
         QStringList found;
         for (int n = 0; n <= 17; ++n) {
-            if (QFileInfo::exists(folder + QStringLiteral("/%1.bmp").arg(n))) found << QString::number(n);
-            if (QFileInfo::exists(folder + QStringLiteral("/t%1.bmp").arg(n))) found << QStringLiteral("t%1").arg(n);
+            if (QFileInfo::exists(folder + QStringLiteral("/%1.bmp").arg(n)))
+                found << QString::number(n);
+            if (QFileInfo::exists(folder + QStringLiteral("/t%1.bmp").arg(n)))
+                found << QStringLiteral("t%1").arg(n);
         }
         return found.join(QLatin1Char(' '));
     }
@@ -134,7 +146,8 @@ TEST_F(PageStoreTest, FullLoadRestoresThePageAndLeavesASnapshotOfIt) {
     ASSERT_TRUE(f->PbfSave(-1));
     const std::vector<TItemStatus> saved = f->items;
     const qsizetype photoRecord = 82 + toCp932(saved[1].text).size();
-    EXPECT_EQ(readFile(page(QStringLiteral("tav.dat"))).at(4 + photoRecord + 4), 1);  // stored selected bit
+    EXPECT_EQ(readFile(page(QStringLiteral("tav.dat"))).at(4 + photoRecord + 4),
+              1);  // stored selected bit
 
     f->items.resize(1);
     f->cache.clear();
@@ -161,8 +174,9 @@ TEST_F(PageStoreTest, FullLoadRestoresThePageAndLeavesASnapshotOfIt) {
                                 QStringLiteral("2.bmp"), QStringLiteral("t2.bmp")})
         EXPECT_EQ(readFile(undo(name)), readFile(page(name))) << name.toStdString();
     // One busy text per record, then the box is hidden.
-    EXPECT_EQ(busyTexts(), (QStringList{QStringLiteral("ページ処理中. "), QStringLiteral("ページ処理中  "),
-                                        QStringLiteral("ページ処理中. ")}));
+    EXPECT_EQ(busyTexts(),
+              (QStringList{QStringLiteral("ページ処理中. "), QStringLiteral("ページ処理中  "),
+                           QStringLiteral("ページ処理中. ")}));
     EXPECT_FALSE(fb.busyVisible);
     EXPECT_EQ(fb.hourglassDepth, 0);
     EXPECT_EQ(fb.totalPauseMs(), 0);
@@ -358,7 +372,9 @@ TEST_F(PageStoreTest, LoadedPicturesAreBgr888AndSaveBackToTheSameBytes) {
     for (int n = 1; n <= 4; ++n) f->cache.setPicture(n, f->cache.picture(n).copy());
     ASSERT_TRUE(f->PbfSave(-1));
     for (int n = 1; n <= 4; ++n)
-        EXPECT_EQ(readFile(page(QStringLiteral("%1.bmp").arg(n))), files[static_cast<size_t>(n - 1)]) << n;
+        EXPECT_EQ(readFile(page(QStringLiteral("%1.bmp").arg(n))),
+                  files[static_cast<size_t>(n - 1)])
+            << n;
     // Mixed formats: a picture added in memory (RGB32) next to loaded ones saves and loads.
     f->cache.setPicture(3, picture(9));
     ASSERT_TRUE(f->PbfSave(-1));
@@ -410,7 +426,8 @@ TEST_F(PageStoreTest, DeletingAPhotoMovesTheFilesAlongAndUndoRestoresThem) {
     EXPECT_EQ(bitmapsIn(page()), QStringLiteral("1 t1 2 t2 3 t3 4 t4"));
     const int expected[] = {1, 2, 4, 5};
     for (int n = 1; n <= 4; ++n) {
-        EXPECT_EQ(readBmpFile(page(QStringLiteral("%1.bmp").arg(n))), picture(expected[n - 1])) << n;
+        EXPECT_EQ(readBmpFile(page(QStringLiteral("%1.bmp").arg(n))), picture(expected[n - 1]))
+            << n;
         EXPECT_EQ(readBmpFile(page(QStringLiteral("t%1.bmp").arg(n))), thumb(expected[n - 1])) << n;
     }
     // The snapshot taken by the delete still holds all five.
@@ -449,9 +466,11 @@ TEST_F(PageStoreTest, DeleteTmpFolderRemovesNestedFoldersButNeverWhatLinksPointT
     ASSERT_TRUE(f->PbfSave(-1));
     ASSERT_TRUE(f->PbfSave(2));
     ASSERT_EQ(::symlink(QFile::encodeName(outside.path()).constData(),
-                        QFile::encodeName(workPath(QStringLiteral("a/dirlink"))).constData()), 0);
+                        QFile::encodeName(workPath(QStringLiteral("a/dirlink"))).constData()),
+              0);
     ASSERT_EQ(::symlink(QFile::encodeName(outside.filePath(QStringLiteral("keep.txt"))).constData(),
-                        QFile::encodeName(workPath(QStringLiteral("filelink"))).constData()), 0);
+                        QFile::encodeName(workPath(QStringLiteral("filelink"))).constData()),
+              0);
     f->deleteTmpFolder();
     EXPECT_FALSE(QFileInfo::exists(f->workFolder));
     EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral("keep.txt"))));
@@ -474,7 +493,8 @@ TEST_F(PageStoreTest, ListFilesDeleteWorkRefusesPathsLeavingTheWorkFolder) {
     EXPECT_TRUE(QFileInfo::exists(sibling + QStringLiteral("/precious")));
     // A folder reached through a link inside the work folder is not entered either.
     ASSERT_EQ(::symlink(QFile::encodeName(sibling).constData(),
-                        QFile::encodeName(workPath(QStringLiteral("lnk"))).constData()), 0);
+                        QFile::encodeName(workPath(QStringLiteral("lnk"))).constData()),
+              0);
     f->ListFilesDeleteWork(QStringLiteral("lnk"));
     EXPECT_TRUE(QFileInfo::exists(sibling + QStringLiteral("/precious")));
     // A plain sub-folder: its content goes, the folder itself and the rest stay.

@@ -16,7 +16,8 @@ QImage texture(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) row[x] = qRgb((x * 7) & 255, (y * 5) & 255, ((x + y) * 3) & 255);
+        for (int x = 0; x < w; ++x)
+            row[x] = qRgb((x * 7) & 255, (y * 5) & 255, ((x + y) * 3) & 255);
     }
     return img;
 }
@@ -30,7 +31,7 @@ const QString kError40 = QStringLiteral("画像が保存できませんでした
 const QString kError41 = QStringLiteral("画像が保存できませんでした(エラーコード:41)");
 
 class PhotoStoreTest : public ModelTest {
-protected:
+  protected:
     QString src(const QString& name) const { return tmp.path() + QLatin1Char('/') + name; }
     QString jpegSource(const QString& name, int w, int h) {
         EXPECT_TRUE(saveJpeg(src(name), texture(w, h), 90));
@@ -40,7 +41,9 @@ protected:
         EXPECT_TRUE(writeBmpFile(src(name), texture(w, h)));
         return src(name);
     }
-    QString store(const QString& name) const { return f->photoStorePath() + QLatin1Char('/') + name; }
+    QString store(const QString& name) const {
+        return f->photoStorePath() + QLatin1Char('/') + name;
+    }
     QSize jpegSize(const QString& path) const {
         QByteArray d = readFile(path);
         QImage img = decodeJpeg(d, 1, false);
@@ -58,10 +61,11 @@ TEST_F(PhotoStoreTest, JpegThenBitmapGetTheirStoreNames) {
     ASSERT_EQ(f->gaCount(), 2);
     EXPECT_EQ(f->photoList[0].caption, QStringLiteral("写真"));
     EXPECT_FALSE(f->photoList[0].isBitmap);
-    EXPECT_EQ(QSize(f->photoList[0].width, f->photoList[0].height), QSize(320, 240));  // 1/2 preview
+    EXPECT_EQ(QSize(f->photoList[0].width, f->photoList[0].height),
+              QSize(320, 240));  // 1/2 preview
     EXPECT_EQ(f->photoList[1].caption, QStringLiteral("画像"));
     EXPECT_TRUE(f->photoList[1].isBitmap);
-    EXPECT_EQ(readFile(store("1.bmp")), readFile(bmp));  // byte copy
+    EXPECT_EQ(readFile(store("1.bmp")), readFile(bmp));     // byte copy
     EXPECT_EQ(jpegSize(store("0_.jpg")), QSize(640, 480));  // compressed again, full size
     // Thumbnails: at most a fifth of the inner page width (1480 / 5 = 296 pixels).
     EXPECT_EQ(readBmpFile(store("t0_.bmp")).size(), QSize(296, 222));
@@ -131,7 +135,8 @@ TEST_F(PhotoStoreTest, DeletingRenumbersTheLaterPhotos) {
     f->pickerCol = 0;
     f->pickerRow = 0;
     f->gaDelete();
-    EXPECT_EQ(storeFiles(f->photoStorePath()), (QStringList{"0.bmp", "1_.jpg", "t0.bmp", "t1_.bmp"}));
+    EXPECT_EQ(storeFiles(f->photoStorePath()),
+              (QStringList{"0.bmp", "1_.jpg", "t0.bmp", "t1_.bmp"}));
     EXPECT_EQ(readFile(store("0.bmp")), bitmap);
     EXPECT_EQ(readFile(store("1_.jpg")), third);
     ASSERT_EQ(f->gaCount(), 2);
@@ -208,7 +213,7 @@ TEST(PhotoKind, FromExtension) {
 // ---- addImg ---------------------------------------------------------------------------------
 
 class AddImgTest : public PhotoStoreTest {
-protected:
+  protected:
     // Photo 0 of the list: a JPEG (or bitmap) of w x h pixels in the store.
     void photo(int w, int h, bool bitmap = false) {
         QDir().mkpath(f->photoStorePath());
@@ -221,7 +226,8 @@ protected:
             saveJpeg(store(n + "_.jpg"), texture(w, h), 90);
             writeBmpFile(store("t" + n + "_.bmp"), texture(4, 4));
         }
-        f->photoList.push_back({bitmap ? QStringLiteral("画像") : QStringLiteral("写真"), bitmap, w, h});
+        f->photoList.push_back(
+            {bitmap ? QStringLiteral("画像") : QStringLiteral("写真"), bitmap, w, h});
         f->photoStripRow = i;
     }
     void page(int p, int side = 0) {

@@ -18,10 +18,13 @@ namespace {
 quint32 raw(const QImage& img, int x, int y) {
     const uchar* p = img.constScanLine(y);
     switch (img.format()) {
-        case QImage::Format_Mono: return (p[x >> 3] >> (7 - (x & 7))) & 1;
-        case QImage::Format_MonoLSB: return (p[x >> 3] >> (x & 7)) & 1;
+        case QImage::Format_Mono:
+            return (p[x >> 3] >> (7 - (x & 7))) & 1;
+        case QImage::Format_MonoLSB:
+            return (p[x >> 3] >> (x & 7)) & 1;
         case QImage::Format_Indexed8:
-        case QImage::Format_Grayscale8: return p[x];
+        case QImage::Format_Grayscale8:
+            return p[x];
         case QImage::Format_RGB555:
         case QImage::Format_RGB16: {
             quint16 v;
@@ -29,7 +32,8 @@ quint32 raw(const QImage& img, int x, int y) {
             return v;
         }
         case QImage::Format_RGB888:
-        case QImage::Format_BGR888: return p[3 * x] | (p[3 * x + 1] << 8) | (p[3 * x + 2] << 16);
+        case QImage::Format_BGR888:
+            return p[3 * x] | (p[3 * x + 1] << 8) | (p[3 * x + 2] << 16);
         default: {
             quint32 v;
             std::memcpy(&v, p + 4 * x, 4);
@@ -44,7 +48,8 @@ QImage pattern(int w, int h, QImage::Format f) {
     QImage img(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, qRgb((x * 37 + y * 11) % 250, (x * 7 + y * 53) % 250, (x + y) % 250));
+            img.setPixel(x, y,
+                         qRgb((x * 37 + y * 11) % 250, (x * 7 + y * 53) % 250, (x + y) % 250));
     if (f == QImage::Format_Mono || f == QImage::Format_MonoLSB) {
         QImage m(w, h, f);
         m.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});  // index 1 is black
@@ -110,14 +115,22 @@ QImage reference(const QImage& src, int angle, bool mirror, bool grow, quint32 f
     return ::testing::AssertionSuccess();
 }
 
-struct FormatFill { QImage::Format format; quint32 fill; };
+struct FormatFill {
+    QImage::Format format;
+    quint32 fill;
+};
 // Fill value of each format as a raw pixel value (Indexed8 has its own tests).
 const FormatFill kFormats[] = {
-    {QImage::Format_Mono, 1},          {QImage::Format_MonoLSB, 1},
-    {QImage::Format_Grayscale8, 255},  {QImage::Format_RGB555, 0xFFFF},
-    {QImage::Format_RGB16, 0xFFFF},    {QImage::Format_RGB888, 0xFFFFFF},
-    {QImage::Format_BGR888, 0xFFFFFF}, {QImage::Format_RGB32, 0x00FFFFFF},
-    {QImage::Format_ARGB32, 0x00FFFFFF}, {QImage::Format_ARGB32_Premultiplied, 0},
+    {QImage::Format_Mono, 1},
+    {QImage::Format_MonoLSB, 1},
+    {QImage::Format_Grayscale8, 255},
+    {QImage::Format_RGB555, 0xFFFF},
+    {QImage::Format_RGB16, 0xFFFF},
+    {QImage::Format_RGB888, 0xFFFFFF},
+    {QImage::Format_BGR888, 0xFFFFFF},
+    {QImage::Format_RGB32, 0x00FFFFFF},
+    {QImage::Format_ARGB32, 0x00FFFFFF},
+    {QImage::Format_ARGB32_Premultiplied, 0},
 };
 
 TEST(RotateBitmap, WalkMatchesEveryPixelOnEveryFormat) {
@@ -144,9 +157,10 @@ TEST(RotateBitmap, WalkMatchesEveryPixelOnEveryFormat) {
             for (int a : angles)
                 for (bool mirror : {false, true})
                     for (bool grow : {false, true}) {
-                        SCOPED_TRACE(testing::Message() << "format " << f.format << " size "
-                                     << s.width() << "x" << s.height() << " angle " << a
-                                     << " mirror " << mirror << " grow " << grow);
+                        SCOPED_TRACE(testing::Message()
+                                     << "format " << f.format << " size " << s.width() << "x"
+                                     << s.height() << " angle " << a << " mirror " << mirror
+                                     << " grow " << grow);
                         const QImage got = RotateBitmap(src, a, mirror, grow);
                         ASSERT_EQ(got.format(), f.format);
                         ASSERT_TRUE(sameRaw(got, reference(src, a, mirror, grow, f.fill)));
@@ -158,9 +172,15 @@ TEST(RotateBitmap, WalkMatchesEveryPixelOnEveryFormat) {
 // Exact turns: result pixel (x, y) = source pixel map(x, y) for a W x H source.
 TEST(RotateBitmap, QuarterTurnsAreExactWithGrow) {
     const QImage src = pattern(200, 100, QImage::Format_RGB888);
-    struct Case { int angle; QSize size; };
-    const Case cases[] = {{900, {100, 200}}, {1800, {200, 100}}, {2700, {100, 200}},
-                          {-900, {100, 200}}, {4500, {100, 200}}};
+    struct Case {
+        int angle;
+        QSize size;
+    };
+    const Case cases[] = {{900, {100, 200}},
+                          {1800, {200, 100}},
+                          {2700, {100, 200}},
+                          {-900, {100, 200}},
+                          {4500, {100, 200}}};
     for (const Case& c : cases) {
         const QImage r = RotateBitmap(src, c.angle, false, true);
         ASSERT_EQ(r.size(), c.size) << c.angle;
@@ -168,9 +188,15 @@ TEST(RotateBitmap, QuarterTurnsAreExactWithGrow) {
             for (int x = 0; x < r.width(); ++x) {
                 QPoint s;
                 switch (((c.angle % 3600) + 3600) % 3600) {
-                    case 900: s = {199 - y, x}; break;   // counter-clockwise: top-right -> top-left
-                    case 1800: s = {199 - x, 99 - y}; break;
-                    case 2700: s = {y, 99 - x}; break;   // bottom-left -> top-left
+                    case 900:
+                        s = {199 - y, x};
+                        break;  // counter-clockwise: top-right -> top-left
+                    case 1800:
+                        s = {199 - x, 99 - y};
+                        break;
+                    case 2700:
+                        s = {y, 99 - x};
+                        break;  // bottom-left -> top-left
                 }
                 ASSERT_EQ(r.pixel(x, y), src.pixel(s)) << c.angle << " at " << x << "," << y;
             }
@@ -193,22 +219,28 @@ TEST(RotateBitmap, AngleNormalisation) {
 }
 
 TEST(RotateBitmap, GrowSizes) {
-    struct Case { int w, h, angle; bool grow; QSize size; };
+    struct Case {
+        int w, h, angle;
+        bool grow;
+        QSize size;
+    };
     const Case cases[] = {
         {200, 100, 900, true, {100, 200}},
-        {200, 100, 450, true, {212, 212}},   // S = C = 724: (144800 + 72400 + 512) div 1024
-        {200, 100, 300, true, {223, 187}},   // S = 512, C = 887
+        {200, 100, 450, true, {212, 212}},  // S = C = 724: (144800 + 72400 + 512) div 1024
+        {200, 100, 300, true, {223, 187}},  // S = 512, C = 887
         {200, 100, 450, false, {200, 100}},
         {3000, 2000, 300, true, {3599, 3232}},
         {1, 1, 450, true, {1, 1}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RotateBitmap(solidImage(c.w, c.h, 0xFF000000), c.angle, false, c.grow).size(),
-                  c.size) << c.w << "x" << c.h << " " << c.angle;
+                  c.size)
+            << c.w << "x" << c.h << " " << c.angle;
 }
 
 TEST(RotateBitmap, FortyFiveDegreesLeavesWhiteCorners) {
-    const QImage src = solidImage(200, 100, qRgb(10, 20, 30)).convertToFormat(QImage::Format_RGB888);
+    const QImage src =
+        solidImage(200, 100, qRgb(10, 20, 30)).convertToFormat(QImage::Format_RGB888);
     const QImage grown = RotateBitmap(src, 450, false, true);
     ASSERT_EQ(grown.size(), QSize(212, 212));
     for (QPoint p : {QPoint(0, 0), QPoint(211, 0), QPoint(0, 211), QPoint(211, 211)})
@@ -287,10 +319,10 @@ TEST(RotateBitmap, Errors) {
         return "no error";
     };
     EXPECT_EQ(message(QImage()), "Bitmap Size Error");
-    for (QImage::Format f : {QImage::Format_RGB444, QImage::Format_ARGB4444_Premultiplied,
-                             QImage::Format_RGBA8888, QImage::Format_RGBX64,
-                             QImage::Format_Alpha8, QImage::Format_Grayscale16,
-                             QImage::Format_RGB666, QImage::Format_A2RGB30_Premultiplied})
+    for (QImage::Format f :
+         {QImage::Format_RGB444, QImage::Format_ARGB4444_Premultiplied, QImage::Format_RGBA8888,
+          QImage::Format_RGBX64, QImage::Format_Alpha8, QImage::Format_Grayscale16,
+          QImage::Format_RGB666, QImage::Format_A2RGB30_Premultiplied})
         EXPECT_EQ(message(QImage(4, 4, f)), "Illegal Bitmap") << f;
 }
 

@@ -7,7 +7,7 @@ namespace tav::test {
 namespace {
 
 class UndoTest : public ModelTest {
-protected:
+  protected:
     void addPhoto(int slot, int w) {
         TItemStatus p = makeItem(kPhoto, slot * 100, 0, 300, 200);
         p.imageNo = slot;

@@ -17,7 +17,7 @@ namespace tav::test {
 
 // A TForm2 whose work folder lives in a fresh temporary directory (created).
 class ModelTest : public ::testing::Test {
-protected:
+  protected:
     ModelTest();
     QString workPath(const QString& relative) const;
     QTemporaryDir tmp;

@@ -15,7 +15,9 @@ void TForm2::setTavType() {
     }
 }
 
-bool TForm2::isDouble() const { return isSpreadBook && currentPage > 0; }
+bool TForm2::isDouble() const {
+    return isSpreadBook && currentPage > 0;
+}
 
 bool TForm2::isDblPMax() const {
     return isSpreadBook && currentPage == pageCount - 1 && currentPage > 1;
@@ -26,7 +28,8 @@ void TForm2::bookTypeFromCode(const QString& code) {
 }
 
 void TForm2::bookCodeFromType(const QString& displayName) {
-    if (const BookTypeInfo* t = findBookType(displayName)) documentTypeCode = QLatin1String(t->code);
+    if (const BookTypeInfo* t = findBookType(displayName))
+        documentTypeCode = QLatin1String(t->code);
 }
 
 bool TForm2::rescaleItems(const QString& oldName, const QString& newName) {
@@ -39,8 +42,8 @@ bool TForm2::rescaleItems(const QString& oldName, const QString& newName) {
     }
     const double ratio = static_cast<double>(newW) / oldW;
     for (auto& it : items) {
-        for (std::int32_t* v : {&it.centerX, &it.centerY, &it.width, &it.height, &it.fontSize,
-                                &it.linePitch}) {
+        for (std::int32_t* v :
+             {&it.centerX, &it.centerY, &it.width, &it.height, &it.fontSize, &it.linePitch}) {
             double scaled = *v * ratio;
             if (scaled > 2147483647.0 || scaled < -2147483648.0) {
                 items = saved;  // all or nothing

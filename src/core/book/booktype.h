@@ -7,15 +7,15 @@
 namespace tav {
 
 struct BookTypeInfo {
-    int combo;             // position in the book type drop-down
-    const char* name;      // display name (UTF-8), the type's identity inside the program
-    const char* code;      // 16-character space-padded code stored in documents
-    int innerWidth;        // W: one inner page
-    int innerHeight;       // H
-    int coverWidth;        // CW: page index 0
-    int coverHeight;       // CH
-    int spine;             // S: spine allowance at the binding side of an inner page
-    double navScale;       // N: navigator pixels per unit
+    int combo;         // position in the book type drop-down
+    const char* name;  // display name (UTF-8), the type's identity inside the program
+    const char* code;  // 16-character space-padded code stored in documents
+    int innerWidth;    // W: one inner page
+    int innerHeight;   // H
+    int coverWidth;    // CW: page index 0
+    int coverHeight;   // CH
+    int spine;         // S: spine allowance at the binding side of an inner page
+    double navScale;   // N: navigator pixels per unit
 };
 
 extern const std::array<BookTypeInfo, 8> kBookTypes;

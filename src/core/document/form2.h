@@ -29,22 +29,27 @@ namespace tav {
 
 // Button states that a toolbar shows; core keeps them so they can be tested headlessly.
 struct ToolbarState {
-    bool zoomInEnabled = true;    // ToolButton11 "ページ全体を拡大"
-    bool zoomOutEnabled = true;   // ToolButton12 "ページ全体を縮小"
+    bool zoomInEnabled = true;           // ToolButton11 "ページ全体を拡大"
+    bool zoomOutEnabled = true;          // ToolButton12 "ページ全体を縮小"
     bool selectionToolsEnabled = false;  // scale, rotate, delete, front, back (toolmask/toolshow)
     bool textButtonsEnabled = false;     // the five text buttons (direction and alignment)
-    bool horizontalDown = false;  // writing direction buttons of the text toolbar
+    bool horizontalDown = false;         // writing direction buttons of the text toolbar
     bool verticalDown = false;
 };
 
 // Tool modes of the editor.
 enum ToolMode : int {
-    kToolSelect = 0, kToolText = 1, kToolRectangle = 2, kToolCircle = 3, kToolScale = 4,
-    kToolRotate = 6, kToolScroll = 9
+    kToolSelect = 0,
+    kToolText = 1,
+    kToolRectangle = 2,
+    kToolCircle = 3,
+    kToolScale = 4,
+    kToolRotate = 6,
+    kToolScroll = 9
 };
 
 class TForm2 {
-public:
+  public:
     // workFolder: the folder "tav_backup_editor" (defaultWorkFolder() in the app, a private
     // temporary folder in tests and headless commands). It is not created here.
     explicit TForm2(UserFeedback& feedback, QString workFolder = defaultWorkFolder());
@@ -54,13 +59,13 @@ public:
 
     // ---- book state (book/bookstate.cpp) -------------------------------------------------
     QString bookTypeName = QStringLiteral("Basic");
-    int currentPage = 0;     // page index 0..16
-    int pageWidth = 0;       // units: cover size on page 0, inner page size otherwise
+    int currentPage = 0;  // page index 0..16
+    int pageWidth = 0;    // units: cover size on page 0, inner page size otherwise
     int pageHeight = 0;
     const int sheetCount = 15;
     const bool isSpreadBook = true;
     int pageCount = kPageIndexCount;
-    int pageSide = 0;        // 0 none, 1 left-hand page, 2 right-hand page
+    int pageSide = 0;  // 0 none, 1 left-hand page, 2 right-hand page
     QString documentTypeCode = QStringLiteral("TavBasic        ");
     std::array<int, 4> documentVersion{0, 0, 0, 0};  // last read from a document header
     QString documentPath;
@@ -114,14 +119,14 @@ public:
     void toolshow();  // something selected: enables them
 
     // ---- view (canvas geometry needed by the model) ---------------------------------------
-    int scrollX = 0, scrollY = 0;        // units
+    int scrollX = 0, scrollY = 0;                // units
     int canvasWidth = 1280, canvasHeight = 800;  // size of the paint box PBMain, pixels
     int cPosX() const;
     int cPosY() const;
 
     // ---- undo (document/undo.cpp) ---------------------------------------------------------
     int undoKind = 0;
-    bool modified = false;   // the document has unsaved changes
+    bool modified = false;  // the document has unsaved changes
     void mement(int kind);
     void undo(int kind);
 
@@ -146,13 +151,13 @@ public:
     PageImageCache cache;
     int cacheWidth(int n) const;
     int cacheHeight(int n) const;
-    QImage g;                // work picture used while adding a photo
-    QImage dummy;            // 17 x 17 placeholder for a photo whose files cannot be read
+    QImage g;      // work picture used while adding a photo
+    QImage dummy;  // 17 x 17 placeholder for a photo whose files cannot be read
 
     // ---- photo list and store (store/photostore.cpp) --------------------------------------
     TInfos photoList;
     bool hasMMX = false;
-    int pickerColumns = 4;   // photo picker grid
+    int pickerColumns = 4;  // photo picker grid
     int pickerCol = 0, pickerRow = 0;
     int pickerRowCount = 0;
     int photoStripRowCount = 0;

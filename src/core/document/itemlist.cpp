@@ -42,8 +42,12 @@ void TForm2::ampS() {
     toolbar.zoomInEnabled = true;
 }
 
-int TForm2::cPosX() const { return Round(amp() * scrollX) + canvasWidth / 2; }
-int TForm2::cPosY() const { return Round(amp() * scrollY) + canvasHeight / 2; }
+int TForm2::cPosX() const {
+    return Round(amp() * scrollX) + canvasWidth / 2;
+}
+int TForm2::cPosY() const {
+    return Round(amp() * scrollY) + canvasHeight / 2;
+}
 
 void TForm2::toolmask() {
     toolbar.selectionToolsEnabled = false;
@@ -52,7 +56,9 @@ void TForm2::toolmask() {
     toolbar.verticalDown = false;
 }
 
-void TForm2::toolshow() { toolbar.selectionToolsEnabled = true; }
+void TForm2::toolshow() {
+    toolbar.selectionToolsEnabled = true;
+}
 
 void TForm2::addItem() {
     notSelect();
@@ -271,8 +277,7 @@ bool pageHalfFull(const TForm2& f, int limit, Pred counts) {
         if (!counts(it)) continue;
         if (spread) {
             if (++total >= 2 * limit) return true;
-            if ((f.pageSide == 2 && it.centerX >= 0) || (f.pageSide == 1 && it.centerX < 0))
-                ++half;
+            if ((f.pageSide == 2 && it.centerX >= 0) || (f.pageSide == 1 && it.centerX < 0)) ++half;
         } else {
             ++half;
         }

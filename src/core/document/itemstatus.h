@@ -11,18 +11,22 @@ enum ItemKind : std::int32_t { kBroken = 0, kText = 1, kPhoto = 2, kEllipse = 3,
 
 // Text alignment values of `align`.
 enum TextAlign : std::int32_t {
-    kAlignStartH = 0, kAlignEndH = 1, kAlignStartV = 2, kAlignEndV = 3, kAlignCentre = 4
+    kAlignStartH = 0,
+    kAlignEndH = 1,
+    kAlignStartV = 2,
+    kAlignEndV = 3,
+    kAlignCentre = 4
 };
 
 constexpr std::uint32_t kColorWhite = 0x00FFFFFF;
-constexpr std::uint32_t kColorBlue = 0x00FF0000;         // RGB(0,0,255)
-constexpr std::uint32_t kPhotoTransColor = 0x0200FF00;   // palette-relative green key
+constexpr std::uint32_t kColorBlue = 0x00FF0000;        // RGB(0,0,255)
+constexpr std::uint32_t kPhotoTransColor = 0x0200FF00;  // palette-relative green key
 
 struct TItemStatus {
     bool selected = false;
     bool isBitmap = false;
     bool reserved = false;
-    bool copyMark = false;      // never saved
+    bool copyMark = false;  // never saved
     std::int32_t align = 0;
     std::int32_t kind = 0;
     std::int32_t angle = 0;

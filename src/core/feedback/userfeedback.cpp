@@ -2,9 +2,15 @@
 
 namespace tav {
 
-void RecordingFeedback::showmess(const QString& text) { events.push_back({"showmess", text}); }
-void RecordingFeedback::information(const QString& text) { events.push_back({"information", text}); }
-void RecordingFeedback::warning(const QString& text) { events.push_back({"warning", text}); }
+void RecordingFeedback::showmess(const QString& text) {
+    events.push_back({"showmess", text});
+}
+void RecordingFeedback::information(const QString& text) {
+    events.push_back({"information", text});
+}
+void RecordingFeedback::warning(const QString& text) {
+    events.push_back({"warning", text});
+}
 bool RecordingFeedback::confirm(const QString& text) {
     events.push_back({"confirm", text});
     if (confirmAnswers.empty()) return true;
@@ -12,8 +18,12 @@ bool RecordingFeedback::confirm(const QString& text) {
     confirmAnswers.pop_front();
     return a;
 }
-void RecordingFeedback::errorBox(const QString& text) { events.push_back({"error", text}); }
-void RecordingFeedback::setBusyText(const QString& text) { events.push_back({"busyText", text}); }
+void RecordingFeedback::errorBox(const QString& text) {
+    events.push_back({"error", text});
+}
+void RecordingFeedback::setBusyText(const QString& text) {
+    events.push_back({"busyText", text});
+}
 void RecordingFeedback::busyOn() {
     busyVisible = true;
     events.push_back({"busyOn", {}});
@@ -22,14 +32,22 @@ void RecordingFeedback::busyOff() {
     busyVisible = false;
     events.push_back({"busyOff", {}});
 }
-void RecordingFeedback::progressStart(int maximum) { events.push_back({"progressStart", {}, maximum}); }
-void RecordingFeedback::progressStep() { events.push_back({"progressStep", {}}); }
-void RecordingFeedback::progressHide() { events.push_back({"progressHide", {}}); }
+void RecordingFeedback::progressStart(int maximum) {
+    events.push_back({"progressStart", {}, maximum});
+}
+void RecordingFeedback::progressStep() {
+    events.push_back({"progressStep", {}});
+}
+void RecordingFeedback::progressHide() {
+    events.push_back({"progressHide", {}});
+}
 void RecordingFeedback::hourglass(bool on) {
     hourglassDepth += on ? 1 : -1;
     events.push_back({on ? "hourglassOn" : "hourglassOff", {}});
 }
-void RecordingFeedback::pause(int ms) { events.push_back({"pause", {}, ms}); }
+void RecordingFeedback::pause(int ms) {
+    events.push_back({"pause", {}, ms});
+}
 bool RecordingFeedback::fileDialog(bool save, const QString&, const QString&,
                                    const QString& initialPath, QString& chosenPath) {
     events.push_back({"dialog", initialPath, save ? 1 : 0});

@@ -11,7 +11,7 @@
 namespace tav {
 
 class UserFeedback {
-public:
+  public:
     virtual ~UserFeedback() = default;
 
     // Plain message box with a single OK button.
@@ -46,7 +46,7 @@ public:
 
 // Records every call; answers questions and dialogs from queues set up by the caller.
 class RecordingFeedback : public UserFeedback {
-public:
+  public:
     struct Event {
         QString kind;  // "showmess", "information", "warning", "confirm", "error", "busyText",
                        // "busyOn", "busyOff", "progressStart", "progressStep", "progressHide",

@@ -56,8 +56,8 @@ bool savePng(const QImage& img, const QString& path, QTextStream& out, QTextStre
 }
 
 // The print page bitmap of the current page index and side at `scale` pixels per unit.
-bool exportPrintPage(PageRenderer& r, int side, double scale, const QString& path,
-                     QTextStream& out, QTextStream& err) {
+bool exportPrintPage(PageRenderer& r, int side, double scale, const QString& path, QTextStream& out,
+                     QTextStream& err) {
     TForm2& f = r.f;
     f.pageSide = side;
     f.setTavType();
@@ -99,8 +99,10 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
             }
         } else if (a == QLatin1String("--view") && i + 1 < args.size()) {
             const QString v = args[++i];
-            if (v == QLatin1String("screen")) screenView = true;
-            else if (v == QLatin1String("print")) screenView = false;
+            if (v == QLatin1String("screen"))
+                screenView = true;
+            else if (v == QLatin1String("print"))
+                screenView = false;
             else {
                 err << "--view must be print or screen\n";
                 return 2;

@@ -5,4 +5,4 @@
 namespace tav {
 // `--export-png DOCUMENT.tvx OUTDIR [--dpi N] [--view print|screen]`; exit code.
 int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err);
-}
+}  // namespace tav

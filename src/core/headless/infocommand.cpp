@@ -27,23 +27,29 @@ QJsonArray headerVersion(const QString& path) {
     if (head.size() < 41 || head.mid(17, 8) != QByteArray("Version\0", 8)) return out;
     for (int k = 0; k < 4; ++k) {
         const uchar* p = reinterpret_cast<const uchar*>(head.constData()) + 25 + 4 * k;
-        out.append(static_cast<qint32>(quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) |
-                                       (quint32(p[3]) << 24)));
+        out.append(static_cast<qint32>(quint32(p[0]) | (quint32(p[1]) << 8) |
+                                       (quint32(p[2]) << 16) | (quint32(p[3]) << 24)));
     }
     return out;
 }
 
 QString colorText(std::uint32_t c) {
-    return QStringLiteral("0x") + QString::number(c, 16).rightJustified(8, QLatin1Char('0')).toUpper();
+    return QStringLiteral("0x") +
+           QString::number(c, 16).rightJustified(8, QLatin1Char('0')).toUpper();
 }
 
 const char* kindName(int kind) {
     switch (kind) {
-    case kText: return "text";
-    case kPhoto: return "photo";
-    case kEllipse: return "ellipse";
-    case kRectangle: return "rectangle";
-    default: return "broken";
+        case kText:
+            return "text";
+        case kPhoto:
+            return "photo";
+        case kEllipse:
+            return "ellipse";
+        case kRectangle:
+            return "rectangle";
+        default:
+            return "broken";
     }
 }
 
@@ -105,7 +111,8 @@ int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         page[QStringLiteral("width")] = form.pageWidth;
         page[QStringLiteral("height")] = form.pageHeight;
         QJsonArray items;
-        for (int i = 1; i <= form.High(); ++i) items.append(itemJson(form.items[static_cast<size_t>(i)]));
+        for (int i = 1; i <= form.High(); ++i)
+            items.append(itemJson(form.items[static_cast<size_t>(i)]));
         page[QStringLiteral("items")] = items;
         QJsonArray pictures;
         for (int n = 1; n <= kCacheSlots; ++n) {

@@ -5,4 +5,4 @@
 namespace tav {
 // `--info DOCUMENT.tvx`: prints the document as JSON on out; exit code.
 int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err);
-}
+}  // namespace tav

@@ -12,7 +12,7 @@
 namespace tav {
 
 class PrivateDocument {
-public:
+  public:
     // Opens path. ok() tells whether the document was read through; messages() holds what the
     // open would have shown (the reason when it was not).
     explicit PrivateDocument(const QString& path);
@@ -23,7 +23,7 @@ public:
 
     RecordingFeedback fb;
 
-private:
+  private:
     QTemporaryDir tmp_;
     std::unique_ptr<TForm2> f_;
     bool ok_ = false;

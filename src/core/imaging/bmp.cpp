@@ -20,9 +20,9 @@
 #include <array>
 #include <bit>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -37,15 +37,23 @@ constexpr qsizetype kFileHeaderBytes = 14;
 constexpr qsizetype kMaxHeadBytes = kFileHeaderBytes + 124 + 16 + 256 * 4;
 
 enum Compression : quint32 {
-    kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiAlphaBitfields = 6
+    kBiRgb = 0,
+    kBiRle8 = 1,
+    kBiRle4 = 2,
+    kBiBitfields = 3,
+    kBiAlphaBitfields = 6
 };
 
-inline quint16 u16(const uchar* p) { return static_cast<quint16>(p[0] | (p[1] << 8)); }
+inline quint16 u16(const uchar* p) {
+    return static_cast<quint16>(p[0] | (p[1] << 8));
+}
 inline quint32 u32(const uchar* p) {
     return static_cast<quint32>(p[0]) | (static_cast<quint32>(p[1]) << 8) |
            (static_cast<quint32>(p[2]) << 16) | (static_cast<quint32>(p[3]) << 24);
 }
-inline qint32 i32(const uchar* p) { return static_cast<qint32>(u32(p)); }
+inline qint32 i32(const uchar* p) {
+    return static_cast<qint32>(u32(p));
+}
 
 void setError(QString* error, const char* text) {
     if (error) *error = QString::fromLatin1(text);
@@ -76,8 +84,8 @@ struct Header {
     int bpp = 0;
     quint32 compression = kBiRgb;
     qsizetype pixelOffset = 0;
-    qint64 rowBytes = 0;      // uncompressed rows
-    qint64 pixelBytes = 0;    // bytes the pixel data needs (uncompressed), or may use (RLE)
+    qint64 rowBytes = 0;    // uncompressed rows
+    qint64 pixelBytes = 0;  // bytes the pixel data needs (uncompressed), or may use (RLE)
     std::array<QRgb, 256> palette{};
     Channel r, g, b;
 };
@@ -97,8 +105,8 @@ bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header&
     const quint32 infoSize = u32(head + 14);
     const bool core = infoSize == 12;
     const bool os2 = infoSize == 16 || infoSize == 64;
-    const bool windows = infoSize == 40 || infoSize == 52 || infoSize == 56 ||
-                         infoSize == 108 || infoSize == 124;
+    const bool windows =
+        infoSize == 40 || infoSize == 52 || infoSize == 56 || infoSize == 108 || infoSize == 124;
     if (!core && !os2 && !windows) {
         setError(error, "unsupported bitmap header");
         return false;
@@ -126,22 +134,26 @@ bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header&
     }
     h.topDown = height < 0;
     h.height = height < 0 ? -height : height;
-    if (h.width > kMaxBmpPixels || h.height > kMaxBmpPixels ||
-        h.width * h.height > kMaxBmpPixels) {
+    if (h.width > kMaxBmpPixels || h.height > kMaxBmpPixels || h.width * h.height > kMaxBmpPixels) {
         setError(error, "bitmap too large");
         return false;
     }
     switch (h.bpp) {
-    case 1: case 4: case 8: case 24: break;
-    case 16: case 32:
-        if (core) {
+        case 1:
+        case 4:
+        case 8:
+        case 24:
+            break;
+        case 16:
+        case 32:
+            if (core) {
+                setError(error, "unsupported bit depth");
+                return false;
+            }
+            break;
+        default:
             setError(error, "unsupported bit depth");
             return false;
-        }
-        break;
-    default:
-        setError(error, "unsupported bit depth");
-        return false;
     }
     // OS/2 2.x uses 3 and 4 for Huffman and RLE24, which are not supported.
     const bool okCompression =
@@ -241,7 +253,7 @@ bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header&
 // QImage's cleanup function; Qt never converts or reallocates such a buffer in place.
 // Thread-safe, and never destroyed, since pictures may outlive every static object.
 class PixelPool {
-public:
+  public:
     static PixelPool& instance() {
         static PixelPool* pool = new PixelPool;  // intentionally never destroyed
         return *pool;
@@ -262,8 +274,8 @@ public:
         return img;
     }
 
-private:
-    static constexpr std::size_t kHeader = 64;            // keeps pixels 64-byte aligned
+  private:
+    static constexpr std::size_t kHeader = 64;  // keeps pixels 64-byte aligned
     static constexpr std::size_t kMinPooled = 64 * 1024;
     static constexpr std::size_t kPoolLimit = 64 * 1024 * 1024;
     static constexpr std::size_t kMaxBlocks = 64;
@@ -356,7 +368,8 @@ __attribute__((target("ssse3"))) qint64 bgr24ToRgb32Ssse3(const uchar* src, QRgb
     return x;
 }
 
-__attribute__((target("ssse3"))) qint64 rgb32ToBgr24Ssse3(const quint32* src, uchar* dst, qint64 w) {
+__attribute__((target("ssse3"))) qint64 rgb32ToBgr24Ssse3(const quint32* src, uchar* dst,
+                                                          qint64 w) {
     const __m128i shuffle = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     qint64 x = 0;
     for (; x + 6 <= w; x += 4, dst += 12) {
@@ -396,10 +409,10 @@ void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qi
                 qint64 rowCount) {
     const qint64 w = h.width;
     std::vector<uchar> padded;
-    const bool fast16 = h.bpp == 16 && h.r.mask == 0x7C00 && h.g.mask == 0x03E0 &&
-                        h.b.mask == 0x001F;
-    const bool fast32 = h.bpp == 32 && h.r.mask == 0xFF0000 && h.g.mask == 0xFF00 &&
-                        h.b.mask == 0xFF;
+    const bool fast16 =
+        h.bpp == 16 && h.r.mask == 0x7C00 && h.g.mask == 0x03E0 && h.b.mask == 0x001F;
+    const bool fast32 =
+        h.bpp == 32 && h.r.mask == 0xFF0000 && h.g.mask == 0xFF00 && h.b.mask == 0xFF;
     for (qint64 i = 0; i < rowCount; ++i) {
         const uchar* s = pix + i * h.rowBytes;
         if ((i + 1) * h.rowBytes > avail) {
@@ -416,43 +429,44 @@ void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qi
         }
         QRgb* d = scanRow(img, h, firstRow + i);
         switch (h.bpp) {
-        case 1:
-            for (qint64 x = 0; x < w; ++x) d[x] = h.palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
-            break;
-        case 4:
-            for (qint64 x = 0; x < w; ++x)
-                d[x] = h.palette[(x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4)];
-            break;
-        case 8:
-            for (qint64 x = 0; x < w; ++x) d[x] = h.palette[s[x]];
-            break;
-        case 16:
-            if (fast16) {
-                for (qint64 x = 0; x < w; ++x) {
-                    const quint32 v = u16(s + 2 * x);
-                    const quint32 r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-                    d[x] = qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
+            case 1:
+                for (qint64 x = 0; x < w; ++x) d[x] = h.palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
+                break;
+            case 4:
+                for (qint64 x = 0; x < w; ++x)
+                    d[x] = h.palette[(x & 1) ? (s[x >> 1] & 0x0F) : (s[x >> 1] >> 4)];
+                break;
+            case 8:
+                for (qint64 x = 0; x < w; ++x) d[x] = h.palette[s[x]];
+                break;
+            case 16:
+                if (fast16) {
+                    for (qint64 x = 0; x < w; ++x) {
+                        const quint32 v = u16(s + 2 * x);
+                        const quint32 r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+                        d[x] = qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
+                    }
+                } else {
+                    for (qint64 x = 0; x < w; ++x) {
+                        const quint32 v = u16(s + 2 * x);
+                        d[x] = qRgb(h.r.value(v), h.g.value(v), h.b.value(v));
+                    }
                 }
-            } else {
-                for (qint64 x = 0; x < w; ++x) {
-                    const quint32 v = u16(s + 2 * x);
-                    d[x] = qRgb(h.r.value(v), h.g.value(v), h.b.value(v));
+                break;
+            case 24:
+                bgr24ToRgb32(s, d, w);
+                break;
+            case 32:
+                if (fast32) {
+                    for (qint64 x = 0; x < w; ++x)
+                        d[x] = 0xFF000000u | (u32(s + 4 * x) & 0xFFFFFFu);
+                } else {
+                    for (qint64 x = 0; x < w; ++x) {
+                        const quint32 v = u32(s + 4 * x);
+                        d[x] = qRgb(h.r.value(v), h.g.value(v), h.b.value(v));
+                    }
                 }
-            }
-            break;
-        case 24:
-            bgr24ToRgb32(s, d, w);
-            break;
-        case 32:
-            if (fast32) {
-                for (qint64 x = 0; x < w; ++x) d[x] = 0xFF000000u | (u32(s + 4 * x) & 0xFFFFFFu);
-            } else {
-                for (qint64 x = 0; x < w; ++x) {
-                    const quint32 v = u32(s + 4 * x);
-                    d[x] = qRgb(h.r.value(v), h.g.value(v), h.b.value(v));
-                }
-            }
-            break;
+                break;
         }
     }
 }
@@ -472,7 +486,8 @@ void decodeRle(const uchar* p, qsizetype n, const Header& h, QImage& img) {
         const uchar count = p[i], value = p[i + 1];
         i += 2;
         if (count > 0) {
-            const int todo = static_cast<int>(std::min<qint64>(count, std::max<qint64>(0, h.width - x)));
+            const int todo =
+                static_cast<int>(std::min<qint64>(count, std::max<qint64>(0, h.width - x)));
             if (four) {
                 for (int k = 0; k < todo; ++k) put((k & 1) ? (value & 0x0F) : (value >> 4));
             } else {
@@ -508,7 +523,7 @@ void decodeRle(const uchar* p, qsizetype n, const Header& h, QImage& img) {
 // A reusable read buffer (per thread, never zero-filled) for the page store's file reads; a
 // buffer of page-picture size is kept for the next read, anything larger is released.
 class ReadBuffer {
-public:
+  public:
     uchar* reserve(qint64 size) {
         if (size > capacity_) {
             data_.reset(new (std::nothrow) uchar[static_cast<std::size_t>(size)]);
@@ -533,7 +548,7 @@ public:
         }
     }
 
-private:
+  private:
     std::unique_ptr<uchar[]> data_;
     qint64 capacity_ = 0;
 };
@@ -545,7 +560,8 @@ ReadBuffer& readBuffer() {
 
 bool readFully(int fd, uchar* dst, qint64 size) {
     while (size > 0) {
-        const ssize_t r = ::read(fd, dst, static_cast<std::size_t>(std::min<qint64>(size, 1 << 30)));
+        const ssize_t r =
+            ::read(fd, dst, static_cast<std::size_t>(std::min<qint64>(size, 1 << 30)));
         if (r < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -559,8 +575,9 @@ bool readFully(int fd, uchar* dst, qint64 size) {
 
 bool preadFully(int fd, uchar* dst, qint64 size, qint64 offset) {
     while (size > 0) {
-        const ssize_t r = ::pread(fd, dst, static_cast<std::size_t>(std::min<qint64>(size, 1 << 30)),
-                                  static_cast<off_t>(offset));
+        const ssize_t r =
+            ::pread(fd, dst, static_cast<std::size_t>(std::min<qint64>(size, 1 << 30)),
+                    static_cast<off_t>(offset));
         if (r < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -591,7 +608,8 @@ bool preadRows(int fd, QImage& img, const Header& h, qint64 offset) {
         for (int i = 0; i < n; ++i) iov[static_cast<std::size_t>(i)] = {rowAt(row + i), rowBytes};
         int first = 0;
         while (first < n) {
-            const ssize_t r = ::preadv(fd, iov.data() + first, n - first, static_cast<off_t>(offset));
+            const ssize_t r =
+                ::preadv(fd, iov.data() + first, n - first, static_cast<off_t>(offset));
             if (r < 0) {
                 if (errno == EINTR) continue;
                 return false;
@@ -616,7 +634,8 @@ bool preadRows(int fd, QImage& img, const Header& h, qint64 offset) {
     const std::size_t used = static_cast<std::size_t>(h.width) * 3;
     if (used < rowBytes)
         for (qint64 y = 0; y < h.height; ++y)
-            for (std::size_t k = used; k < rowBytes; ++k) bits[y * h.rowBytes + static_cast<qint64>(k)] = 0;
+            for (std::size_t k = used; k < rowBytes; ++k)
+                bits[y * h.rowBytes + static_cast<qint64>(k)] = 0;
     return true;
 }
 
@@ -723,8 +742,8 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
     if (allRows && bgr) {
         // 24-bit rows into BGR888 rows of the same length: the file is read straight into the
         // picture, each row into its place, with no copy and no per-pixel work.
-        QImage img = PixelPool::instance().make(static_cast<int>(h.width),
-                                                static_cast<int>(h.height), true);
+        QImage img =
+            PixelPool::instance().make(static_cast<int>(h.width), static_cast<int>(h.height), true);
         if (img.isNull() || img.bytesPerLine() != h.rowBytes) {
             setError(error, "out of memory for bitmap");
             return {};
@@ -769,8 +788,8 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
             return {};
         }
     }
-    QImage img = decodeBmp(data, static_cast<qsizetype>(std::max(needed, headSize)), error,
-                           preferred);
+    QImage img =
+        decodeBmp(data, static_cast<qsizetype>(std::max(needed, headSize)), error, preferred);
     buf.trim();
     return img;
 }
@@ -792,15 +811,15 @@ bool encodeBmpInto(const QImage& image, QByteArray& out) {
     QImage converted;
     const QImage* src = &image;
     switch (image.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_BGR888:
-    case QImage::Format_RGB888:
-        break;
-    default:
-        converted = image.convertToFormat(QImage::Format_RGB32);
-        if (converted.isNull()) return false;
-        src = &converted;
-        break;
+        case QImage::Format_RGB32:
+        case QImage::Format_BGR888:
+        case QImage::Format_RGB888:
+            break;
+        default:
+            converted = image.convertToFormat(QImage::Format_RGB32);
+            if (converted.isNull()) return false;
+            src = &converted;
+            break;
     }
     const qint64 w = src->width(), h = src->height();
     const qint64 rowBytes = (w * 3 + 3) / 4 * 4;

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -53,7 +53,8 @@ void shrinkNearest(const QImage& src, QImage& dst) {
     const int sw = src.width(), sh = src.height(), dw = dst.width(), dh = dst.height();
     // The source pixel under the centre of each destination pixel.
     std::vector<int> xs(static_cast<std::size_t>(dw));
-    for (int x = 0; x < dw; ++x) xs[std::size_t(x)] = int((2 * std::int64_t(x) + 1) * sw / (2 * std::int64_t(dw)));
+    for (int x = 0; x < dw; ++x)
+        xs[std::size_t(x)] = int((2 * std::int64_t(x) + 1) * sw / (2 * std::int64_t(dw)));
     for (int y = 0; y < dh; ++y) {
         const int sy = int((2 * std::int64_t(y) + 1) * sh / (2 * std::int64_t(dh)));
         const auto* s = reinterpret_cast<const std::uint32_t*>(src.constScanLine(sy));
@@ -124,7 +125,8 @@ void reduceRow(const float* acc, std::uint32_t* out, const std::vector<Span>& sp
         std::uint8_t px[4];
         for (int c = 0; c < 4; ++c) {
             float sum = 0.0f;
-            for (int k = 0; k < s.count; ++k) sum += acc[4 * (s.start + k) + c] * weights[s.weights + k];
+            for (int k = 0; k < s.count; ++k)
+                sum += acc[4 * (s.start + k) + c] * weights[s.weights + k];
             const float r = std::nearbyint(sum);
             px[c] = std::uint8_t(r < 0.0f ? 0.0f : (r > 255.0f ? 255.0f : r));
         }
@@ -143,7 +145,8 @@ void shrinkSmooth(const QImage& src, QImage& dst) {
     std::vector<float> acc(static_cast<std::size_t>(sw) * 4);
     for (int y = 0; y < dh; ++y) {
         const Span& s = ySpans[std::size_t(y)];
-        accumulateRow<true>(acc.data(), src.constScanLine(s.start), sw, yWeights[std::size_t(s.weights)]);
+        accumulateRow<true>(acc.data(), src.constScanLine(s.start), sw,
+                            yWeights[std::size_t(s.weights)]);
         for (int k = 1; k < s.count; ++k)
             accumulateRow<false>(acc.data(), src.constScanLine(s.start + k), sw,
                                  yWeights[std::size_t(s.weights + k)]);

@@ -19,11 +19,11 @@ struct Tiff {
                          : std::uint16_t(p[off] | (p[off + 1] << 8));
     }
     std::uint32_t u32(std::size_t off) const {
-        return bigEndian ? (std::uint32_t(p[off]) << 24) | (std::uint32_t(p[off + 1]) << 16) |
-                               (std::uint32_t(p[off + 2]) << 8) | std::uint32_t(p[off + 3])
-                         : std::uint32_t(p[off]) | (std::uint32_t(p[off + 1]) << 8) |
-                               (std::uint32_t(p[off + 2]) << 16) |
-                               (std::uint32_t(p[off + 3]) << 24);
+        return bigEndian
+                   ? (std::uint32_t(p[off]) << 24) | (std::uint32_t(p[off + 1]) << 16) |
+                         (std::uint32_t(p[off + 2]) << 8) | std::uint32_t(p[off + 3])
+                   : std::uint32_t(p[off]) | (std::uint32_t(p[off + 1]) << 8) |
+                         (std::uint32_t(p[off + 2]) << 16) | (std::uint32_t(p[off + 3]) << 24);
     }
 };
 
@@ -95,13 +95,41 @@ QImage applyExifOrientation(const QImage& image, int orientation) {
     const std::ptrdiff_t bottom = std::ptrdiff_t(h - 1) * stride;
     std::ptrdiff_t origin = 0, stepX = 1, stepY = stride;
     switch (orientation) {
-        case 2: origin = right; stepX = -1; stepY = stride; break;              // mirrored
-        case 3: origin = bottom + right; stepX = -1; stepY = -stride; break;    // 180
-        case 4: origin = bottom; stepX = 1; stepY = -stride; break;             // flipped
-        case 5: origin = 0; stepX = stride; stepY = 1; break;                   // transposed
-        case 6: origin = bottom; stepX = -stride; stepY = 1; break;             // 90 cw
-        case 7: origin = bottom + right; stepX = -stride; stepY = -1; break;    // transverse
-        case 8: origin = right; stepX = stride; stepY = -1; break;              // 90 ccw
+        case 2:
+            origin = right;
+            stepX = -1;
+            stepY = stride;
+            break;  // mirrored
+        case 3:
+            origin = bottom + right;
+            stepX = -1;
+            stepY = -stride;
+            break;  // 180
+        case 4:
+            origin = bottom;
+            stepX = 1;
+            stepY = -stride;
+            break;  // flipped
+        case 5:
+            origin = 0;
+            stepX = stride;
+            stepY = 1;
+            break;  // transposed
+        case 6:
+            origin = bottom;
+            stepX = -stride;
+            stepY = 1;
+            break;  // 90 cw
+        case 7:
+            origin = bottom + right;
+            stepX = -stride;
+            stepY = -1;
+            break;  // transverse
+        case 8:
+            origin = right;
+            stepX = stride;
+            stepY = -1;
+            break;  // 90 ccw
     }
     const auto* s = reinterpret_cast<const std::uint32_t*>(src.constBits());
     uchar* const dbits = dst.bits();

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
-
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -165,8 +164,8 @@ bool readPixelsPhase(Decoder* d, unsigned char* bits, qsizetype bpl) {
         }
     } else {
         const unsigned width = ci->output_width;
-        JSAMPARRAY buf = (*ci->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(ci),
-                                                  JPOOL_IMAGE, width * 4, 1);
+        JSAMPARRAY buf =
+            (*ci->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(ci), JPOOL_IMAGE, width * 4, 1);
         const bool inverted = d->invertedCmyk;
         while (ci->output_scanline < height) {
             const unsigned y = ci->output_scanline;
@@ -181,8 +180,7 @@ bool readPixelsPhase(Decoder* d, unsigned char* bits, qsizetype bpl) {
                     yy = 255 - yy;
                     k = 255 - k;
                 }
-                out[x] = 0xFF000000u | (mul255(c, k) << 16) | (mul255(m, k) << 8) |
-                         mul255(yy, k);
+                out[x] = 0xFF000000u | (mul255(c, k) << 16) | (mul255(m, k) << 8) | mul255(yy, k);
             }
         }
     }
@@ -307,7 +305,8 @@ bool readJpegFile(const QString& path, QByteArray* data, QString* error) {
     }
     const qint64 size = file.size();
     if (size <= 0 || size > kMaxJpegFileBytes) {
-        setError(error, size <= 0 ? QStringLiteral("Empty file") : QStringLiteral("File too large"));
+        setError(error,
+                 size <= 0 ? QStringLiteral("Empty file") : QStringLiteral("File too large"));
         return false;
     }
     QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
@@ -350,8 +349,8 @@ QByteArray encodeJpeg(const QImage& image, int quality, QString* error) {
     std::memset(&e, 0, sizeof e);
     initErrorMgr(&e.err);
     e.ci.err = &e.err.pub;
-    const bool ok = encodePhase(&e, src.constBits(), src.bytesPerLine(), src.width(),
-                                src.height(), gray, qBound(1, quality, 100));
+    const bool ok = encodePhase(&e, src.constBits(), src.bytesPerLine(), src.width(), src.height(),
+                                gray, qBound(1, quality, 100));
     jpeg_destroy_compress(&e.ci);
     QByteArray result;
     if (ok) result = QByteArray(reinterpret_cast<const char*>(e.out), qsizetype(e.outSize));

@@ -66,7 +66,6 @@ bool readJpegFile(const QString& path, QByteArray* data, QString* error = nullpt
 // grayscale; every other format is written as YCbCr from its RGB32 form. Empty on failure.
 QByteArray encodeJpeg(const QImage& image, int quality = 90, QString* error = nullptr);
 // encodeJpeg, then writes the file atomically (a failure leaves no half-written file).
-bool saveJpeg(const QString& path, const QImage& image, int quality = 90,
-              QString* error = nullptr);
+bool saveJpeg(const QString& path, const QImage& image, int quality = 90, QString* error = nullptr);
 
 }  // namespace tav

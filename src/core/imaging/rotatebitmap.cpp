@@ -23,18 +23,25 @@ enum class Layout { Bits1Msb, Bits1Lsb, Bytes1, Bytes2, Bytes3, Bytes4 };
 
 Layout layoutOf(QImage::Format f) {
     switch (f) {
-        case QImage::Format_Mono: return Layout::Bits1Msb;
-        case QImage::Format_MonoLSB: return Layout::Bits1Lsb;
+        case QImage::Format_Mono:
+            return Layout::Bits1Msb;
+        case QImage::Format_MonoLSB:
+            return Layout::Bits1Lsb;
         case QImage::Format_Indexed8:
-        case QImage::Format_Grayscale8: return Layout::Bytes1;
+        case QImage::Format_Grayscale8:
+            return Layout::Bytes1;
         case QImage::Format_RGB555:
-        case QImage::Format_RGB16: return Layout::Bytes2;
+        case QImage::Format_RGB16:
+            return Layout::Bytes2;
         case QImage::Format_RGB888:
-        case QImage::Format_BGR888: return Layout::Bytes3;
+        case QImage::Format_BGR888:
+            return Layout::Bytes3;
         case QImage::Format_RGB32:
         case QImage::Format_ARGB32:
-        case QImage::Format_ARGB32_Premultiplied: return Layout::Bytes4;
-        default: throw ERotateError("Illegal Bitmap");
+        case QImage::Format_ARGB32_Premultiplied:
+            return Layout::Bytes4;
+        default:
+            throw ERotateError("Illegal Bitmap");
     }
 }
 
@@ -42,7 +49,8 @@ Layout layoutOf(QImage::Format f) {
 std::uint32_t fillValue(const QImage& src) {
     switch (src.format()) {
         case QImage::Format_Mono:
-        case QImage::Format_MonoLSB: return 1;
+        case QImage::Format_MonoLSB:
+            return 1;
         case QImage::Format_Indexed8: {
             const QList<QRgb> table = src.colorTable();
             std::uint32_t best = 0;
@@ -57,29 +65,38 @@ std::uint32_t fillValue(const QImage& src) {
             }
             return best;
         }
-        case QImage::Format_Grayscale8: return 255;
+        case QImage::Format_Grayscale8:
+            return 255;
         case QImage::Format_RGB555:
-        case QImage::Format_RGB16: return 0xFFFF;
+        case QImage::Format_RGB16:
+            return 0xFFFF;
         case QImage::Format_RGB888:
-        case QImage::Format_BGR888: return 0xFFFFFF;
-        case QImage::Format_ARGB32_Premultiplied: return 0;
-        default: return 0x00FFFFFF;
+        case QImage::Format_BGR888:
+            return 0xFFFFFF;
+        case QImage::Format_ARGB32_Premultiplied:
+            return 0;
+        default:
+            return 0x00FFFFFF;
     }
 }
 
 // The Round rule (to nearest, halves to even) on values that may exceed the int range.
-std::int64_t roundWide(double v) { return static_cast<std::int64_t>(std::nearbyint(v)); }
+std::int64_t roundWide(double v) {
+    return static_cast<std::int64_t>(std::nearbyint(v));
+}
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
 }
-std::int64_t ceilDiv(std::int64_t a, std::int64_t b) { return -floorDiv(-a, b); }
+std::int64_t ceilDiv(std::int64_t a, std::int64_t b) {
+    return -floorDiv(-a, b);
+}
 
 // Columns c in [lo, hi] for which low <= a + c d <= high.
-void clipRun(std::int64_t a, std::int64_t d, std::int64_t low, std::int64_t high,
-             std::int64_t& lo, std::int64_t& hi) {
+void clipRun(std::int64_t a, std::int64_t d, std::int64_t low, std::int64_t high, std::int64_t& lo,
+             std::int64_t& hi) {
     if (d == 0) {
         if (a < low || a > high) hi = lo - 1;
         return;
@@ -94,7 +111,7 @@ void clipRun(std::int64_t a, std::int64_t d, std::int64_t low, std::int64_t high
 }
 
 struct Walk {
-    std::int64_t x0, y0;  // position of result pixel (0, 0), times 1024
+    std::int64_t x0, y0;      // position of result pixel (0, 0), times 1024
     std::int64_t rowX, rowY;  // step per result row
     std::int64_t colX, colY;  // step per result column
     int srcW, srcH, dstW, dstH;
@@ -119,7 +136,9 @@ Run runOf(const Walk& w, int r) {
 
 // Source column / row of a walk position known to be inside: (v + 512) div 1024 rounds half
 // away from zero for v >= 0, and gives 0 for -511..-1 just as (v - 512) div 1024 does.
-inline std::int64_t cell(std::int64_t v) { return (v + 512) >> 10; }
+inline std::int64_t cell(std::int64_t v) {
+    return (v + 512) >> 10;
+}
 
 template <int kBytes>
 void rotateBytes(const Walk& w, const std::vector<const uchar*>& src,
@@ -206,8 +225,8 @@ void rotateBytes(const Walk& w, const std::vector<const uchar*>& src,
 }
 
 template <bool kMsbFirst>
-void rotateBits(const Walk& w, const std::vector<const uchar*>& src,
-                const std::vector<uchar*>& dst, qsizetype dstBytesPerRow) {
+void rotateBits(const Walk& w, const std::vector<const uchar*>& src, const std::vector<uchar*>& dst,
+                qsizetype dstBytesPerRow) {
     auto mask = [](std::int64_t c) {
         return kMsbFirst ? uchar(0x80u >> (c & 7)) : uchar(1u << (c & 7));
     };
@@ -291,12 +310,24 @@ QImage RotateBitmap(const QImage& source, int angle, bool mirror, bool grow) {
 
     const std::uint32_t fill = fillValue(source);
     switch (layout) {
-        case Layout::Bits1Msb: rotateBits<true>(w, srcRows, dstRows, result.bytesPerLine()); break;
-        case Layout::Bits1Lsb: rotateBits<false>(w, srcRows, dstRows, result.bytesPerLine()); break;
-        case Layout::Bytes1: rotateBytes<1>(w, srcRows, dstRows, fill); break;
-        case Layout::Bytes2: rotateBytes<2>(w, srcRows, dstRows, fill); break;
-        case Layout::Bytes3: rotateBytes<3>(w, srcRows, dstRows, fill); break;
-        case Layout::Bytes4: rotateBytes<4>(w, srcRows, dstRows, fill); break;
+        case Layout::Bits1Msb:
+            rotateBits<true>(w, srcRows, dstRows, result.bytesPerLine());
+            break;
+        case Layout::Bits1Lsb:
+            rotateBits<false>(w, srcRows, dstRows, result.bytesPerLine());
+            break;
+        case Layout::Bytes1:
+            rotateBytes<1>(w, srcRows, dstRows, fill);
+            break;
+        case Layout::Bytes2:
+            rotateBytes<2>(w, srcRows, dstRows, fill);
+            break;
+        case Layout::Bytes3:
+            rotateBytes<3>(w, srcRows, dstRows, fill);
+            break;
+        case Layout::Bytes4:
+            rotateBytes<4>(w, srcRows, dstRows, fill);
+            break;
     }
     return result;
 }

@@ -12,7 +12,7 @@ namespace tav {
 // Raised by RotateBitmap: "Bitmap Size Error" for an empty source, "Illegal Bitmap" for a
 // pixel format it does not handle, "Out of memory" when the result cannot be allocated.
 class ERotateError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -20,8 +20,8 @@ const QString kPicL = QStringLiteral("ピクノート L");
 
 // Book types with a frame and guide routine, in the order the frame dispatch compares them.
 bool isKnownType(const QString& name) {
-    for (const QString* n : {&kGrand, &kPetit, &kExtra, &kExtraGrand, &kBasic, &kPicS, &kPicM,
-                             &kPicL})
+    for (const QString* n :
+         {&kGrand, &kPetit, &kExtra, &kExtraGrand, &kBasic, &kPicS, &kPicM, &kPicL})
         if (name == *n) return true;
     return false;
 }

@@ -49,31 +49,49 @@ void PageRenderer::BeginTargetPainter(QPainter& p, int target) {
     p.setRenderHint(QPainter::TextAntialiasing, true);
 }
 
-double PageRenderer::amp() const { return f.amp(); }
+double PageRenderer::amp() const {
+    return f.amp();
+}
 
-int PageRenderer::cPosX() const { return f.cPosX(); }
-int PageRenderer::cPosY() const { return f.cPosY(); }
+int PageRenderer::cPosX() const {
+    return f.cPosX();
+}
+int PageRenderer::cPosY() const {
+    return f.cPosY();
+}
 
 double PageRenderer::ScaleX(int target) const {
     switch (target) {
-        case dtScreen: return amp();
-        case dtPreview: return f.pageWidth > 0 ? double(PreBm.width()) / f.pageWidth : 0.0;
-        case dtPrintBitmap: return printScaleX;
-        default: return navScale;
+        case dtScreen:
+            return amp();
+        case dtPreview:
+            return f.pageWidth > 0 ? double(PreBm.width()) / f.pageWidth : 0.0;
+        case dtPrintBitmap:
+            return printScaleX;
+        default:
+            return navScale;
     }
 }
 
 double PageRenderer::ScaleY(int target) const {
     switch (target) {
-        case dtScreen: return amp();
-        case dtPreview: return f.pageHeight > 0 ? double(PreBm.height()) / f.pageHeight : 0.0;
-        case dtPrintBitmap: return printScaleY;
-        default: return navScale;
+        case dtScreen:
+            return amp();
+        case dtPreview:
+            return f.pageHeight > 0 ? double(PreBm.height()) / f.pageHeight : 0.0;
+        case dtPrintBitmap:
+            return printScaleY;
+        default:
+            return navScale;
     }
 }
 
-int PageRenderer::ToPxX(int target, double units) const { return Round(ScaleX(target) * units); }
-int PageRenderer::ToPxY(int target, double units) const { return Round(ScaleY(target) * units); }
+int PageRenderer::ToPxX(int target, double units) const {
+    return Round(ScaleX(target) * units);
+}
+int PageRenderer::ToPxY(int target, double units) const {
+    return Round(ScaleY(target) * units);
+}
 
 int PageRenderer::PageWidthPx(int target) const {
     if (target == dtScreen) return Round(f.pageWidth * amp());
@@ -195,11 +213,15 @@ void PageRenderer::LineGdi(QPainter& p, int x1, int y1, int x2, int y2, const QC
     if (!dotted && (x1 == x2 || y1 == y2)) {
         // Axis-parallel solid line: one fill of the covered span, end pixel excluded.
         if (y1 == y2) {
-            if (x2 > x1) p.fillRect(QRect(x1, y1, x2 - x1, 1), c);
-            else p.fillRect(QRect(x2 + 1, y1, x1 - x2, 1), c);
+            if (x2 > x1)
+                p.fillRect(QRect(x1, y1, x2 - x1, 1), c);
+            else
+                p.fillRect(QRect(x2 + 1, y1, x1 - x2, 1), c);
         } else {
-            if (y2 > y1) p.fillRect(QRect(x1, y1, 1, y2 - y1), c);
-            else p.fillRect(QRect(x1, y2 + 1, 1, y1 - y2), c);
+            if (y2 > y1)
+                p.fillRect(QRect(x1, y1, 1, y2 - y1), c);
+            else
+                p.fillRect(QRect(x1, y2 + 1, 1, y1 - y2), c);
         }
         return;
     }
@@ -212,8 +234,14 @@ void PageRenderer::LineGdi(QPainter& p, int x1, int y1, int x2, int y2, const QC
         if (!dotted || (n % 6) < 3) p.fillRect(QRect(x, y, 1, 1), c);
         ++n;
         const int e2 = 2 * err;
-        if (e2 >= dy) { err += dy; x += stepX; }
-        if (e2 <= dx) { err += dx; y += stepY; }
+        if (e2 >= dy) {
+            err += dy;
+            x += stepX;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += stepY;
+        }
     }
 }
 

@@ -61,9 +61,9 @@ inline QRgb rgbFromRef(std::uint32_t ref) {
 }
 
 // Colours of the page frames (COLORREF).
-constexpr std::uint32_t kColorCream = 0x00F0FBFF;     // thumbnail surroundings, missing halves
-constexpr std::uint32_t kColorSkyBlue = 0x00F0CAA6;   // fold line and cover lines
-constexpr std::uint32_t kColorGuide = 0x00EDEDED;     // guide grid
+constexpr std::uint32_t kColorCream = 0x00F0FBFF;    // thumbnail surroundings, missing halves
+constexpr std::uint32_t kColorSkyBlue = 0x00F0CAA6;  // fold line and cover lines
+constexpr std::uint32_t kColorGuide = 0x00EDEDED;    // guide grid
 constexpr std::uint32_t kColorBlack = 0x00000000;
 constexpr std::uint32_t kColorRingGrey = 0x00808080;  // "Petit" rings
 
@@ -74,7 +74,7 @@ using SelBoxUnits = SelBox;
 using OverlayState = DragState;
 
 class PageRenderer {
-public:
+  public:
     // The renderer draws the model's current page; it keeps a reference, so f outlives it.
     // Creates the back buffer at f.canvasWidth x f.canvasHeight.
     explicit PageRenderer(TForm2& f);
@@ -95,13 +95,13 @@ public:
     // dtPrintBitmap, freed after the page). Any QPainter-paintable format; RGB32 preferred.
     QImage printBitmap;
 
-    int originX = 0, originY = 0;              // pixels: page origin on the target being drawn
-    int targetWidth = 0, targetHeight = 0;     // pixels: thumbnail / preview image size
+    int originX = 0, originY = 0;                   // pixels: page origin on the target being drawn
+    int targetWidth = 0, targetHeight = 0;          // pixels: thumbnail / preview image size
     int targetPageWidth = 0, targetPageHeight = 0;  // units: page size in force for that target
-    double navScale = 1.0;                     // pixels per unit of the navigator thumbnails
-    double printScaleX = 1.0, printScaleY = 1.0;  // pixels per unit of the print page bitmap
-    QSize paperPx;                             // printer sheet in device pixels (dtPrintBitmap)
-    bool guidesHidden = false;                 // screen guide grid hidden (double-click toggles)
+    double navScale = 1.0;                          // pixels per unit of the navigator thumbnails
+    double printScaleX = 1.0, printScaleY = 1.0;    // pixels per unit of the print page bitmap
+    QSize paperPx;              // printer sheet in device pixels (dtPrintBitmap)
+    bool guidesHidden = false;  // screen guide grid hidden (double-click toggles)
 
     // Mouse and drag state read by the item drawing and the selection overlay (the model's).
     OverlayState& overlay = f.drag;
@@ -218,7 +218,7 @@ public:
     static void FrameRectGdi(QPainter& p, int x1, int y1, int x2, int y2, const QColor& c,
                              bool dotted = false);
 
-private:
+  private:
     // Frame and guide routines per book type (frames.cpp).
     struct FrameGeom;
     FrameGeom geom(int target) const;

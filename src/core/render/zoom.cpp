@@ -13,13 +13,20 @@ void zoomStep(PageRenderer& r, bool in) {
         r.overlay.rearmScaleAnchor = true;
         if (r.selectScaleTool) r.selectScaleTool();
     }
-    if (in) f.ampL(); else f.ampS();
+    if (in)
+        f.ampL();
+    else
+        f.ampS();
     if (f.toolMode != kToolScroll && r.backToSelectTool) r.backToSelectTool();
     r.MPaint(dtScreen);
 }
 }  // namespace
 
-void PageRenderer::ToolButton11Click() { zoomStep(*this, true); }
-void PageRenderer::ToolButton12Click() { zoomStep(*this, false); }
+void PageRenderer::ToolButton11Click() {
+    zoomStep(*this, true);
+}
+void PageRenderer::ToolButton12Click() {
+    zoomStep(*this, false);
+}
 
 }  // namespace tav

@@ -34,14 +34,22 @@ Converters& converters() {
 
 char32_t normalizeCodePoint(char32_t c) {
     switch (c) {
-    case 0x301C: return 0xFF5E;  // WAVE DASH -> FULLWIDTH TILDE
-    case 0x2212: return 0xFF0D;  // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS
-    case 0x2016: return 0x2225;  // DOUBLE VERTICAL LINE -> PARALLEL TO
-    case 0x00A2: return 0xFFE0;  // CENT SIGN
-    case 0x00A3: return 0xFFE1;  // POUND SIGN
-    case 0x00AC: return 0xFFE2;  // NOT SIGN
-    case 0x2014: return 0x2015;  // EM DASH -> HORIZONTAL BAR
-    default: return c;
+        case 0x301C:
+            return 0xFF5E;  // WAVE DASH -> FULLWIDTH TILDE
+        case 0x2212:
+            return 0xFF0D;  // MINUS SIGN -> FULLWIDTH HYPHEN-MINUS
+        case 0x2016:
+            return 0x2225;  // DOUBLE VERTICAL LINE -> PARALLEL TO
+        case 0x00A2:
+            return 0xFFE0;  // CENT SIGN
+        case 0x00A3:
+            return 0xFFE1;  // POUND SIGN
+        case 0x00AC:
+            return 0xFFE2;  // NOT SIGN
+        case 0x2014:
+            return 0x2015;  // EM DASH -> HORIZONTAL BAR
+        default:
+            return c;
     }
 }
 
@@ -75,8 +83,8 @@ qsizetype encodeCodePoints(const std::vector<char32_t>& cps, QByteArray& out) {
         if (r != static_cast<std::size_t>(-1)) break;
         if (errno == EILSEQ && inLeft >= sizeof(char32_t) && outLeft >= 1) {
             if (firstBad < 0)
-                firstBad = static_cast<qsizetype>(
-                    (in - reinterpret_cast<const char*>(cps.data())) / sizeof(char32_t));
+                firstBad = static_cast<qsizetype>((in - reinterpret_cast<const char*>(cps.data())) /
+                                                  sizeof(char32_t));
             *o++ = '?';
             --outLeft;
             in += sizeof(char32_t);
@@ -139,7 +147,9 @@ bool cp932CanEncode(const QString& text, QChar* firstBad) {
         qsizetype unit = 0;
         for (qsizetype i = 0; i < bad && unit < text.size(); ++i)
             unit += (text.at(unit).isHighSurrogate() && unit + 1 < text.size() &&
-                     text.at(unit + 1).isLowSurrogate()) ? 2 : 1;
+                     text.at(unit + 1).isLowSurrogate())
+                        ? 2
+                        : 1;
         *firstBad = unit < text.size() ? text.at(unit) : QChar(0xFFFD);
     }
     return false;
@@ -184,6 +194,8 @@ QString fromCp932(const char* data, qsizetype size) {
     return out;
 }
 
-QString fromCp932(const QByteArray& bytes) { return fromCp932(bytes.constData(), bytes.size()); }
+QString fromCp932(const QByteArray& bytes) {
+    return fromCp932(bytes.constData(), bytes.size());
+}
 
 }  // namespace tav

@@ -10,14 +10,15 @@
 // The document is outside input: every length and count is checked against what remains of
 // the file before it is used, names must be plain file names, and content is streamed in
 // bounded chunks (in-kernel where possible), so memory never depends on what the file claims.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "book/booktype.h"
 #include "document/form2.h"
@@ -62,7 +63,8 @@ bool insideFolder(const QString& path, const QString& folder) {
     if (real.isEmpty()) return false;
     const QString realDir = QFileInfo(fi.absolutePath()).canonicalFilePath();
     const QString realFile = fi.canonicalFilePath();
-    return (!realDir.isEmpty() && (realDir + QLatin1Char('/')).startsWith(real + QLatin1Char('/'))) ||
+    return (!realDir.isEmpty() &&
+            (realDir + QLatin1Char('/')).startsWith(real + QLatin1Char('/'))) ||
            (!realFile.isEmpty() && realFile.startsWith(real + QLatin1Char('/')));
 }
 
@@ -81,7 +83,7 @@ int countFiles(const QString& folder, std::initializer_list<const char*> suffixe
 // ---- writer -------------------------------------------------------------------------------
 
 class DocWriter {
-public:
+  public:
     explicit DocWriter(int fd) : fd_(fd) {}
 
     void i32(std::int32_t v) {
@@ -127,7 +129,7 @@ public:
 
     bool ok() const { return ok_; }
 
-private:
+  private:
     int fd_;
     QByteArray pending_;
     std::vector<char> buffer_;
@@ -137,7 +139,7 @@ private:
 // ---- reader -------------------------------------------------------------------------------
 
 class DocReader {
-public:
+  public:
     DocReader(int fd, std::int64_t size) : fd_(fd), size_(size) {}
 
     std::int64_t remaining() const { return size_ - pos_; }
@@ -193,7 +195,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool fill() {
         const std::int64_t len = std::min<std::int64_t>(kWindow, remaining());
         if (len <= 0) return false;
@@ -285,7 +287,8 @@ QByteArray typeCodeBytes(const QString& code) {
 // returns false when it cannot be written.
 bool TForm2::saveData() {
     const QString path = workFolder + QLatin1Char('/') + QLatin1String(kMarkerFileName);
-    raw::Fd fd(::open(raw::native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    raw::Fd fd(
+        ::open(raw::native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     const char one = 1;
     bool ok = fd.valid() && raw::writeAll(fd.get(), &one, 1);
     if (!fd.close()) ok = false;
@@ -297,7 +300,8 @@ bool TForm2::saveData() {
 // its folder entry are flushed to disk before 0 is returned, so a backup deleted afterwards is
 // never the only copy. -1 on any failure (the file may then be incomplete).
 int TForm2::writeDocument(const QString& path) {
-    raw::Fd fd(::open(raw::native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    raw::Fd fd(
+        ::open(raw::native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!fd.valid()) return -1;
     DocWriter w(fd.get());
     const QString sep = QStringLiteral("/");
@@ -338,7 +342,7 @@ int TForm2::writeDocument(const QString& path) {
         const int n = std::max(Round(countFiles(folder, {".jpg", ".bmp"}) / 2.0), gaCount());
         w.i32(n);
         auto pick = [&](const QString& first, const QString& second) {
-            return QFileInfo::exists(folder + sep + first) ? first
+            return QFileInfo::exists(folder + sep + first)    ? first
                    : QFileInfo::exists(folder + sep + second) ? second
                                                               : second;
         };
@@ -362,9 +366,8 @@ int TForm2::writeDocument(const QString& path) {
         QDir d(folder);
         if (d.exists()) {
             // Only names that an entry can carry: a cache file with any other name is left out.
-            for (const QString& n : d.entryList(QDir::Files | QDir::Hidden | QDir::System |
-                                                    QDir::NoDotAndDotDot,
-                                                QDir::Name))
+            for (const QString& n : d.entryList(
+                     QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
                 if (isPlainEntryName(n) && encodeEntryName(n)) names << n;
         }
         w.i32(static_cast<std::int32_t>(names.size()));
@@ -550,8 +553,7 @@ bool TForm2::openDocument(const QString& requested) {
     fb.hourglass(true);
     bool result = false;
     QString path = requested;
-    if (path.isEmpty() &&
-        !fb.fileDialog(false, kDocFilter, QString(), documentPath, path))
+    if (path.isEmpty() && !fb.fileDialog(false, kDocFilter, QString(), documentPath, path))
         path.clear();
     if (!path.isEmpty()) {
         const QFileInfo fi(path);

@@ -34,8 +34,12 @@ void PageImageCache::THdelImage(int n) {
     ++generation_;
 }
 
-int PageImageCache::imageCount() const { return filledCount(pics_); }
-int PageImageCache::THimageCount() const { return filledCount(thumbs_); }
+int PageImageCache::imageCount() const {
+    return filledCount(pics_);
+}
+int PageImageCache::THimageCount() const {
+    return filledCount(thumbs_);
+}
 
 const QImage& PageImageCache::imageDrawing(int n, bool thumb) const {
     if (thumb) return (n >= 1 && n <= kCacheSlots) ? thumbs_[n - 1] : thumbs_[0];
@@ -113,6 +117,8 @@ qint64 BitmapFileLedger::keyOf(const QString& path, FileStamp* stamp) const {
     return it->key;
 }
 
-QStringList BitmapFileLedger::pathsWith(qint64 key) const { return byKey_.values(key); }
+QStringList BitmapFileLedger::pathsWith(qint64 key) const {
+    return byKey_.values(key);
+}
 
 }  // namespace tav

@@ -31,7 +31,7 @@ struct FileStamp {
 // written into (its name is removed and the file made anew), so linked names never alias a
 // file that changes later.
 class BitmapFileLedger {
-public:
+  public:
     void note(const QString& path, qint64 key, const FileStamp& stamp);
     void forget(const QString& path);
     // Forgets every file in folder and below it (folder without trailing separator).
@@ -43,7 +43,7 @@ public:
     QStringList pathsWith(qint64 key) const;
     int size() const { return static_cast<int>(byPath_.size()); }
 
-private:
+  private:
     struct Entry {
         qint64 key = 0;
         FileStamp stamp;
@@ -53,7 +53,7 @@ private:
 };
 
 class PageImageCache {
-public:
+  public:
     // Copy into the first empty picture slot (imageCount() + 1); nothing when all are filled.
     void addImage(const QImage& picture);
     void THaddImage(const QImage& thumbnail);
@@ -87,7 +87,7 @@ public:
     BitmapFileLedger& files() { return files_; }
     const BitmapFileLedger& files() const { return files_; }
 
-private:
+  private:
     std::array<QImage, kCacheSlots> pics_;
     std::array<QImage, kCacheSlots> thumbs_;
     quint64 generation_ = 0;

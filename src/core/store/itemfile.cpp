@@ -1,17 +1,15 @@
 // Item file "tav.dat": writer and reader of the page's item records.
 #include "store/itemfile.h"
 
-#include "store/rawfile.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "store/cp932.h"
+#include "store/rawfile.h"
 
 namespace tav {
 
@@ -156,8 +154,8 @@ int ItemFileReader::readItem(TItemStatus& r) {
     r.selected = (v & 1) != 0;
     r.isBitmap = (v & 2) != 0;
     r.reserved = (v & 4) != 0;
-    qint32* ints[] = {&r.angle, &r.centerX, &r.centerY, &r.width, &r.height, &r.screenX,
-                      &r.screenY};
+    qint32* ints[] = {&r.angle,  &r.centerX, &r.centerY, &r.width,
+                      &r.height, &r.screenX, &r.screenY};
     for (qint32* field : ints) {
         if (!readInt(v)) return -1;
         *field = v;

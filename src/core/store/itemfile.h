@@ -18,7 +18,7 @@
 
 namespace tav {
 
-constexpr qsizetype kItemRecordFixedBytes = 82;        // record size without string bytes
+constexpr qsizetype kItemRecordFixedBytes = 82;  // record size without string bytes
 constexpr qsizetype kLegacyItemRecordFixedBytes = 78;
 
 // Encodes slots 1..n of items in the current layout (n must lie in 0..items.size()-1).
@@ -32,7 +32,7 @@ int writeItemFile(const QString& path, const std::vector<TItemStatus>& items, in
 // Reads an item file record by record. The file is outside input: counts and string lengths
 // are checked against the bytes that remain, so no read or allocation goes beyond the file.
 class ItemFileReader {
-public:
+  public:
     explicit ItemFileReader(bool legacyLayout = false) : legacy_(legacyLayout) {}
     ~ItemFileReader() { closeItemFile(); }
     ItemFileReader(const ItemFileReader&) = delete;
@@ -61,7 +61,7 @@ public:
         return legacy_ ? kLegacyItemRecordFixedBytes : kItemRecordFixedBytes;
     }
 
-private:
+  private:
     bool readInt(qint32& v);
     bool readString(QString& s);
     qsizetype remaining() const { return data_.size() - pos_; }

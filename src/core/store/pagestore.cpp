@@ -124,8 +124,8 @@ QImage::Format decodedFormat(bool thumb) {
 // decoding that file would give the same pixels back in a format its slot kind may hold:
 // RGB32 for thumbnails; BGR888 (what a load gives) or RGB32 (as added) for pictures.
 bool sameAsDecoded(const QImage& img, bool thumb) {
-    const bool format = img.format() == decodedFormat(thumb) ||
-                        (!thumb && img.format() == QImage::Format_RGB32);
+    const bool format =
+        img.format() == decodedFormat(thumb) || (!thumb && img.format() == QImage::Format_RGB32);
     return format && img.devicePixelRatio() == 1.0 && !img.colorSpace().isValid();
 }
 
@@ -187,15 +187,15 @@ void deleteContents(int dirfd, int depth) {
         const std::string name = e->d_name;
         if (name == "." || name == "..") continue;
         struct stat st {};
-        const bool folder = ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                            S_ISDIR(st.st_mode);
+        const bool folder =
+            ::fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         entries.push_back({name, folder});
     }
     ::closedir(dir);
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if (it->folder) {
-            const int sub = ::openat(dirfd, it->name.c_str(),
-                                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int sub =
+                ::openat(dirfd, it->name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (sub >= 0) {
                 deleteContents(sub, depth + 1);
                 ::close(sub);
@@ -222,7 +222,8 @@ bool safeSubFolder(const QString& sub, QStringList& parts) {
 }  // namespace
 
 QString TForm2::pageFolderPath(int kind) const {
-    QString parent = kind == -1 ? workFolder : workFolder + QLatin1Char('/') + QLatin1String(kUndoFolder);
+    QString parent =
+        kind == -1 ? workFolder : workFolder + QLatin1Char('/') + QLatin1String(kUndoFolder);
     return parent + QLatin1Char('/') + QString::number(currentPage);
 }
 
@@ -281,7 +282,8 @@ bool TForm2::PbfLoad(int kind) {
         if (reader.openItemFile(itemFile) == 0 && reader.itemCount() >= 1) {
             const int limit = reader.recordLimit();
             for (int i = 1; i <= limit; ++i) {
-                fb.setBusyText(kBusyText + ((i % 2 == 1) ? QStringLiteral(". ") : QStringLiteral("  ")));
+                fb.setBusyText(kBusyText +
+                               ((i % 2 == 1) ? QStringLiteral(". ") : QStringLiteral("  ")));
                 fb.busyOn();
                 busyShown = true;
                 addItem();
@@ -422,7 +424,11 @@ bool TForm2::loadPageIndex(int page) {
     return PbfLoad(-1);
 }
 
-int TForm2::cacheWidth(int n) const { return cache.imageDrawing(n, false).width(); }
-int TForm2::cacheHeight(int n) const { return cache.imageDrawing(n, false).height(); }
+int TForm2::cacheWidth(int n) const {
+    return cache.imageDrawing(n, false).width();
+}
+int TForm2::cacheHeight(int n) const {
+    return cache.imageDrawing(n, false).height();
+}
 
 }  // namespace tav

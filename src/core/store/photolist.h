@@ -7,9 +7,9 @@
 namespace tav {
 
 struct TThumbnailInfo {
-    QString caption;        // "写真" for a JPEG photo, "画像" for a bitmap image
+    QString caption;  // "写真" for a JPEG photo, "画像" for a bitmap image
     bool isBitmap = false;
-    int width = 0;          // pixel size of the picture as decoded when it was added
+    int width = 0;  // pixel size of the picture as decoded when it was added
     int height = 0;
 };
 

@@ -3,11 +3,12 @@
 // Photo i of the list owns exactly two files in the store: i_.jpg and ti_.bmp for a JPEG photo
 // (re-encoded, upright), i.bmp and ti.bmp for a bitmap image (byte copy). The numbers always
 // match the list indexes.
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstdio>
-#include <sys/stat.h>
 
 #include "book/booktype.h"
 #include "document/form2.h"
@@ -40,7 +41,8 @@ QString thumbName(int i, bool jpeg) {
 }
 
 bool sameFile(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(raw::native(a).constData(), &sa) != 0) return false;
     if (::stat(raw::native(b).constData(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -169,9 +171,13 @@ int TForm2::fileKindOf(const QString& path) {
 // Adds the image file at path to the photo list and copies it into the photo store (kind 0:
 // JPEG or bitmap by extension; 1 JPEG; 2 bitmap), with a thumbnail at most a fifth of the
 // page width (pixels = units of the inner page width). True when the entry was added.
-bool TForm2::FileExtSub(const QString& path, int kind) { return addPhoto(*this, path, kind).listed; }
+bool TForm2::FileExtSub(const QString& path, int kind) {
+    return addPhoto(*this, path, kind).listed;
+}
 
-void TForm2::refreshPhotoStrip() { photoStripRowCount = gaCount(); }
+void TForm2::refreshPhotoStrip() {
+    photoStripRowCount = gaCount();
+}
 
 // Rebuilds the photo list from the photo store, re-adding every photo onto its own files
 // (JPEGs are compressed again and thumbnails made anew). A gap in the numbering is closed by
@@ -238,15 +244,17 @@ void TForm2::gaDelete() {
     const int cols = pickerColumns > 0 ? pickerColumns : 4;
     const int a = pickerCol + cols * pickerRow;
     if (a < 0 || a >= gaCount()) return;
-    for (const QString& n : {pictureName(a, true), pictureName(a, false), thumbName(a, true),
-                             thumbName(a, false)})
+    for (const QString& n :
+         {pictureName(a, true), pictureName(a, false), thumbName(a, true), thumbName(a, false)})
         removeIfExists(storeFile(*this, n));
     for (int j = a + 1; j < gaCount(); ++j) {
         photoList[static_cast<size_t>(j - 1)] = photoList[static_cast<size_t>(j)];
         const bool jpeg = !photoList[static_cast<size_t>(j)].isBitmap;
-        renameReplacing(storeFile(*this, pictureName(j, jpeg)), storeFile(*this, pictureName(j - 1, jpeg)));
+        renameReplacing(storeFile(*this, pictureName(j, jpeg)),
+                        storeFile(*this, pictureName(j - 1, jpeg)));
         removeIfExists(storeFile(*this, pictureName(j - 1, !jpeg)));
-        renameReplacing(storeFile(*this, thumbName(j, jpeg)), storeFile(*this, thumbName(j - 1, jpeg)));
+        renameReplacing(storeFile(*this, thumbName(j, jpeg)),
+                        storeFile(*this, thumbName(j - 1, jpeg)));
         removeIfExists(storeFile(*this, thumbName(j - 1, !jpeg)));
     }
     photoList.pop_back();
@@ -323,8 +331,10 @@ void TForm2::addImg(int x, int y) {
     } else if (isDouble()) {
         int dx = currentPage == 1 ? 70 : isDblPMax() ? -70 : 0;
         const int half = (W - bookTypeSpine(bookTypeName)) / 2;
-        if (pageSide == 2) dx = half;
-        else if (pageSide == 1) dx = -half;
+        if (pageSide == 2)
+            dx = half;
+        else if (pageSide == 1)
+            dx = -half;
         it.centerX = dx;
         it.centerY = -70;
     } else if (nearlySquare) {

@@ -1,14 +1,15 @@
 #include "store/rawfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstring>
 
 namespace tav::raw {
 
@@ -36,7 +37,9 @@ bool Fd::close() {
     return rc == 0;
 }
 
-QByteArray native(const QString& path) { return QFile::encodeName(path); }
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
 
 Fd openFolder(const QString& path) {
     return Fd(::open(native(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -44,7 +47,8 @@ Fd openFolder(const QString& path) {
 
 Fd openOrMakeSubfolder(int parentFd, const QByteArray& name) {
     if (::mkdirat(parentFd, name.constData(), 0755) != 0 && errno != EEXIST) return Fd();
-    return Fd(::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    return Fd(
+        ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 bool writeAll(int fd, const void* data, std::int64_t n) {
@@ -144,8 +148,7 @@ static bool copyByBuffer(int in, std::int64_t* inOffset, int out, std::int64_t n
     return true;
 }
 
-bool copyBytes(int in, std::int64_t* inOffset, int out, std::int64_t n,
-               std::vector<char>& buffer) {
+bool copyBytes(int in, std::int64_t* inOffset, int out, std::int64_t n, std::vector<char>& buffer) {
     return copyByBuffer(in, inOffset, out, n, buffer);
 }
 

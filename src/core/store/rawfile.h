@@ -15,7 +15,7 @@ namespace tav::raw {
 
 // Owns a file descriptor; -1 when empty.
 class Fd {
-public:
+  public:
     Fd() = default;
     explicit Fd(int fd) : fd_(fd) {}
     Fd(const Fd&) = delete;
@@ -34,7 +34,7 @@ public:
     // Closes and reports whether close succeeded (a late write error shows up here).
     bool close();
 
-private:
+  private:
     int fd_ = -1;
 };
 
@@ -64,8 +64,7 @@ bool preadAll(int fd, void* data, std::int64_t n, std::int64_t offset);
 // `out` at its file position, through `buffer` (grown to at most 4 MiB + 12 KiB) in chunks
 // placed so that the kernel copies stay page-aligned. False when fewer than n bytes could be
 // copied (source ended early, read or write error).
-bool copyBytes(int in, std::int64_t* inOffset, int out, std::int64_t n,
-               std::vector<char>& buffer);
+bool copyBytes(int in, std::int64_t* inOffset, int out, std::int64_t n, std::vector<char>& buffer);
 
 // Byte copy of a regular file to a new file that must not exist yet (O_EXCL). Returns 0 on
 // success, EEXIST when the target exists, another errno value on other failures (a partial
