@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "io/byteorder.h"
 #include "store/cp932.h"
 #include "store/itemfile.h"
 #include "support/fixtures.h"
@@ -16,8 +17,7 @@ using namespace tav::test;
 namespace {
 
 void le32(QByteArray& b, qint32 v) {
-    for (int i = 0; i < 4; ++i)
-        b.append(static_cast<char>((static_cast<quint32>(v) >> (8 * i)) & 0xFF));
+    io::appendLe32(b, static_cast<quint32>(v));
 }
 
 void cstr(QByteArray& b, const QByteArray& s) {
@@ -46,6 +46,11 @@ QByteArray handRecord(bool legacy, qint32 kind, qint32 flags, const QByteArray& 
     le32(b, photoNo);
     return b;
 }
+
+// The options of the two shipped readers: the page load and the legacy-layout rewrite.
+const ItemFileReadOptions kPageLoad{false, PartialRecord::KeepFieldsRead, true};
+const ItemFileReadOptions kLegacyPageLoad{true, PartialRecord::KeepFieldsRead, true};
+const ItemFileReadOptions kLegacyRewrite{true, PartialRecord::FailWholeFile, false};
 
 std::vector<TItemStatus> list(std::initializer_list<TItemStatus> its) {
     std::vector<TItemStatus> v(1);
@@ -128,7 +133,7 @@ TEST_F(ItemFileTest, RoundTripsEveryStoredField) {
     const auto items = list({a, b, c});
     ASSERT_EQ(writeItemFile(path(), items, 3), 0);
     std::vector<TItemStatus> back;
-    ASSERT_EQ(readItemFile(path(), false, back), 3);
+    ASSERT_EQ(readItemFile(path(), kPageLoad, back), 3);
     ASSERT_EQ(back.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(back[i], items[i + 1]) << i;
 }
@@ -137,7 +142,7 @@ TEST_F(ItemFileTest, WritesOnlyTheRequestedSlotsAndRefusesBadCounts) {
     const auto items = list({makeItem(kText, 0, 0, 1, 1), makeItem(kEllipse, 0, 0, 1, 1)});
     ASSERT_EQ(writeItemFile(path(), items, 1), 0);
     std::vector<TItemStatus> back;
-    EXPECT_EQ(readItemFile(path(), false, back), 1);
+    EXPECT_EQ(readItemFile(path(), kPageLoad, back), 1);
     EXPECT_EQ(writeItemFile(path(), items, 3), -1);
     EXPECT_EQ(writeItemFile(path(), items, -1), -1);
     EXPECT_EQ(writeItemFile(dir.filePath(QStringLiteral("no/such/dir/tav.dat")), items, 1), -1);
@@ -150,7 +155,7 @@ TEST_F(ItemFileTest, ReadsTheLegacyLayoutOnlyWhenAsked) {
     file += handRecord(true, kEllipse, 1, "", "xyz", 6);
     ASSERT_TRUE(writeFile(path(), file));
     std::vector<TItemStatus> back;
-    ASSERT_EQ(readItemFile(path(), true, back), 2);
+    ASSERT_EQ(readItemFile(path(), kLegacyPageLoad, back), 2);
     EXPECT_EQ(back[0].fontName, QStringLiteral("MS"));
     EXPECT_EQ(back[0].text, QStringLiteral("ab"));
     EXPECT_EQ(back[0].align, 0);
@@ -159,7 +164,7 @@ TEST_F(ItemFileTest, ReadsTheLegacyLayoutOnlyWhenAsked) {
     EXPECT_EQ(back[1].text, QStringLiteral("xyz"));
     EXPECT_EQ(back[1].photoNo, 6);
     // Read in the current layout, the same bytes do not make two good records.
-    EXPECT_LT(readItemFile(path(), false, back), 2);
+    EXPECT_LT(readItemFile(path(), kPageLoad, back), 2);
 }
 
 TEST_F(ItemFileTest, SelectedIsStoredAsOneButClearedByThePageReader) {
@@ -168,7 +173,7 @@ TEST_F(ItemFileTest, SelectedIsStoredAsOneButClearedByThePageReader) {
     ASSERT_EQ(writeItemFile(path(), list({it}), 1), 0);
     EXPECT_EQ(readFile(path()).at(8), 1);
     std::vector<TItemStatus> back;
-    ASSERT_EQ(readItemFile(path(), false, back), 1);
+    ASSERT_EQ(readItemFile(path(), kPageLoad, back), 1);
     EXPECT_FALSE(back[0].selected);
 }
 
@@ -178,7 +183,7 @@ TEST_F(ItemFileTest, StringsAreCutAtTheirFirstZeroByte) {
     file += handRecord(false, kText, 0, QByteArray("ab\0cd", 5), QByteArray("\0zz", 3));
     ASSERT_TRUE(writeFile(path(), file));
     std::vector<TItemStatus> back;
-    ASSERT_EQ(readItemFile(path(), false, back), 1);
+    ASSERT_EQ(readItemFile(path(), kPageLoad, back), 1);
     EXPECT_EQ(back[0].fontName, QStringLiteral("ab"));
     EXPECT_EQ(back[0].text, QString());
     EXPECT_EQ(back[0].photoNo, 7);
@@ -245,7 +250,7 @@ TEST_F(ItemFileTest, HostileCountsAndLengthsAreBoundedByTheFileSize) {
         ASSERT_EQ(r.openItemFile(path()), 0) << c.what;
         EXPECT_LE(r.recordLimit(), 2) << c.what;
         std::vector<TItemStatus> back;
-        const int good = readItemFile(path(), false, back);
+        const int good = readItemFile(path(), kPageLoad, back);
         EXPECT_LE(back.size(), 2u) << c.what;
         if (c.len1 != 2) {
             EXPECT_EQ(good, 0) << c.what;
