@@ -272,6 +272,105 @@ TEST_F(ItemFileTest, ReadsFromMemoryAsFromAFile) {
     EXPECT_EQ(back, items[1]);
 }
 
+// The two readers that ship, each with its own rule for a record the file cuts short: the page
+// load keeps it with the fields read (the rest as addItem leaves them) and removes it only
+// when its kind was not read; the legacy rewrite leaves the whole file as it was.
+class ShippedItemReaders : public ModelTest {};
+
+TEST_F(ShippedItemReaders, TruncatedRecordFollowsTheRuleOfEachReader) {
+    TItemStatus first = makeItem(kText, 1, 2, 3, 4);
+    TItemStatus second = makeItem(kRectangle, 5, 6, 7, 8);
+    second.lineColor = 0x00112233;
+    second.lineCount = 4;
+    QByteArray legacy;
+    le32(legacy, 2);
+    legacy += handRecord(true, kText, 0, "MS", "ab");
+    const qsizetype firstEnd = legacy.size();
+    legacy += handRecord(true, kRectangle, 0, "", "xyz");
+    const QByteArray current = encodeItemFile(list({first, second}), 2);
+    const qsizetype currentFirstEnd = 4 + 82 + 15 + 3;
+    const struct {
+        const char* what;
+        qsizetype cut;  // bytes of the second record that are kept
+        int pageItems;  // items after the page load's removal pass
+        std::uint32_t lineColor;
+        int lineCount, centerX;
+    } cases[] = {
+        {"second record missing", 0, 1, 0, 0, 0},
+        // Fields not read keep what addItem gave the new item.
+        {"only its kind", 4, 2, kColorBlue, 1, 0},
+        {"cut inside its text", 78 + 1, 2, 0x00112233, 4, 5},
+    };
+    const QString page = workPath(QStringLiteral("3"));
+    ASSERT_TRUE(QDir().mkpath(page));
+    const QString file = page + QStringLiteral("/tav.dat");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Page load, current layout.
+        f->documentVersion = {2, 0, 1, 0};
+        f->currentPage = 3;
+        ASSERT_TRUE(writeFile(file, current.left(currentFirstEnd + c.cut)));
+        EXPECT_TRUE(f->PbfLoad(-1));
+        ASSERT_EQ(f->High(), c.pageItems);
+        EXPECT_EQ(f->items[1], first);
+        if (c.pageItems == 2) {
+            const TItemStatus& it = f->items[2];
+            EXPECT_EQ(it.kind, kRectangle);
+            EXPECT_FALSE(it.selected);
+            EXPECT_EQ(it.lineColor, c.lineColor);
+            EXPECT_EQ(it.lineCount, c.lineCount);
+            EXPECT_EQ(it.centerX, c.centerX);
+            EXPECT_TRUE(it.text.isEmpty());
+        }
+
+        // Legacy rewrite: an incomplete file is left byte for byte.
+        const QByteArray cutLegacy = legacy.left(firstEnd + c.cut);
+        ASSERT_TRUE(writeFile(file, cutLegacy));
+        f->documentVersion = {2, 0, 0, 0};
+        f->ConvertFileVer2000to2010();
+        EXPECT_EQ(readFile(file), cutLegacy);
+    }
+    // A complete legacy file is rewritten in the current layout, flags kept.
+    QByteArray whole;
+    le32(whole, 1);
+    whole += handRecord(true, kEllipse, 1, "", "xyz");
+    ASSERT_TRUE(writeFile(file, whole));
+    f->documentVersion = {2, 0, 0, 0};
+    f->ConvertFileVer2000to2010();
+    const QByteArray rewritten = readFile(file);
+    EXPECT_EQ(rewritten.size(), 4 + 82 + 3);
+    EXPECT_EQ(static_cast<unsigned char>(rewritten[8]), 1);
+}
+
+TEST_F(ItemFileTest, PartialRecordRuleDecidesWhatEveryCutYields) {
+    const auto items = list({makeItem(kText, 1, 2, 3, 4), makeItem(kRectangle, 5, 6, 7, 8)});
+    const QByteArray full = encodeItemFile(items, 2);
+    const qsizetype firstEnd = 4 + 82 + 15 + 3;
+    for (qsizetype len = 4; len <= full.size(); ++len) {
+        for (PartialRecord partial :
+             {PartialRecord::KeepFieldsRead, PartialRecord::FailWholeFile}) {
+            const bool keep = partial == PartialRecord::KeepFieldsRead;
+            std::vector<TItemStatus> out;
+            const ItemFileReadResult r =
+                readItemRecordsFromData(full.left(len), {false, partial, true},
+                                        [&](int) -> TItemStatus& { return out.emplace_back(); });
+            const int complete = len == full.size() ? 2 : len >= firstEnd ? 1 : 0;
+            EXPECT_TRUE(r.opened);
+            EXPECT_EQ(r.declared, 2);
+            EXPECT_EQ(r.complete, complete) << len;
+            EXPECT_EQ(r.whole(), len == full.size()) << len;
+            // Keep: every record the remaining bytes could start; fail: up to the broken one.
+            const std::size_t asked =
+                keep ? static_cast<std::size_t>(std::min<qsizetype>(2, (len - 4) / 82 + 1))
+                     : static_cast<std::size_t>(std::min(complete + 1, 2));
+            ASSERT_EQ(out.size(), asked) << len << (keep ? " keep" : " fail");
+            if (complete >= 1) {
+                EXPECT_EQ(out[0], items[1]);
+            }
+        }
+    }
+}
+
 // Seeds for fuzz/fuzz_itemfile: a few valid files in both layouts, next to the test programs.
 TEST_F(ItemFileTest, WritesFuzzSeedCorpus) {
     const QString seeds = QDir::cleanPath(QCoreApplication::applicationDirPath() +
