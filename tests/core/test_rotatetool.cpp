@@ -81,13 +81,10 @@ TEST(RotateRule, PhotosAbove2000UnitsCannotTurn) {
 }
 
 // The tool on a page: pivot and live turn computed by the repaint, committed by the release.
-class RotateToolTest : public ModelTest {
+class RotateToolTest : public ScreenTest {
   protected:
     void SetUp() override {
-        f->view().canvasWidth = 200;
-        f->view().canvasHeight = 150;
-        f->view().zoomLevel = 2;
-        r = std::make_unique<PageRenderer>(*f);
+        ScreenTest::SetUp();
         f->editor().setToolMode(kToolRotate);
     }
     void selectOne(int kind, int w, int h) {
@@ -106,7 +103,6 @@ class RotateToolTest : public ModelTest {
         f->editor().drag.cursorY = pivot.y() + cy;
         r->MPaint(dtScreen);
     }
-    std::unique_ptr<PageRenderer> r;
 };
 
 TEST_F(RotateToolTest, ClockwiseQuarterTurnGivesMinus90And270) {

@@ -13,6 +13,7 @@
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
 #include "headless/privatedocument.h"
+#include "io/byteorder.h"
 
 namespace tav {
 
@@ -26,9 +27,7 @@ QJsonArray headerVersion(const QString& path) {
     const QByteArray head = f.read(17 + 8 + 16);
     if (head.size() < 41 || head.mid(17, 8) != QByteArray("Version\0", 8)) return out;
     for (int k = 0; k < 4; ++k) {
-        const uchar* p = reinterpret_cast<const uchar*>(head.constData()) + 25 + 4 * k;
-        out.append(static_cast<qint32>(quint32(p[0]) | (quint32(p[1]) << 8) |
-                                       (quint32(p[2]) << 16) | (quint32(p[3]) << 24)));
+        out.append(io::loadLeI32(head.constData() + 25 + 4 * k));
     }
     return out;
 }

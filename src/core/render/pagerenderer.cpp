@@ -6,10 +6,6 @@
 
 namespace tav {
 
-namespace {
-const QString kPetit = QStringLiteral("Petit");
-}
-
 PageRenderer::PageRenderer(TForm2& form) : f(form) {
     backBuffer =
         QImage(qMax(1, f.view().canvasWidth), qMax(1, f.view().canvasHeight), QImage::Format_RGB32);

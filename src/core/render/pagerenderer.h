@@ -82,8 +82,8 @@ class PageRenderer {
     TForm2& f;
 
     // ---- target state -------------------------------------------------------------------
-    // Off-screen image of the paint box, exactly f.view().canvasWidth x f.view().canvasHeight, RGB32.
-    // Every screen drawing goes here; MPaint(dtScreen) then hands it to presentScreen.
+    // Off-screen image of the paint box, exactly f.view().canvasWidth x f.view().canvasHeight,
+    // RGB32. Every screen drawing goes here; MPaint(dtScreen) then hands it to presentScreen.
     QImage backBuffer;
     // Navigator thumbnails by page index (0..16), supplied by the navigator; nullptr where no
     // thumbnail carries that index. TargetCanvas(dtNavigator) draws into the entry of

@@ -28,8 +28,8 @@
 
 #include "document/form2.h"
 #include "imaging/bmp.h"
+#include "io/rawfile.h"
 #include "store/itemfile.h"
-#include "store/rawfile.h"
 
 namespace tav {
 
@@ -290,21 +290,18 @@ bool TForm2::PbfLoad(int kind) {
     bool result = false;
     bool busyShown = false;
     {
-        ItemFileReader reader(document_.legacyItemLayout());
-        if (reader.openItemFile(itemFile) == 0 && reader.itemCount() >= 1) {
-            const int limit = reader.recordLimit();
-            for (int i = 1; i <= limit; ++i) {
+        const ItemFileReadOptions options{document_.legacyItemLayout(),
+                                          PartialRecord::KeepFieldsRead, true};
+        const ItemFileReadResult read =
+            readItemRecords(itemFile, options, [&](int i) -> TItemStatus& {
                 fb_.setBusyText(kBusyText +
                                 ((i % 2 == 1) ? QStringLiteral(". ") : QStringLiteral("  ")));
                 fb_.busyOn();
                 busyShown = true;
                 addItem();
-                reader.readItem(list_.items.back());
-                list_.items.back().selected = false;
-            }
-            result = true;
-        }
-        reader.closeItemFile();
+                return list_.items.back();
+            });
+        result = read.opened && read.declared >= 1;
     }
     if (busyShown) fb_.busyOff();
 

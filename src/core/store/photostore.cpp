@@ -15,7 +15,7 @@
 #include "imaging/bmp.h"
 #include "imaging/downscale.h"
 #include "imaging/jpeg.h"
-#include "store/rawfile.h"
+#include "io/rawfile.h"
 
 namespace tav {
 
