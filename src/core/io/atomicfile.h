@@ -5,8 +5,9 @@
 // file and leaves whatever was under the final name untouched, so an interrupted or failed
 // export never leaves a truncated file behind under a name a user would open.
 
-#include <QFile>
+#include <QIODevice>
 #include <QString>
+#include <memory>
 
 namespace tav {
 
@@ -20,8 +21,8 @@ class AtomicFile {
     // Creates the temporary file beside the final name (".<name>.<random>.part", mode 0666
     // less the umask, never through a symbolic link). False when it cannot be created.
     bool open();
-    // Where the content goes; valid between open() and commit().
-    QIODevice* device() { return &file_; }
+    // Where the content goes: valid after a successful open() until commit() or discard().
+    QIODevice* device();
     // Flushes the content, syncs it to disk, closes the file (a late write error shows up
     // there), renames it to the final name and syncs the folder. False on any failure; the
     // temporary file is then gone and the final name is as it was.
@@ -40,8 +41,8 @@ class AtomicFile {
     QString finalPath_;
     QString tempPath_;
     QString error_;
-    QFile file_;
-    int fd_ = -1;
+    class Device;
+    std::unique_ptr<Device> device_;
 };
 
 }  // namespace tav
