@@ -13,6 +13,7 @@ packages=(
   fonts-ipafont fonts-ipaexfont fonts-noto-cjk
   xvfb xauth
   clang libclang-rt-14-dev
+  cups cups-client printer-driver-cups-pdf poppler-utils
 )
 
 missing=()
