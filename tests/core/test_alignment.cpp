@@ -8,21 +8,13 @@ namespace tav::test {
 namespace {
 
 TItemStatus selected(int cx, int cy, int w, int h) {
-    TItemStatus it = makeItem(kRectangle, cx, cy, w, h);
-    it.selected = true;
-    return it;
-}
-
-std::vector<TItemStatus> page(std::initializer_list<TItemStatus> list) {
-    std::vector<TItemStatus> items(1);
-    items.insert(items.end(), list);
-    return items;
+    return makeSelectedItem(kRectangle, cx, cy, w, h);
 }
 
 // Three selected items and one unselected item that no command may move.
 std::vector<TItemStatus> threeItems() {
-    return page({selected(100, 200, 100, 60), selected(400, -100, 51, 30),
-                 selected(250, 50, 200, 101), makeItem(kEllipse, 0, 0, 10, 10)});
+    return itemList({selected(100, 200, 100, 60), selected(400, -100, 51, 30),
+                     selected(250, 50, 200, 101), makeItem(kEllipse, 0, 0, 10, 10)});
 }
 
 struct CommandCase {
@@ -70,11 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AlignmentTest, NothingOrOneSelectedMovesNothing) {
     for (const PopupMenuEntry& e : alignmentMenuEntries()) {
-        auto none = page({makeItem(kRectangle, 5, 5, 10, 10), makeItem(kText, 50, 7, 31, 35)});
+        auto none = itemList({makeItem(kRectangle, 5, 5, 10, 10), makeItem(kText, 50, 7, 31, 35)});
         const auto noneBefore = none;
         EXPECT_FALSE(RunAlignCommand(none, e.command)) << e.name;
         EXPECT_EQ(none, noneBefore) << e.name;
-        auto one = page({selected(5, 5, 11, 13), makeItem(kText, 50, 7, 31, 35)});
+        auto one = itemList({selected(5, 5, 11, 13), makeItem(kText, 50, 7, 31, 35)});
         const auto oneBefore = one;
         EXPECT_FALSE(RunAlignCommand(one, e.command)) << e.name;
         EXPECT_EQ(one, oneBefore) << e.name;
@@ -84,11 +76,11 @@ TEST(AlignmentTest, NothingOrOneSelectedMovesNothing) {
 TEST(AlignmentTest, EqualLeftEdgesTakeTheEarlierItemAsReference) {
     // Both left edges are 50; the earlier item is the reference, the odd width difference
     // (59 / 2 = 29) is halved toward zero.
-    auto items = page({selected(100, 0, 100, 10), selected(70, 0, 41, 10)});
+    auto items = itemList({selected(100, 0, 100, 10), selected(70, 0, 41, 10)});
     alignEdge(items, AlignCommand::Left);
     EXPECT_EQ(items[1].centerX, 100);
     EXPECT_EQ(items[2].centerX, 71);
-    auto swapped = page({selected(70, 0, 41, 10), selected(100, 0, 100, 10)});
+    auto swapped = itemList({selected(70, 0, 41, 10), selected(100, 0, 100, 10)});
     alignEdge(swapped, AlignCommand::Left);
     EXPECT_EQ(swapped[1].centerX, 70);
     EXPECT_EQ(swapped[2].centerX, 99);  // 70 - (41 - 100) / 2 = 70 + 29
@@ -97,28 +89,29 @@ TEST(AlignmentTest, EqualLeftEdgesTakeTheEarlierItemAsReference) {
 TEST(AlignmentTest, CentreIsTheMeanOfTwoCentresTowardZero) {
     // A small item far left and a wide one far right: (-500 + 399) / 2 = -50 toward zero,
     // not the middle of their extent (75).
-    auto items = page({selected(-500, 0, 100, 10), selected(399, 0, 600, 10)});
+    auto items = itemList({selected(-500, 0, 100, 10), selected(399, 0, 600, 10)});
     alignCentre(items, true);
     EXPECT_EQ(items[1].centerX, -50);
     EXPECT_EQ(items[2].centerX, -50);
 }
 
 TEST(DistributeTest, TwoItemsStayWhereTheyAre) {
-    auto items = page({selected(0, 0, 100, 10), selected(900, 0, 100, 10)});
+    auto items = itemList({selected(0, 0, 100, 10), selected(900, 0, 100, 10)});
     EXPECT_FALSE(DistributeItems(items, true));
     EXPECT_EQ(items[2].centerX, 900);
 }
 
 TEST(DistributeTest, HalfGapsRoundToEven) {
     // Span 111, sizes 31, gap 40: Round(5 + 40 + 5.5) = Round(50.5) = 50.
-    auto items = page({selected(0, 0, 10, 10), selected(30, 0, 11, 10), selected(101, 0, 10, 10)});
+    auto items =
+        itemList({selected(0, 0, 10, 10), selected(30, 0, 11, 10), selected(101, 0, 10, 10)});
     DistributeItems(items, true);
     EXPECT_EQ(items[2].centerX, 50);
 }
 
 TEST(DistributeTest, OrderFollowsTheLeadingEdgeNotTheList) {
-    auto items = page({selected(1000, 0, 100, 10), selected(0, 0, 100, 10),
-                       selected(100, 0, 100, 10), selected(200, 0, 100, 10)});
+    auto items = itemList({selected(1000, 0, 100, 10), selected(0, 0, 100, 10),
+                           selected(100, 0, 100, 10), selected(200, 0, 100, 10)});
     DistributeItems(items, true);
     // Sorted 2, 3, 4, 1: span 1100, sizes 400, gap 233.33, each step from the moved one.
     EXPECT_EQ(items[2].centerX, 0);
@@ -130,15 +123,15 @@ TEST(DistributeTest, OrderFollowsTheLeadingEdgeNotTheList) {
 TEST(DistributeTest, NegativeGapOverlapsTheInnerItemsEvenly) {
     // Span 600, sizes 1200: gap -300; the middle item goes to Round(200 - 300 + 200) = 100.
     auto items =
-        page({selected(0, 0, 400, 10), selected(150, 0, 400, 10), selected(200, 0, 400, 10)});
+        itemList({selected(0, 0, 400, 10), selected(150, 0, 400, 10), selected(200, 0, 400, 10)});
     EXPECT_TRUE(DistributeItems(items, true));
     EXPECT_EQ(items[2].centerX, 100);
 }
 
 TEST(DistributeTest, CoveringItemIsDeselectedAndTheRestDistributed) {
-    auto items = page({selected(0, 0, 100, 10), selected(300, 0, 100, 10),
-                       selected(300, 0, 300, 10),  // covers the item before it
-                       selected(1000, 0, 100, 10)});
+    auto items = itemList({selected(0, 0, 100, 10), selected(300, 0, 100, 10),
+                           selected(300, 0, 300, 10),  // covers the item before it
+                           selected(1000, 0, 100, 10)});
     EXPECT_TRUE(DistributeItems(items, true));
     EXPECT_FALSE(items[3].selected);
     EXPECT_EQ(items[3].centerX, 300);
@@ -148,7 +141,7 @@ TEST(DistributeTest, CoveringItemIsDeselectedAndTheRestDistributed) {
 }
 
 TEST(DistributeTest, CoverOfTwoItemsOnlyDeselects) {
-    auto items = page({selected(0, 0, 1000, 10), selected(100, 0, 100, 10)});
+    auto items = itemList({selected(0, 0, 1000, 10), selected(100, 0, 100, 10)});
     EXPECT_TRUE(DistributeItems(items, true));
     EXPECT_FALSE(items[1].selected);
     EXPECT_EQ(items[1].centerX, 0);

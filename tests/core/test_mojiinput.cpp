@@ -286,8 +286,7 @@ class WriteBackTest : public ::testing::TestWithParam<WriteBackCase> {};
 
 TEST_P(WriteBackTest, AcrossLineExtentFollowsDirectionAndAngle) {
     const WriteBackCase c = GetParam();
-    std::vector<TItemStatus> items(1);
-    items.push_back(makeItem(kText, 10, 20, 300, 50));
+    auto items = itemList({makeItem(kText, 10, 20, 300, 50)});
     items[1].angle = c.angle;
     items[1].lineCount = 3;
     MojiExchange x;
@@ -318,10 +317,8 @@ INSTANTIATE_TEST_SUITE_P(
                       WriteBackCase{"angle 450 is not 90", false, false, 450, 141, 50}));
 
 TEST(WriteBackTest, EmptyTextDeletesTheItemOnly) {
-    std::vector<TItemStatus> items(1);
-    items.push_back(makeItem(kRectangle, 0, 0, 10, 10));
-    items.push_back(makeItem(kText, 5, 5, 300, 35));
-    items.push_back(makeItem(kEllipse, 1, 1, 20, 20));
+    auto items = itemList({makeItem(kRectangle, 0, 0, 10, 10), makeItem(kText, 5, 5, 300, 35),
+                           makeItem(kEllipse, 1, 1, 20, 20)});
     MojiExchange x;
     EXPECT_EQ(writeBackMoji(items, 2, x), MojiWriteBack::Deleted);
     ASSERT_EQ(items.size(), 3u);

@@ -15,18 +15,6 @@ const PageContext kRight{QStringLiteral("Basic"), 3, 2};  // inner 1480 x 1480, 
 const PageContext kLeft{QStringLiteral("Basic"), 3, 1};
 const PageContext kPetitLeft{QStringLiteral("Petit"), 3, 1};  // inner 1280 x 1340
 
-TItemStatus selected(int kind, int cx, int cy, int w, int h) {
-    TItemStatus it = makeItem(kind, cx, cy, w, h);
-    it.selected = true;
-    return it;
-}
-
-std::vector<TItemStatus> page(std::initializer_list<TItemStatus> list) {
-    std::vector<TItemStatus> items(1);
-    items.insert(items.end(), list);
-    return items;
-}
-
 struct PointCase {
     const char* name;
     PageContext ctx;
@@ -66,7 +54,7 @@ class ShowOneItemTest : public ::testing::TestWithParam<ShowCase> {};
 
 TEST_P(ShowOneItemTest, CornerAndSizeInWholeMillimetresHalvesToEven) {
     const ShowCase c = GetParam();
-    auto items = page({selected(kRectangle, c.cx, c.cy, c.w, c.h)});
+    auto items = itemList({makeSelectedItem(kRectangle, c.cx, c.cy, c.w, c.h)});
     items[1].angle = 450;
     items[1].color = 0x00123456;
     PropertyControls pc;
@@ -92,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShowCase{"box beyond the page edge", kRight, -100, 900, 40, 40, "-12", "162", "4", "4"}));
 
 TEST(ShowSelectionTest, OneTextItemShowsPointsFaceDirectionAndAlignment) {
-    auto items = page({selected(kText, 0, 0, 300, 141)});
+    auto items = itemList({makeSelectedItem(kText, 0, 0, 300, 141)});
     items[1].fontName = QStringLiteral("@IPAPGothic");
     items[1].fontSize = 85;   // 24.09 pt
     items[1].linePitch = 53;  // 15.02 pt
@@ -115,7 +103,7 @@ TEST(ShowSelectionTest, OneTextItemShowsPointsFaceDirectionAndAlignment) {
 }
 
 TEST(ShowSelectionTest, FaceIsMatchedExactlyAndCaseSensitively) {
-    auto items = page({selected(kText, 0, 0, 300, 35)});
+    auto items = itemList({makeSelectedItem(kText, 0, 0, 300, 35)});
     items[1].fontName = QStringLiteral("ipapgothic");
     PropertyControls pc;
     pc.fontEntries = {QStringLiteral("IPAPGothic")};
@@ -124,7 +112,8 @@ TEST(ShowSelectionTest, FaceIsMatchedExactlyAndCaseSensitively) {
 }
 
 TEST(ShowSelectionTest, SeveralItemsShowEmptyBoxesAndNoColour) {
-    auto items = page({selected(kText, 0, 0, 300, 35), selected(kText, 50, 50, 200, 35)});
+    auto items = itemList(
+        {makeSelectedItem(kText, 0, 0, 300, 35), makeSelectedItem(kText, 50, 50, 200, 35)});
     PropertyControls pc;
     pc.colorBox.select(0xFF0000);
     ShowSelectionProperties(items, kRight, pc);
@@ -140,7 +129,8 @@ TEST(ShowSelectionTest, SeveralItemsShowEmptyBoxesAndNoColour) {
 }
 
 TEST(ShowSelectionTest, TextWithRectangleDisablesFontAndSizeControls) {
-    auto items = page({selected(kText, 0, 0, 300, 35), selected(kRectangle, 0, 0, 100, 100)});
+    auto items = itemList(
+        {makeSelectedItem(kText, 0, 0, 300, 35), makeSelectedItem(kRectangle, 0, 0, 100, 100)});
     PropertyControls pc;
     pc.textControlsEnabled = true;
     ShowSelectionProperties(items, kRight, pc);
@@ -150,7 +140,7 @@ TEST(ShowSelectionTest, TextWithRectangleDisablesFontAndSizeControls) {
 }
 
 TEST(ShowSelectionTest, NothingSelectedKeepsTheLastContents) {
-    auto items = page({makeItem(kRectangle, 0, 0, 100, 100)});
+    auto items = itemList({makeItem(kRectangle, 0, 0, 100, 100)});
     PropertyControls pc;
     pc.placeX = QStringLiteral("42");
     pc.colorBox.select(0x0000FF);
@@ -192,14 +182,21 @@ class ApplyTest : public ::testing::Test {
                       const PageContext& ctx = kRight) {
         return ApplyProperties(items, ctx, pc, shapeColor, fb);
     }
+    // The controls as the toolbar shows the selection of items on the right-hand page.
+    static PropertyControls shown(const std::vector<TItemStatus>& items,
+                                  const QStringList& fonts = {}) {
+        PropertyControls pc;
+        pc.fontEntries = fonts;
+        ShowSelectionProperties(items, kRight, pc);
+        return pc;
+    }
     RecordingFeedback fb;
     std::uint32_t shapeColor = 0;
 };
 
 TEST_F(ApplyTest, CommitSnapsOneItemToWholeMillimetresWithTheCornerPlacedAtTheOldSize) {
-    auto items = page({selected(kRectangle, 403, 7, 251, 149)});
-    PropertyControls pc;
-    ShowSelectionProperties(items, kRight, pc);
+    auto items = itemList({makeSelectedItem(kRectangle, 403, 7, 251, 149)});
+    PropertyControls pc = shown(items);
     ASSERT_EQ(pc.placeX, QStringLiteral("28"));  // 403 - 126 = 277
     ASSERT_EQ(pc.placeY, QStringLiteral("67"));  // 7 - 74 + 740 = 673
     const ApplyResult r = apply(items, pc);
@@ -215,18 +212,17 @@ TEST_F(ApplyTest, CommitSnapsOneItemToWholeMillimetresWithTheCornerPlacedAtTheOl
 }
 
 TEST_F(ApplyTest, CommitOfAnItemOnWholeMillimetresChangesNothing) {
-    auto items = page({selected(kRectangle, 405, 5, 250, 150)});
-    PropertyControls pc;
-    ShowSelectionProperties(items, kRight, pc);
+    auto items = itemList({makeSelectedItem(kRectangle, 405, 5, 250, 150)});
+    PropertyControls pc = shown(items);
     EXPECT_FALSE(apply(items, pc).changed);
     EXPECT_EQ(items[1].centerX, 405);
 }
 
 TEST_F(ApplyTest, OnlyTheWidthGoesToEverySelectedItem) {
-    auto items = page({selected(kRectangle, 10, 20, 100, 100), selected(kEllipse, -300, 40, 60, 70),
-                       makeItem(kRectangle, 0, 0, 10, 10)});
-    PropertyControls pc;
-    ShowSelectionProperties(items, kRight, pc);
+    auto items = itemList({makeSelectedItem(kRectangle, 10, 20, 100, 100),
+                           makeSelectedItem(kEllipse, -300, 40, 60, 70),
+                           makeItem(kRectangle, 0, 0, 10, 10)});
+    PropertyControls pc = shown(items);
     pc.width = QStringLiteral("30");
     EXPECT_TRUE(apply(items, pc).changed);
     EXPECT_EQ(items[1].width, 300);
@@ -238,18 +234,16 @@ TEST_F(ApplyTest, OnlyTheWidthGoesToEverySelectedItem) {
 }
 
 TEST_F(ApplyTest, AngleIsStoredAsTyped) {
-    auto items = page({selected(kRectangle, 0, 0, 100, 100)});
-    PropertyControls pc;
-    ShowSelectionProperties(items, kRight, pc);
+    auto items = itemList({makeSelectedItem(kRectangle, 0, 0, 100, 100)});
+    PropertyControls pc = shown(items);
     pc.angle = QStringLiteral("450");
     apply(items, pc);
     EXPECT_EQ(items[1].angle, 450);
 }
 
 TEST_F(ApplyTest, ColourGoesToTheItemsAndToNewShapes) {
-    auto items = page({selected(kText, 0, 0, 300, 35)});
-    PropertyControls pc;
-    ShowSelectionProperties(items, kRight, pc);
+    auto items = itemList({makeSelectedItem(kText, 0, 0, 300, 35)});
+    PropertyControls pc = shown(items);
     pc.colorBox.select(0x0000FF);
     apply(items, pc);
     EXPECT_EQ(items[1].color, 0x0000FFu);
@@ -268,9 +262,8 @@ class PhotoAngleTest : public ApplyTest, public ::testing::WithParamInterface<Ph
 
 TEST_P(PhotoAngleTest, PhotosAbove200mmCannotTurn) {
     const PhotoAngleCase c = GetParam();
-    auto items = page({selected(kPhoto, 0, 0, c.w, c.h)});
-    PropertyControls pc;
-    ShowSelectionProperties(items, kRight, pc);
+    auto items = itemList({makeSelectedItem(kPhoto, 0, 0, c.w, c.h)});
+    PropertyControls pc = shown(items);
     pc.angle = QLatin1String(c.angle);
     apply(items, pc);
     EXPECT_EQ(items[1].angle, c.storedAngle) << c.name;
@@ -288,9 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PhotoAngleCase{"big photo with 0 is quiet", 2500, 1000, "0", 0, false}));
 
 TEST_F(ApplyTest, WidthTypedAbove200mmRefusesTheTurnOfThatCommit) {
-    auto items = page({selected(kPhoto, 0, 0, 1000, 1000)});
-    PropertyControls pc;
-    ShowSelectionProperties(items, kRight, pc);
+    auto items = itemList({makeSelectedItem(kPhoto, 0, 0, 1000, 1000)});
+    PropertyControls pc = shown(items);
     pc.width = QStringLiteral("250");
     pc.angle = QStringLiteral("30");
     apply(items, pc);
@@ -300,11 +292,9 @@ TEST_F(ApplyTest, WidthTypedAbove200mmRefusesTheTurnOfThatCommit) {
 }
 
 TEST_F(ApplyTest, TextItemTakesSizeDirectionFaceAlignmentAndSpacing) {
-    auto items = page({selected(kText, 0, 0, 300, 35)});
+    auto items = itemList({makeSelectedItem(kText, 0, 0, 300, 35)});
     items[1].fontName = QStringLiteral("ＭＳ Ｐゴシック");
-    PropertyControls pc;
-    pc.fontEntries = {QStringLiteral("IPAMincho"), QStringLiteral("IPAPGothic")};
-    ShowSelectionProperties(items, kRight, pc);
+    PropertyControls pc = shown(items, {QStringLiteral("IPAMincho"), QStringLiteral("IPAPGothic")});
     pc.fontSize = {QStringLiteral("13"), -1};    // typed: 45.86 -> 46
     pc.rowInterval = {QStringLiteral("x"), 10};  // entry "24" wins over the text: 85
     pc.direction = WritingDirection::Vertical;
@@ -326,7 +316,7 @@ TEST_F(ApplyTest, TextItemTakesSizeDirectionFaceAlignmentAndSpacing) {
 }
 
 TEST_F(ApplyTest, EmptyBoxesLeaveTheirFieldsAlone) {
-    auto items = page({selected(kRectangle, 123, 45, 67, 89)});
+    auto items = itemList({makeSelectedItem(kRectangle, 123, 45, 67, 89)});
     items[1].angle = 12;
     PropertyControls pc;
     pc.placeX = pc.placeY = pc.width = pc.height = pc.angle = QString();
@@ -336,7 +326,7 @@ TEST_F(ApplyTest, EmptyBoxesLeaveTheirFieldsAlone) {
 }
 
 TEST_F(ApplyTest, NothingSelectedDoesNothing) {
-    auto items = page({makeItem(kRectangle, 0, 0, 100, 100)});
+    auto items = itemList({makeItem(kRectangle, 0, 0, 100, 100)});
     PropertyControls pc;
     pc.placeX = QStringLiteral("-");
     const ApplyResult r = apply(items, pc);
@@ -354,8 +344,8 @@ class BadNumberTest : public ApplyTest, public ::testing::WithParamInterface<Bad
 
 TEST_P(BadNumberTest, UnreadableNumberStopsWithTheFailureBox) {
     const BadNumberCase c = GetParam();
-    auto items =
-        page({selected(kRectangle, 100, 100, 100, 100), selected(kRectangle, 0, 0, 50, 50)});
+    auto items = itemList({makeSelectedItem(kRectangle, 100, 100, 100, 100),
+                           makeSelectedItem(kRectangle, 0, 0, 50, 50)});
     const auto before = items;
     PropertyControls pc;
     pc.placeX = QLatin1String(c.placeX);
@@ -378,7 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadNumberCase{"corner beyond the int range", "214748364", ""}));
 
 TEST_F(ApplyTest, FailureKeepsWhatWasAlreadyWritten) {
-    auto items = page({selected(kText, 0, 0, 300, 35), selected(kText, 0, 0, 300, 35)});
+    auto items =
+        itemList({makeSelectedItem(kText, 0, 0, 300, 35), makeSelectedItem(kText, 0, 0, 300, 35)});
     PropertyControls pc;
     pc.placeX = pc.placeY = pc.width = pc.height = QString();
     pc.angle = QStringLiteral("15");
@@ -391,9 +382,8 @@ TEST_F(ApplyTest, FailureKeepsWhatWasAlreadyWritten) {
 }
 
 TEST_F(ApplyTest, EnterInASizeBoxShowsTheEntryAndCommits) {
-    auto items = page({selected(kText, 0, 0, 300, 35)});
-    PropertyControls pc;
-    ShowSelectionProperties(items, kRight, pc);
+    auto items = itemList({makeSelectedItem(kText, 0, 0, 300, 35)});
+    PropertyControls pc = shown(items);
     pc.fontSize = {QStringLiteral("24"), 0};  // typed after choosing "8"
     pointBoxEnter(&PropertyControls::fontSize, items, kRight, pc, shapeColor, fb);
     EXPECT_EQ(items[1].fontSize, 85);
@@ -402,9 +392,8 @@ TEST_F(ApplyTest, EnterInASizeBoxShowsTheEntryAndCommits) {
 }
 
 TEST_F(ApplyTest, CloseUpIsIdleWhileEnterIsHandled) {
-    auto items = page({selected(kText, 0, 0, 300, 35)});
-    PropertyControls pc;
-    ShowSelectionProperties(items, kRight, pc);
+    auto items = itemList({makeSelectedItem(kText, 0, 0, 300, 35)});
+    PropertyControls pc = shown(items);
     pc.fontSize = {QStringLiteral("24"), 10};
     pc.closeUpEnabled = false;
     EXPECT_FALSE(pointBoxCloseUp(items, kRight, pc, shapeColor, fb).changed);
