@@ -87,6 +87,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, SizeChangeTest,
                                            SpacingCase{"その他", 46, "20"},  // 13 pt: 19.5
                                            SpacingCase{"800", 35, "999"}));  // spin limit
 
+TEST_F(MojiDialogTest, ClearingTheSizeComplainsAtOnceAndChangesNothing) {
+    dlg.FormActivate(exchange(35, 53), fb);
+    dlg.sizeText.clear();
+    dlg.ComboBox2Change(fb);
+    EXPECT_EQ(fb.messages(), QStringList{QStringLiteral("文字の大きさを入力してください。")});
+    EXPECT_EQ(dlg.spacingText, QStringLiteral("15"));
+    EXPECT_EQ(dlg.fontSizeUnits, 35);
+}
+
 TEST_F(MojiDialogTest, ChoosingTwentyFourSetsSpacingAndSize) {
     dlg.FormActivate(exchange(35, 53), fb);
     dlg.sizeText = QStringLiteral("24");

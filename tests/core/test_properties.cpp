@@ -325,6 +325,18 @@ TEST_F(ApplyTest, EmptyBoxesLeaveTheirFieldsAlone) {
     EXPECT_EQ(items[1].angle, 12);
 }
 
+TEST_F(ApplyTest, EnterOverTheWholeTextCommitsAnEmptyBoxThatKeepsTheValue) {
+    auto items = itemList({makeSelectedItem(kRectangle, 405, 5, 250, 150)});
+    PropertyControls pc = shown(items);
+    EditBoxText box{pc.width, 0, int(pc.width.size())};
+    ASSERT_EQ(InputEdit(box, QChar(u'\r')), KeyVerdict::Deliver);
+    pc.width = box.text;
+    pc.height = QStringLiteral("20");
+    apply(items, pc);
+    EXPECT_EQ(items[1].width, 250);
+    EXPECT_EQ(items[1].height, 200);
+}
+
 TEST_F(ApplyTest, NothingSelectedDoesNothing) {
     auto items = itemList({makeItem(kRectangle, 0, 0, 100, 100)});
     PropertyControls pc;
