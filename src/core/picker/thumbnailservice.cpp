@@ -1,5 +1,13 @@
 #include "picker/thumbnailservice.h"
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -89,12 +97,29 @@ struct ThumbJob {
     }
 };
 
+// Pool threads yield to the user-interface thread: on Linux the nice value is per thread, so
+// the workers run a few steps nicer than the rest of the program and a busy pool never keeps
+// the window from its next frame. (Qt's own thread priorities do not change the normal
+// scheduling class on Linux.) Raising the nice value needs no privilege.
+void lowerThreadPriority() {
+#ifdef __linux__
+    thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    const int tid = static_cast<int>(::syscall(SYS_gettid));
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    if (errno == 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), std::min(now + 5, 19));
+#endif
+}
+
 // The work of one pool thread on one visit.
 struct ThumbWorker {
     ThumbnailService* service;
     std::shared_ptr<ThumbJob> job;
 
     void operator()() {
+        lowerThreadPriority();
         ThumbJob& j = *job;
         std::call_once(j.cacheLoaded, [&j] {
             if (!j.cacheFile.isEmpty() && !j.cancelled.load())
@@ -147,7 +172,7 @@ struct ThumbWorker {
 
 ThumbnailService::ThumbnailService(QString cacheFolder, int threads, QObject* parent)
     : QObject(parent), cacheDir(std::move(cacheFolder)) {
-    threadCount = threads > 0 ? threads : std::max(1, QThread::idealThreadCount());
+    threadCount = threads > 0 ? threads : std::max(1, QThread::idealThreadCount() - 1);
     pool.setMaxThreadCount(threadCount);
 }
 

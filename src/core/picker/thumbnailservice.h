@@ -27,7 +27,7 @@ class ThumbnailService : public QObject {
     Q_OBJECT
   public:
     // cacheFolder: where the per-folder cache files live; empty or missing means no cache.
-    // threads: worker count (0: one per core).
+    // threads: worker count (0: one per core but one, which stays free for the window).
     explicit ThumbnailService(QString cacheFolder, int threads = 0, QObject* parent = nullptr);
     ~ThumbnailService() override;
 
