@@ -12,7 +12,7 @@ ModelTest::ModelTest() {
 }
 
 QString ModelTest::workPath(const QString& relative) const {
-    return f->workFolder + QLatin1Char('/') + relative;
+    return f->workFolder() + QLatin1Char('/') + relative;
 }
 
 TItemStatus makeItem(int kind, int cx, int cy, int w, int h) {
