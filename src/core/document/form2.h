@@ -30,6 +30,7 @@
 #include "edit/editorstate.h"
 #include "edit/viewstate.h"
 #include "feedback/userfeedback.h"
+#include "io/worklayout.h"
 #include "store/document.h"
 #include "store/pagestore.h"
 #include "store/photostore.h"
@@ -46,7 +47,8 @@ class TForm2 {
     TForm2& operator=(const TForm2&) = delete;
 
     UserFeedback& feedback() const { return fb_; }
-    const QString& workFolder() const { return workFolder_; }  // absolute, no trailing '/'
+    const QString& workFolder() const { return layout_.root(); }  // absolute, no trailing '/'
+    const WorkLayout& layout() const { return layout_; }
 
     // ---- the parts -------------------------------------------------------------------------
     BookState& book() { return book_; }
@@ -128,7 +130,7 @@ class TForm2 {
 
   private:
     UserFeedback& fb_;
-    const QString workFolder_;
+    const WorkLayout layout_;
     BookState book_;
     ItemList list_;
     ViewState view_;

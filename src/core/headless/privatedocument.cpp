@@ -3,7 +3,7 @@
 namespace tav {
 
 PrivateDocument::PrivateDocument(const QString& path) {
-    const QString work = tmp_.path() + QLatin1Char('/') + QLatin1String(kWorkFolderName);
+    const QString work = WorkLayout::workFolderIn(tmp_.path());
     f_ = std::make_unique<TForm2>(fb, work);
     if (!tmp_.isValid() || !ensureFolder(work)) {
         fb.errorBox(QStringLiteral("cannot create a temporary work folder"));
