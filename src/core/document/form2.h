@@ -102,11 +102,14 @@ class TForm2 {
     void ListFilesDeleteWork(const QString& sub = QString());
     void deleteTmpFolder();
     void deleteUndoFolder();
-    // Makes `page` the current page index and reads it from its page folder, with the picture
-    // cache emptied first so a page without pictures shows none of the previous page. The
-    // current page is not saved first (callers that leave an edited page save it). Returns
-    // what PbfLoad(-1) returns.
-    bool loadPageIndex(int page);
+    // The one page switch: leaves the current page (saving it to its page folder unless
+    // `leave` is kDiscardPage), chooses the side (a PageSide, kSideKeep or kSideAuto), makes
+    // `page` (0..pageCount-1) the current page index with its geometry and reads it from its
+    // page folder, with the picture cache emptied first so a page without pictures shows none
+    // of the previous page. Returns what PbfLoad(-1) returns; false without any change for a
+    // page outside the book. The same page is read again (a reload).
+    enum LeavePage { kSavePage, kDiscardPage };
+    bool switchToPage(int page, int side, LeavePage leave = kSavePage);
     // Page folder of the current page: in the work folder (kind -1) or its "undo" folder.
     QString pageFolderPath(int kind) const;
 

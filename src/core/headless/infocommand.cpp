@@ -101,10 +101,8 @@ int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
 
     QJsonArray pages;
     for (int p = 0; p < kPageIndexCount; ++p) {
-        form.book().pageSide = 0;
-        form.book().currentPage = p;
-        const bool hasFolder = QFileInfo(form.pageFolderPath(-1)).isDir();
-        form.loadPageIndex(p);
+        const bool hasFolder = QFileInfo(form.layout().pageFolder(p)).isDir();
+        form.switchToPage(p, kSideNone, TForm2::kDiscardPage);
         QJsonObject page;
         page[QStringLiteral("index")] = p;
         page[QStringLiteral("stored")] = hasFolder;

@@ -598,7 +598,8 @@ bool TForm2::rebuildFromWorkFolder() {
     book_.setTavType();
     const bool haveFolder = ensureFolder(layout_.root());
     for (int p = 0; p <= kPageIndexCount; ++p) {
-        loadPageIndex(p < kPageIndexCount ? p : 0);  // the last pass loads page 0 again
+        // The last pass loads page 0 again.
+        switchToPage(p < kPageIndexCount ? p : 0, kSideKeep, kDiscardPage);
     }
     fb_.setBusyText(QStringLiteral("ページ処理中.."));
     infosLoad();

@@ -427,7 +427,12 @@ void TForm2::deleteUndoFolder() {
     editor_.undoKind = 0;
 }
 
-bool TForm2::loadPageIndex(int page) {
+bool TForm2::switchToPage(int page, int side, LeavePage leave) {
+    if (page < 0 || page >= book_.pageCount) return false;
+    if (leave == kSavePage) PbfSave(kPageFolder);
+    if (side == kSideAuto)
+        side = page == 1 ? kSideRight : page == book_.pageCount - 1 ? kSideLeft : kSideKeep;
+    if (side != kSideKeep) book_.pageSide = side;
     book_.currentPage = page;
     book_.setTavType();
     pages_.cache.clear();
