@@ -126,7 +126,10 @@ class TForm2 {
     int readDocument(const QString& path);
     void ConvertFileVer2000to2010();
     bool SaveFile();
-    bool openDocument(const QString& path);
+    // Opens a document (path empty: asks for it) into a fresh work folder and rebuilds the
+    // editor from it; the status tells how it went (true when the editor shows the document,
+    // even one read only in part).
+    OpenStatus openDocument(const QString& path);
     bool backupDocument(const QString& path, QString& backupPath);
     bool keepBackupAsTvw(const QString& backupPath);
     bool rebuildFromWorkFolder();

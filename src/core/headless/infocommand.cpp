@@ -3,7 +3,6 @@
 // pictures, and the photo list.
 #include "headless/infocommand.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,21 +16,6 @@
 namespace tav {
 
 namespace {
-
-// The four version numbers of the document header, when the header holds them.
-QJsonArray headerVersion(const QString& path) {
-    QFile f(path);
-    QJsonArray out;
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    const QByteArray head = f.read(17 + 8 + 16);
-    if (head.size() < 41 || head.mid(17, 8) != QByteArray("Version\0", 8)) return out;
-    for (int k = 0; k < 4; ++k) {
-        const uchar* p = reinterpret_cast<const uchar*>(head.constData()) + 25 + 4 * k;
-        out.append(static_cast<qint32>(quint32(p[0]) | (quint32(p[1]) << 8) |
-                                       (quint32(p[2]) << 16) | (quint32(p[3]) << 24)));
-    }
-    return out;
-}
 
 QString colorText(std::uint32_t c) {
     return QStringLiteral("0x") +
@@ -82,7 +66,6 @@ int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         return 2;
     }
     const QString path = args[0];
-    const QJsonArray version = headerVersion(path);
     PrivateDocument doc(path);
     const QStringList messages = doc.messages();
     if (!doc.ok()) {
@@ -91,6 +74,9 @@ int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         return 1;
     }
     TForm2& form = doc.model();
+    QJsonArray version;  // the four numbers of the document header, as read
+    if (form.document().headerVersion)
+        for (int v : *form.document().headerVersion) version.append(v);
 
     QJsonObject root;
     const BookTypeInfo* type = findBookTypeByCode(form.book().documentTypeCode);

@@ -9,10 +9,7 @@ PrivateDocument::PrivateDocument(const QString& path) {
         fb.errorBox(QStringLiteral("cannot create a temporary work folder"));
         return;
     }
-    // openDocument reports a failed read by its message and rebuilds the editor anyway; only a
-    // read that went through sets the window caption to the document's path.
-    ok_ = f_->openDocument(path) &&
-          f_->document().windowCaption == kAppTitle + QLatin1Char(' ') + path;
+    status_ = f_->openDocument(path);
 }
 
 }  // namespace tav

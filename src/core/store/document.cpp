@@ -393,6 +393,7 @@ int TForm2::readDocument(const QString& path) {
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return 253;
     DocReader r(fd.get(), st.st_size);
 
+    document_.headerVersion.reset();
     char code[kTypeCodeBytes];
     if (!r.read(code, kTypeCodeBytes)) return 255;
     book_.documentTypeCode =
@@ -403,6 +404,7 @@ int TForm2::readDocument(const QString& path) {
     for (auto& x : v)
         if (!r.i32(x)) return 254;
     document_.documentVersion = {v[0], v[1], v[2], v[3]};
+    document_.headerVersion = document_.documentVersion;
     if (!std::equal(v.begin(), v.end(), std::begin(kVersion))) return 254;
 
     ensureFolder(layout_.root());
@@ -546,12 +548,10 @@ bool TForm2::SaveFile() {
     return true;
 }
 
-// Opens a document (path empty: asks for it) into a fresh work folder and rebuilds the editor
-// from it. A document that cannot be read completely is reported and whatever was unpacked
-// is shown; the result is then still true. False when cancelled or the file is missing.
-bool TForm2::openDocument(const QString& requested) {
+// A document that cannot be read completely is reported and whatever was unpacked is shown.
+OpenStatus TForm2::openDocument(const QString& requested) {
     fb_.hourglass(true);
-    bool result = false;
+    OpenStatus result;
     QString path = requested;
     if (path.isEmpty() &&
         !fb_.fileDialog(false, kDocFilter, QString(), document_.documentPath, path))
@@ -560,9 +560,11 @@ bool TForm2::openDocument(const QString& requested) {
         const QFileInfo fi(path);
         if (!fi.exists() || fi.isDir()) {
             fb_.showmess(kMsgNotFound + path);
+            result.outcome = OpenOutcome::kNotFound;
         } else if (insideFolder(path, layout_.root())) {
             // The work folder is emptied before reading; a document inside it would be lost.
             fb_.showmess(kMsgReadFailed);
+            result.outcome = OpenOutcome::kInsideWork;
         } else {
             document_.documentPath = path;
             fb_.setBusyText(QStringLiteral("読み込み中..."));
@@ -571,6 +573,10 @@ bool TForm2::openDocument(const QString& requested) {
             fb_.pause(100);
             ensureFolder(layout_.root());
             const int rc = readDocument(path);
+            result.outcome = rc == 0     ? OpenOutcome::kRead
+                             : rc == 255 ? OpenOutcome::kNotTav
+                             : rc == 254 ? OpenOutcome::kOtherVersion
+                                         : OpenOutcome::kReadFailed;
             if (rc == 0)
                 document_.windowCaption = kAppTitle + QLatin1Char(' ') + path;
             else
@@ -582,7 +588,6 @@ bool TForm2::openDocument(const QString& requested) {
             book_.bookTypeFromCode(book_.documentTypeCode);
             rebuildFromWorkFolder();
             document_.modified = false;
-            result = true;
         }
     }
     fb_.hourglass(false);
