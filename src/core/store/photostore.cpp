@@ -29,15 +29,14 @@ const QString kMsgCannotRead = QStringLiteral("画像を読み込めませんで
 const QString kMsgTooMany = QStringLiteral("最大数を超えました");
 
 QString storeFile(const TForm2& f, const QString& name) {
-    return f.photoStorePath() + QLatin1Char('/') + name;
+    return f.layout().photoStoreFile(name);
 }
 
 QString pictureName(int i, bool jpeg) {
-    return QString::number(i) + (jpeg ? QStringLiteral("_.jpg") : QStringLiteral(".bmp"));
+    return WorkLayout::photoName(i, jpeg);
 }
 QString thumbName(int i, bool jpeg) {
-    return QStringLiteral("t") + QString::number(i) +
-           (jpeg ? QStringLiteral("_.bmp") : QStringLiteral(".bmp"));
+    return WorkLayout::photoThumbName(i, jpeg);
 }
 
 bool sameFile(const QString& a, const QString& b) {
@@ -158,7 +157,7 @@ AddOutcome addPhoto(TForm2& f, const QString& path, int kind) {
 }  // namespace
 
 QString TForm2::photoStorePath() const {
-    return workFolder_ + QLatin1Char('/') + QLatin1String(kPhotoStoreFolder);
+    return layout_.photoStore();
 }
 
 int PhotoLibrary::fileKindOf(const QString& path) {
@@ -189,7 +188,7 @@ void TForm2::infosLoad() {
         photos_.pickerRowCount = (photos_.gaCount() + cols - 1) / cols;
         refreshPhotoStrip();
     };
-    ensureFolder(workFolder_);
+    ensureFolder(layout_.root());
     const QString store = photoStorePath();
     if (!QFileInfo(store).isDir()) {
         ensureFolder(store);
