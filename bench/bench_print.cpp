@@ -9,9 +9,12 @@
 // measured by bench_render. The printer layer keeps no picture, so the figure is the pass
 // itself: bitmap, turn and cut, hand-off.
 //
-// Also the preview rebuild after a paper change (layout and scene at the screen's size, the
-// page pictures given), against one plain drawImage of the same page pictures onto a scene
-// of the same size; goal <= 100 ms.
+// Also the preview rebuild after a paper change, goal <= 100 ms: the user's path (a paper
+// picked in the list: settings applied, lists and metrics read, the front page and the back
+// of the leaf drawn by the renderer with the page switch to the back and again, the scene
+// painted) against one repaint of the same spread on the design screen (MPaint, 1280 x 800)
+// in the same run; and the scene alone from given page pictures against one plain drawImage
+// of those pictures onto a scene of the same size.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -21,8 +24,11 @@
 #include "benchsupport.h"
 #include "feedback/userfeedback.h"
 #include "print/memoryprinterlayer.h"
+#include "print/modelprintsource.h"
 #include "print/preview.h"
 #include "print/printjob.h"
+#include "print/printscreen.h"
+#include "render/pagerenderer.h"
 
 namespace {
 
@@ -121,6 +127,60 @@ void BM_PreviewPlainDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewPlainDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Pages 5 and 6 of a "Basic" book with shapes on both halves, in the page store; page 5's
+// right-hand page current, on the print screen of a printer without user-defined sizes.
+struct PrintScreenScene : tav::bench::SpreadModel {
+    tav::MemoryPrinterLayer printer;
+    std::unique_ptr<tav::PageRenderer> r;
+    std::unique_ptr<tav::ModelPrintSource> source;
+    std::unique_ptr<tav::PrintScreen> screen;
+    PrintScreenScene() {
+        for (int page : {6, 5}) {
+            f->book().currentPage = page;
+            f->book().setTavType();
+            f->list().items.resize(1);
+            for (int i = 0; i < 16; ++i) {
+                tav::TItemStatus it;
+                it.kind = (i % 2) ? tav::kEllipse : tav::kRectangle;
+                it.width = 200 + 10 * i;
+                it.height = 150 + 10 * i;
+                it.centerX = (i < 8 ? -1 : 1) * (200 + (i % 4) * 300);
+                it.centerY = -500 + (i % 8 / 4) * 800;
+                it.angle = (i % 3 == 0) ? 15 : 0;
+                it.color = 0x00306090u + 0x000804u * i;
+                f->list().items.push_back(it);
+            }
+            f->PbfSave(-1);
+        }
+        printer.setPrinters({tav::MemoryPrinterLayer::standardPrinter("bench", 300, false)});
+        r = std::make_unique<tav::PageRenderer>(*f);
+        source = std::make_unique<tav::ModelPrintSource>(*f, *r);
+        screen = std::make_unique<tav::PrintScreen>(printer, *source, fb);
+        screen->PrintStart();
+        screen->CB1Click(false);
+    }
+};
+
+void BM_PreviewAfterPaperChange(benchmark::State& state) {
+    PrintScreenScene s;
+    int paper = 0;
+    for (auto _ : state) {
+        s.screen->papreComboChange(paper);
+        paper = 1 - paper;
+        benchmark::DoNotOptimize(s.screen->preview.constBits());
+    }
+}
+BENCHMARK(BM_PreviewAfterPaperChange)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ScreenRepaintSameSpread(benchmark::State& state) {
+    PrintScreenScene s;
+    for (auto _ : state) {
+        s.r->MPaint(tav::dtScreen);
+        benchmark::DoNotOptimize(s.r->backBuffer.constBits());
+    }
+}
+BENCHMARK(BM_ScreenRepaintSameSpread)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 // The adjusted real time of the benchmark whose name starts with `name`.
@@ -158,9 +218,16 @@ int main(int argc, char** argv) {
     std::printf(
         "  peak memory added %.1f MB vs one page bitmap %.1f MB: ratio %.2fx (goal <= 2.2x)\n",
         passMb, pageMb, peakRatio);
+    const double paperChange = msOf(rep, "BM_PreviewAfterPaperChange");
+    const double repaint = msOf(rep, "BM_ScreenRepaintSameSpread");
+    if (paperChange > 0 && repaint > 0)
+        std::printf(
+            "preview after a paper change %.2f ms (goal <= 100 ms) vs one screen repaint "
+            "of the spread %.2f ms: ratio %.1fx\n",
+            paperChange, repaint, paperChange / repaint);
     if (preview > 0 && plain > 0)
         std::printf(
-            "preview rebuild %.2f ms (goal <= 100 ms) vs plain draw of its pictures %.2f ms: "
+            "preview scene from given pictures %.2f ms vs plain draw of them %.2f ms: "
             "ratio %.1fx\n",
             preview, plain, preview / plain);
     benchmark::Shutdown();
