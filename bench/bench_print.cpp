@@ -27,7 +27,7 @@
 #include "print/modelprintsource.h"
 #include "print/preview.h"
 #include "print/printjob.h"
-#include "print/printscreen.h"
+#include "print/printscreenmodel.h"
 #include "render/pagerenderer.h"
 
 namespace {
@@ -133,7 +133,7 @@ struct PrintScreenScene : tav::bench::SpreadModel {
     tav::MemoryPrinterLayer printer;
     std::unique_ptr<tav::PageRenderer> r;
     std::unique_ptr<tav::ModelPrintSource> source;
-    std::unique_ptr<tav::PrintScreen> screen;
+    std::unique_ptr<tav::PrintScreenModel> screen;
     PrintScreenScene() {
         for (int page : {6, 5}) {
             f->book().currentPage = page;
@@ -155,7 +155,7 @@ struct PrintScreenScene : tav::bench::SpreadModel {
         printer.setPrinters({tav::MemoryPrinterLayer::standardPrinter("bench", 300, false)});
         r = std::make_unique<tav::PageRenderer>(*f);
         source = std::make_unique<tav::ModelPrintSource>(*f, *r);
-        screen = std::make_unique<tav::PrintScreen>(printer, *source, fb);
+        screen = std::make_unique<tav::PrintScreenModel>(printer, *source, fb);
         screen->PrintStart();
         screen->CB1Click(false);
     }

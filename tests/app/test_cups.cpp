@@ -17,7 +17,7 @@
 
 #include "feedback/userfeedback.h"
 #include "print/modelprintsource.h"
-#include "print/printscreen.h"
+#include "print/printscreenmodel.h"
 #include "print/qtprinterlayer.h"
 #include "support/fixtures.h"
 
@@ -151,7 +151,7 @@ TEST_F(CupsTest, OddRunOfABasicBookReachesCupsAsFifteenOnePageJobs) {
     ASSERT_TRUE(printer.SetIndex(int(names->indexOf(kQueue))));
     PageRenderer renderer(*f);
     ModelPrintSource source(*f, renderer);
-    PrintScreen screen(printer, source, fb);
+    PrintScreenModel screen(printer, source, fb);
     screen.jobTitle = kTitle;
 
     // The print screen: the paper is chosen for the turned "Basic" page, 148 x 148 mm.

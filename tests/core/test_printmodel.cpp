@@ -25,7 +25,7 @@ class PrintModelTest : public test::ModelTest {
         printer.setPrinters({MemoryPrinterLayer::standardPrinter("P", 50, true)});
         r = std::make_unique<PageRenderer>(*f);
         source = std::make_unique<ModelPrintSource>(*f, *r);
-        screen = std::make_unique<PrintScreen>(printer, *source, fb);
+        screen = std::make_unique<PrintScreenModel>(printer, *source, fb);
     }
     void fillPage(int index, std::uint32_t color) {
         f->book().currentPage = index;
@@ -38,7 +38,7 @@ class PrintModelTest : public test::ModelTest {
     MemoryPrinterLayer printer;
     std::unique_ptr<PageRenderer> r;
     std::unique_ptr<ModelPrintSource> source;
-    std::unique_ptr<PrintScreen> screen;
+    std::unique_ptr<PrintScreenModel> screen;
 };
 
 TEST_F(PrintModelTest, PreviewShowsBothSidesAndLeavesThePageAsItWas) {

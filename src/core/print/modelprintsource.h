@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "print/printscreen.h"
+#include "print/printscreenmodel.h"
 
 namespace tav {
 

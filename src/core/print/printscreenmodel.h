@@ -1,5 +1,5 @@
 #pragma once
-// PrintScreen: the logic of the print screen behind its widgets. It holds the step column's
+// PrintScreenModel: the logic of the print screen behind its widgets. It holds the step column's
 // state (PrintScreenState), builds the sheet preview, prints the current page or a continuous
 // odd / even run, and answers every control of the column. The widgets forward their events
 // here and show `state` and `preview`; the page pictures come from a PrintPageSource, which
@@ -37,9 +37,9 @@ class PrintPageSource {
     virtual void reloadCurrentPage() = 0;
 };
 
-class PrintScreen {
+class PrintScreenModel {
   public:
-    PrintScreen(PrinterLayer& printer, PrintPageSource& source, UserFeedback& fb);
+    PrintScreenModel(PrinterLayer& printer, PrintPageSource& source, UserFeedback& fb);
 
     PrintScreenState state;
     PreviewLayout previewLayout;

@@ -6,7 +6,7 @@
 
 #include "feedback/userfeedback.h"
 #include "print/memoryprinterlayer.h"
-#include "print/printscreen.h"
+#include "print/printscreenmodel.h"
 
 namespace tav {
 namespace {
@@ -64,7 +64,7 @@ class PrintScreenTest : public ::testing::Test {
     MemoryPrinterLayer printer = twoPrinters();
     FakeSource source;
     RecordingFeedback fb;
-    PrintScreen screen{printer, source, fb};
+    PrintScreenModel screen{printer, source, fb};
     int changes = 0;
 };
 

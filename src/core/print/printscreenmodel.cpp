@@ -1,4 +1,4 @@
-#include "print/printscreen.h"
+#include "print/printscreenmodel.h"
 
 #include "feedback/userfeedback.h"
 
@@ -9,7 +9,7 @@ namespace {
 // A run's pages go through the screen's own layout routine.
 class ScreenRunHost : public PrintRunHost {
   public:
-    ScreenRunHost(PrintScreen& s, PrintPageSource& src) : screen(s), source(src) {}
+    ScreenRunHost(PrintScreenModel& s, PrintPageSource& src) : screen(s), source(src) {}
     void highlightPage(int pageIndex, bool on) override { source.highlightPage(pageIndex, on); }
     bool loadPageForPrint(int pageIndex, int pageSide) override {
         return source.loadPageForPrint(pageIndex, pageSide);
@@ -17,22 +17,22 @@ class ScreenRunHost : public PrintRunHost {
     PrintResult preparePrint() override { return screen.PreparePrint(true); }
 
   private:
-    PrintScreen& screen;
+    PrintScreenModel& screen;
     PrintPageSource& source;
 };
 
 }  // namespace
 
-PrintScreen::PrintScreen(PrinterLayer& p, PrintPageSource& s, UserFeedback& f)
+PrintScreenModel::PrintScreenModel(PrinterLayer& p, PrintPageSource& s, UserFeedback& f)
     : printer(p), source(s), fb(f) {
     printer.setChangeHandler([this] { PrintersChanged(); });
 }
 
-void PrintScreen::notify() {
+void PrintScreenModel::notify() {
     if (changed) changed();
 }
 
-PrinterStatus PrintScreen::PrintStart() {
+PrinterStatus PrintScreenModel::PrintStart() {
     const PrintPageRequest page = source.currentPage();
     const PrinterStatus status =
         tav::PrintStart(printer, state, fb, page.bookTypeName, page.pageWidth, page.pageHeight,
@@ -43,7 +43,7 @@ PrinterStatus PrintScreen::PrintStart() {
     return status;
 }
 
-PrintResult PrintScreen::PreparePrint(bool print) {
+PrintResult PrintScreenModel::PreparePrint(bool print) {
     PrintPageRequest page = source.currentPage();
     page.jobTitle = jobTitle;
     {
@@ -73,7 +73,7 @@ PrintResult PrintScreen::PreparePrint(bool print) {
         printer, fb);
 }
 
-void PrintScreen::printerComboChange(int index) {
+void PrintScreenModel::printerComboChange(int index) {
     if (state.fillingPrinterLists) return;
     if (!printer.SetIndex(index)) return;
     state.printerIndex = index;
@@ -85,7 +85,7 @@ void PrintScreen::printerComboChange(int index) {
     PrintStart();
 }
 
-void PrintScreen::papreComboChange(int index) {
+void PrintScreenModel::papreComboChange(int index) {
     if (state.fillingPrinterLists) return;
     if (!printer.SetPaperSizeIndex(index)) return;
     printer.ApplySettings();
@@ -93,20 +93,20 @@ void PrintScreen::papreComboChange(int index) {
     PrintStart();
 }
 
-void PrintScreen::CB1Click(bool checked) {
+void PrintScreenModel::CB1Click(bool checked) {
     state.autoPaper = checked;
     if (checked) state.paperLabel.clear();
     PrintStart();
 }
 
-void PrintScreen::setupDialogClosed(bool accepted) {
+void PrintScreenModel::setupDialogClosed(bool accepted) {
     if (!accepted) return;
     ClearAutoPaper(state);
     ResetPrinterScale(printer);
     PrintStart();
 }
 
-RunOutcome PrintScreen::printLabelClick(bool continuous, RunChoice choice) {
+RunOutcome PrintScreenModel::printLabelClick(bool continuous, RunChoice choice) {
     if (!continuous) {
         RunOutcome one;
         const PrintResult r = PreparePrint(true);
@@ -118,7 +118,7 @@ RunOutcome PrintScreen::printLabelClick(bool continuous, RunChoice choice) {
                               source.currentPage().pageIndex, host, fb);
 }
 
-void PrintScreen::PrintersChanged() {
+void PrintScreenModel::PrintersChanged() {
     fb.hourglass(true);
     source.reloadCurrentPage();
     ClearAutoPaper(state);
@@ -127,7 +127,7 @@ void PrintScreen::PrintersChanged() {
     fb.hourglass(false);
 }
 
-void PrintScreen::leave() {
+void PrintScreenModel::leave() {
     ClearAutoPaper(state);
     preview = QImage();
     notify();
