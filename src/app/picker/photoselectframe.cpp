@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "picker/pickerviews.h"
 #include "picker/thumbnailservice.h"
@@ -54,6 +55,23 @@ QIcon upFolderIcon() {
     p.drawLine(17, 3, 13, 7);
     p.drawLine(17, 3, 21, 7);
     return QIcon(pm);
+}
+
+// Pointer entering, leaving and pressing a button go to its state, then its look is redrawn.
+template <typename State>
+void wirePointer(PointerWidget* w, State& state, std::function<void()> redraw) {
+    w->onEnter = [&state, redraw] {
+        state.mouseEnter();
+        redraw();
+    };
+    w->onLeave = [&state, redraw] {
+        state.mouseLeave();
+        redraw();
+    };
+    w->onDown = [&state, redraw] {
+        state.mouseDown();
+        redraw();
+    };
 }
 
 }  // namespace
@@ -141,6 +159,8 @@ void PhotoSelectFrame::buildUi() {
     browser_->setPalette(listPal);
     connect(browser_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PhotoSelectFrame::selectionChanged);
+    // ImgListView1Click: a click decides the add button's state even when the selection stays.
+    connect(browser_, &QListView::clicked, this, &PhotoSelectFrame::selectionChanged);
     connect(browser_, &QListView::doubleClicked, this, &PhotoSelectFrame::doubleClicked);
     connect(browser_->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &PhotoSelectFrame::updateVisibleRange);
@@ -159,18 +179,7 @@ void PhotoSelectFrame::buildUi() {
     topLayout->setSpacing(0);
     addWidget_ = new AddButtonWidget(add_, top);
     addWidget_->setObjectName(QStringLiteral("photoAdd"));
-    addWidget_->onEnter = [this] {
-        add_.mouseEnter();
-        applyAddLook();
-    };
-    addWidget_->onLeave = [this] {
-        add_.mouseLeave();
-        applyAddLook();
-    };
-    addWidget_->onDown = [this] {
-        add_.mouseDown();
-        applyAddLook();
-    };
+    wirePointer(addWidget_, add_, [this] { applyAddLook(); });
     addWidget_->onUp = [this] {
         add_.mouseUp();
         applyAddLook();
@@ -197,18 +206,8 @@ void PhotoSelectFrame::buildUi() {
     bottomLayout->setContentsMargins(0, 6, 0, 6);
     deleteWidget_ = new DeleteButtonWidget(del_, bottom);
     deleteWidget_->setObjectName(QStringLiteral("L11"));
-    deleteWidget_->onEnter = [this] {
-        del_.mouseEnter();
-        applyDeleteLook();
-    };
-    deleteWidget_->onLeave = [this] {
-        del_.mouseLeave();
-        applyDeleteLook();
-    };
-    deleteWidget_->onDown = [this] {
-        del_.mouseDown();
-        applyDeleteLook();
-    };
+    wirePointer(deleteWidget_, del_, [this] { applyDeleteLook(); });
+    deleteWidget_->takesPointer = [this] { return del_.clickable; };
     deleteWidget_->onUp = [this] { deleteClick(); };
     bottomLayout->addWidget(deleteWidget_);
     navLayout->addWidget(bottom);

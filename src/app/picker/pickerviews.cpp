@@ -215,10 +215,25 @@ void ArrowWidget::paintEvent(QPaintEvent*) {
     p.drawPolygon(pts.data(), static_cast<int>(pts.size()));
 }
 
+// ---- pointer labels ----------------------------------------------------------------------
+
+void PointerWidget::enterEvent(QEnterEvent*) {
+    if (taking() && onEnter) onEnter();
+}
+void PointerWidget::leaveEvent(QEvent*) {
+    if (taking() && onLeave) onLeave();
+}
+void PointerWidget::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && taking() && onDown) onDown();
+}
+void PointerWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && taking() && onUp) onUp();
+}
+
 // ---- add button -----------------------------------------------------------------------------
 
 AddButtonWidget::AddButtonWidget(const AddButton& state, QWidget* parent)
-    : QWidget(parent), state_(state) {
+    : PointerWidget(parent), state_(state) {
     setFixedSize(145, 177);
     setAcceptDrops(true);
     setMouseTracking(true);
@@ -264,19 +279,10 @@ void AddButtonWidget::paintEvent(QPaintEvent*) {
     }
 }
 
-void AddButtonWidget::enterEvent(QEnterEvent*) {
-    if (onEnter) onEnter();
-}
-void AddButtonWidget::leaveEvent(QEvent*) {
-    if (onLeave) onLeave();
-}
-void AddButtonWidget::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && onDown) onDown();
-}
 void AddButtonWidget::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() != Qt::LeftButton) return;
-    if (onUp) onUp();
-    if (rect().contains(e->position().toPoint()) && onClick) onClick();
+    PointerWidget::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onClick)
+        onClick();
 }
 void AddButtonWidget::dragEnterEvent(QDragEnterEvent* e) {
     if (acceptsDrop && acceptsDrop(e)) e->acceptProposedAction();
@@ -293,7 +299,7 @@ void AddButtonWidget::dropEvent(QDropEvent* e) {
 // ---- delete button --------------------------------------------------------------------------
 
 DeleteButtonWidget::DeleteButtonWidget(const DeleteButton& state, QWidget* parent)
-    : QWidget(parent), state_(state) {
+    : PointerWidget(parent), state_(state) {
     setFixedSize(145, 67);
     setAccessibleName(QStringLiteral("削除"));
     setToolTip(QStringLiteral("削除"));
@@ -324,19 +330,6 @@ void DeleteButtonWidget::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRect(bin.left() + 5, bin.top() + 14, 22, 36), 3, 3);
     for (int x : {bin.left() + 11, bin.left() + 16, bin.left() + 21})
         p.drawLine(x, bin.top() + 20, x, bin.top() + 44);
-}
-
-void DeleteButtonWidget::enterEvent(QEnterEvent*) {
-    if (state_.clickable && onEnter) onEnter();
-}
-void DeleteButtonWidget::leaveEvent(QEvent*) {
-    if (state_.clickable && onLeave) onLeave();
-}
-void DeleteButtonWidget::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && state_.clickable && onDown) onDown();
-}
-void DeleteButtonWidget::mouseReleaseEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton && state_.clickable && onUp) onUp();
 }
 
 }  // namespace tav

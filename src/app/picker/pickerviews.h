@@ -105,22 +105,37 @@ class ArrowWidget : public QWidget {
     QRgb color_ = kPickerArrowCream;
 };
 
+// A painted control that reports the pointer entering, leaving, pressing and releasing (the
+// transparent labels `photoAdd` and `L11` over their pictures).
+class PointerWidget : public QWidget {
+    Q_OBJECT
+  public:
+    using QWidget::QWidget;
+    std::function<void()> onEnter, onLeave, onDown, onUp;
+    // While set and false the pointer passes by (a hidden label takes no events).
+    std::function<bool()> takesPointer;
+
+  protected:
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    bool taking() const { return !takesPointer || takesPointer(); }
+};
+
 // `panelAdd` with the button picture `imgPicAdd` and the label `photoAdd` that takes the
 // pointer; drops from the browser are always accepted here.
-class AddButtonWidget : public QWidget {
+class AddButtonWidget : public PointerWidget {
     Q_OBJECT
   public:
     AddButtonWidget(const AddButton& state, QWidget* parent = nullptr);
-    std::function<void()> onEnter, onLeave, onDown, onUp, onClick;
+    std::function<void()> onClick;
     std::function<bool(const QDropEvent*)> acceptsDrop;  // the drag comes from the browser
     // Where the button picture (and the label taking the clicks) lies.
     static QRect pictureRect() { return {27, 110, 91, 41}; }
 
   protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void dragEnterEvent(QDragEnterEvent*) override;
     void dragMoveEvent(QDragMoveEvent*) override;
@@ -132,18 +147,13 @@ class AddButtonWidget : public QWidget {
 
 // The delete button: rounded square `S11`, caption `Label2` and picture `imgDelete`; `L11`
 // (the pointer) only while the look is not idle.
-class DeleteButtonWidget : public QWidget {
+class DeleteButtonWidget : public PointerWidget {
     Q_OBJECT
   public:
     DeleteButtonWidget(const DeleteButton& state, QWidget* parent = nullptr);
-    std::function<void()> onEnter, onLeave, onDown, onUp;
 
   protected:
     void paintEvent(QPaintEvent*) override;
-    void enterEvent(QEnterEvent*) override;
-    void leaveEvent(QEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-    void mouseReleaseEvent(QMouseEvent*) override;
 
   private:
     const DeleteButton& state_;
