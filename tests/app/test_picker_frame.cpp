@@ -140,10 +140,40 @@ TEST_F(PickerFrameTest, SelectedFilesAreAddedToTheGridAndTheStore) {
     EXPECT_EQ(grid->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), "写真 1");
     EXPECT_EQ(grid->model()->index(0, 1).data(Qt::AccessibleTextRole).toString(), "写真 2");
     EXPECT_FALSE(grid->model()->index(0, 2).data(Qt::AccessibleTextRole).isValid());
-    // Drawn: the first cell shows its thumbnail inside its picture rectangle.
-    const QImage shot = grid->viewport()->grab().toImage();
-    EXPECT_NE(shot.pixel(44, 49), qRgb(255, 255, 255));
-    EXPECT_EQ(shot.pixel(2 * 89 + 44, 49), qRgb(255, 255, 255));
+    // Drawn: photo 1 (decoded at 320 x 240) fills exactly its picture rectangle (5, 19, 84, 79)
+    // of the first cell; the third cell is empty.
+    ASSERT_EQ(f->photos().photoList[0].width, 320);
+    const QImage shot = grid->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb white = qRgb(255, 255, 255);
+    const struct {
+        int x, y;
+        bool inside;
+    } probes[] = {{5, 19, true},  {83, 78, true},  {44, 49, true},  {4, 19, false},
+                  {5, 18, false}, {84, 78, false}, {83, 79, false}, {2 * 89 + 44, 49, false}};
+    for (const auto& p : probes)
+        EXPECT_EQ(shot.pixel(p.x, p.y) != white, p.inside) << p.x << "," << p.y;
+}
+
+TEST_F(PickerFrameTest, ArrowsTakeTheColourOfTheAddButtonsState) {
+    auto arrowPixels = [&](QPoint at) {
+        QList<QRgb> out;
+        for (const char* n : {"Image2", "Image3", "Image36"}) {
+            auto* a = frame->findChild<ArrowWidget*>(n);
+            EXPECT_NE(a, nullptr) << n;
+            if (a) out << a->grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(at);
+        }
+        return out;
+    };
+    const QRgb cream = qRgb(255, 251, 240), idle = qRgb(246, 242, 231), ready = qRgb(201, 201, 201);
+    EXPECT_EQ(arrowPixels({15, 18}), (QList<QRgb>{idle, idle, idle}));
+    click(indexOf("a.jpg"));
+    EXPECT_EQ(arrowPixels({15, 18}), (QList<QRgb>{ready, ready, ready}));
+    EXPECT_EQ(arrowPixels({1, 0}), (QList<QRgb>{ready, ready, ready}));  // a corner of the polygon
+    EXPECT_EQ(arrowPixels({29, 18}), (QList<QRgb>{ready, ready, ready}));  // its tip
+    EXPECT_EQ(arrowPixels({29, 0}), (QList<QRgb>{cream, cream, cream}));   // outside: cream
+    EXPECT_EQ(arrowPixels({0, 0}), (QList<QRgb>{cream, cream, cream}));    // the cut corner
+    click(indexOf("Trip"));
+    EXPECT_EQ(arrowPixels({15, 18}), (QList<QRgb>{idle, idle, idle}));
 }
 
 TEST_F(PickerFrameTest, DoubleClickAddsAFileAndEntersAFolder) {
