@@ -6,7 +6,8 @@
 //                  (and, for reference, the same djpeg work run on all cores at once)
 //   second visit:  the same from the thumbnail cache (goal under 1 s for 1,000 files)
 //   stall:         the longest gap between ticks of a 1 ms timer on the receiving thread while
-//                  the thumbnails arrive (goal at most 16 ms).
+//                  the folder is listed and the thumbnails arrive (goal at most 16 ms), next to
+//                  the same timer while djpeg runs on all cores and on an idle loop.
 // The djpeg runs start one process per file (xargs), which costs about a millisecond each
 // and so counts slightly against the reference. TAV_BENCH_THUMB_FILES sets the file count
 // (default 1000, about 3 GB in a temporary folder).
@@ -153,9 +154,14 @@ double visit(double* stallMs) {
     QObject::connect(&service, &tav::ThumbnailService::folderDone, &loop, &QEventLoop::quit);
     StallMeter stall;
     QElapsedTimer t;
-    t.start();
-    const auto items = tav::listPickerFolder(f.photos).value_or(std::vector<tav::PickerEntry>{});
-    service.setFolder(f.photos, items, 0);
+    // The listing runs on the receiving thread too, from its event loop as a folder change
+    // does, so its time counts in the stall.
+    QTimer::singleShot(0, &loop, [&] {
+        t.start();
+        const auto items =
+            tav::listPickerFolder(f.photos).value_or(std::vector<tav::PickerEntry>{});
+        service.setFolder(f.photos, items, 0);
+    });
     stall.start();
     loop.exec();
     const double secs = t.nsecsElapsed() / 1e9;
@@ -189,6 +195,15 @@ void BM_SecondVisit(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SecondVisit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// Listing the folder alone (names, kinds, sizes, times), on the receiving thread.
+void BM_Listing(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto items = tav::listPickerFolder(folder().photos);
+        benchmark::DoNotOptimize(items);
+    }
+}
+BENCHMARK(BM_Listing)->Unit(benchmark::kMillisecond);
 
 // djpeg -scale 1/8 over `files` with `jobs` processes at a time, this thread running its event
 // loop meanwhile; returns seconds and sets the longest stall of this thread.

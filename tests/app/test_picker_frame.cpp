@@ -49,7 +49,7 @@ class PickerFrameTest : public ModelTest {
         host = std::make_unique<Form2PickerHost>(*f);
         frame = std::make_unique<PhotoSelectFrame>(*host);
         frame->resize(1200, 700);
-        ASSERT_TRUE(frame->openFolder(photos));
+        ASSERT_TRUE(open(photos));
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
         browser = frame->findChild<QListView*>("ImgListView1");
@@ -57,6 +57,17 @@ class PickerFrameTest : public ModelTest {
         ASSERT_TRUE(browser && grid);
     }
     void TearDown() override { frame.reset(); }
+
+    // Opens a folder and waits for its listing.
+    bool open(const QString& path) {
+        const bool asked = frame->openFolder(path);
+        settle();
+        return asked;
+    }
+    // Waits until a listing asked for (by a click, a key or a call) has arrived.
+    void settle() {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->listingPending(); }, 20000));
+    }
 
     int indexOf(const QString& name) const {
         for (int i = 0; i < frame->itemCount(); ++i)
@@ -92,7 +103,8 @@ TEST_F(PickerFrameTest, ListsTheFolderAndShowsEveryThumbnailDespiteACorruptFile)
     for (int i = 0; i < frame->itemCount(); ++i) names << frame->item(i).name;
     EXPECT_EQ(names, (QStringList{"Trip", "a.jpg", "b.jpg", "broken.jpg", "notes.txt"}));
     // Three photos: two thumbnails and the placeholder for the corrupt one.
-    QTRY_COMPARE_WITH_TIMEOUT(frame->thumbnailsShown(), 3, 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->thumbnailsShown() == 3; }, 20000));
+    EXPECT_EQ(frame->thumbnailsShown(), 3);
     auto state = [&](const QString& n) {
         return browser->model()
             ->index(indexOf(n), 0)
@@ -185,6 +197,7 @@ TEST_F(PickerFrameTest, DoubleClickAddsAFileAndEntersAFolder) {
     click(indexOf("Trip"));
     QTest::mouseDClick(browser->viewport(), Qt::LeftButton, Qt::NoModifier,
                        centreOf(indexOf("Trip")));
+    settle();
     EXPECT_EQ(frame->currentFolder(), QDir(photos).absoluteFilePath("Trip"));
     ASSERT_EQ(frame->itemCount(), 1);
     EXPECT_EQ(frame->item(0).name, "inner.jpg");
@@ -193,6 +206,7 @@ TEST_F(PickerFrameTest, DoubleClickAddsAFileAndEntersAFolder) {
     click(0);
     EXPECT_EQ(frame->addButton().state, AddButtonState::Ready);
     QTest::mouseClick(frame->findChild<QToolButton*>("Label1"), Qt::LeftButton);
+    settle();
     EXPECT_EQ(frame->currentFolder(), QDir(photos).absolutePath());
     EXPECT_EQ(frame->addButton().state, AddButtonState::Idle);
     auto* box = frame->findChild<QComboBox*>("ComboBox3");
@@ -209,17 +223,20 @@ TEST_F(PickerFrameTest, FolderBoxEnterOpensTypedPathAndMissingOneStays) {
     box->lineEdit()->selectAll();
     QTest::keyClicks(box->lineEdit(), photos + "/Trip/");
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    settle();
     EXPECT_EQ(frame->currentFolder(), QDir(photos).absoluteFilePath("Trip"));
     EXPECT_EQ(box->count(), 2);  // Enter was swallowed: no entry of the box's own
 
     box->lineEdit()->selectAll();
     QTest::keyClicks(box->lineEdit(), photos + "/gone");
     QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(frame->listingPending());
     EXPECT_EQ(frame->currentFolder(), QDir(photos).absoluteFilePath("Trip"));
 
     // Choosing a history entry opens it.
     box->setCurrentIndex(1);
     emit box->activated(1);
+    settle();
     EXPECT_EQ(frame->currentFolder(), QDir(photos).absolutePath());
 }
 
@@ -227,7 +244,7 @@ TEST_F(PickerFrameTest, The151stPhotoIsRefused) {
     // 149 photos in the list (entries only), then three files offered: one is added.
     f->photos().photoList.resize(149, TThumbnailInfo{"写真", false, 40, 30});
     ASSERT_TRUE(saveJpeg(photos + "/c.jpg", texture(200, 150), 90));
-    ASSERT_TRUE(frame->openFolder(photos));
+    ASSERT_TRUE(open(photos));
     click(indexOf("a.jpg"));
     click(indexOf("b.jpg"), Qt::ShiftModifier);
     click(indexOf("c.jpg"), Qt::ControlModifier);

@@ -12,8 +12,10 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -244,11 +246,29 @@ void PhotoSelectFrame::buildUi() {
 // ---- browser ------------------------------------------------------------------------------
 
 bool PhotoSelectFrame::openFolder(const QString& path) {
-    const QString clean = QDir::cleanPath(path);
-    auto listing = listPickerFolder(clean);
-    if (!listing) return false;  // the browser stays where it is
-    folder_ = QFileInfo(clean).absoluteFilePath();
-    folderModel_->setEntries(*listing);
+    const QFileInfo info(QDir::cleanPath(path));
+    if (path.isEmpty() || !info.isDir() || !info.isReadable()) return false;
+    const QString folder = info.absoluteFilePath();
+    const quint64 ticket = ++listingTicket_;
+    listingPending_ = true;
+    QPointer<PhotoSelectFrame> self(this);
+    QThreadPool::globalInstance()->start([self, ticket, folder] {
+        auto listing = listPickerFolder(folder);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, ticket, folder, listing = std::move(listing)]() mutable {
+                if (!self || ticket != self->listingTicket_) return;  // another folder asked for
+                self->listingPending_ = false;
+                if (listing) self->showListing(folder, std::move(*listing));
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void PhotoSelectFrame::showListing(const QString& folder, std::vector<PickerEntry> entries) {
+    folder_ = folder;
+    folderModel_->setEntries(std::move(entries));
     thumbs_->setFolder(folder_, folderModel_->entries(), 0);
     // ImgListView1ChangeFolder: the folder box shows the folder, new folders on top.
     history_.visit(folder_);
@@ -262,7 +282,6 @@ bool PhotoSelectFrame::openFolder(const QString& path) {
     browser_->scrollToTop();
     selectionChanged();
     updateVisibleRange();
-    return true;
 }
 
 void PhotoSelectFrame::parentFolderClick() {
@@ -399,7 +418,7 @@ bool PhotoSelectFrame::eventFilter(QObject* watched, QEvent* event) {
 
 void PhotoSelectFrame::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (folder_.isEmpty()) openFolder(pickerDesktopFolder());
+    if (folder_.isEmpty() && !listingPending_) openFolder(pickerDesktopFolder());
 }
 
 // ---- buttons ------------------------------------------------------------------------------

@@ -35,9 +35,13 @@ class PhotoSelectFrame : public QWidget {
     ~PhotoSelectFrame() override;
 
     // ---- the browser (calls of 7.1's interface) --------------------------------------------
-    // Opens a folder; false (and nothing changes) when it does not exist or cannot be read.
+    // Opens a folder: false (and nothing changes) when it is no readable folder. The folder is
+    // listed on a worker thread (a network share or a card may answer slowly) and shown when
+    // the listing arrives; a folder that vanished meanwhile leaves the browser where it is.
     bool openFolder(const QString& path);
     QString currentFolder() const { return folder_; }
+    // A listing asked for has not arrived yet.
+    bool listingPending() const { return listingPending_; }
     void parentFolderClick();
     int itemCount() const;
     const PickerEntry& item(int index) const;
@@ -72,6 +76,7 @@ class PhotoSelectFrame : public QWidget {
 
   private:
     void buildUi();
+    void showListing(const QString& folder, std::vector<PickerEntry> entries);
     void selectionChanged();
     void doubleClicked();
     void comboActivated(int index);
@@ -85,6 +90,8 @@ class PhotoSelectFrame : public QWidget {
 
     PhotoPickerHost& host_;
     QString folder_;
+    quint64 listingTicket_ = 0;
+    bool listingPending_ = false;
     FolderHistory history_;
     AddButton add_;
     DeleteButton del_;
