@@ -12,7 +12,14 @@ ModelTest::ModelTest() {
 }
 
 QString ModelTest::workPath(const QString& relative) const {
-    return f->workFolder + QLatin1Char('/') + relative;
+    return f->workFolder() + QLatin1Char('/') + relative;
+}
+
+void ScreenTest::SetUp() {
+    f->view().canvasWidth = 200;
+    f->view().canvasHeight = 150;
+    f->view().zoomLevel = 2;
+    r = std::make_unique<PageRenderer>(*f);
 }
 
 TItemStatus makeItem(int kind, int cx, int cy, int w, int h) {

@@ -12,6 +12,7 @@
 
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
+#include "render/pagerenderer.h"
 
 namespace tav::test {
 
@@ -23,6 +24,14 @@ class ModelTest : public ::testing::Test {
     QTemporaryDir tmp;
     RecordingFeedback fb;
     std::unique_ptr<TForm2> f;
+};
+
+// The model on a small screen, 200 x 150 canvas pixels at zoom level 2, with its renderer:
+// the setting of the overlay, photo drawing and rotate tool tests.
+class ScreenTest : public ModelTest {
+  protected:
+    void SetUp() override;
+    std::unique_ptr<PageRenderer> r;
 };
 
 // A text, shape or photo item with the given geometry.
