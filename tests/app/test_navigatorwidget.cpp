@@ -21,7 +21,7 @@ namespace {
 struct FakeHost : NavigatorHost {
     QString type = QStringLiteral("Basic");
     int page = 0, side = 0;
-    bool print = false, running = false, failPageChange = false;
+    bool print = false, running = false, throwInPageChange = false, saveFails = false;
     int begun = 0, ended = 0, pressed = 0, finishedWith = -1;
     std::vector<std::pair<int, int>> pageChanges;  // (page, side) of every goToPage
     std::vector<std::pair<int, QSize>> thumbnailsAsked;
@@ -35,10 +35,12 @@ struct FakeHost : NavigatorHost {
     void thumbnailPressed() override { ++pressed; }
     void beginPageClick() override { ++begun; }
     void endPageClick() override { ++ended; }
-    void goToPage(int p, int s) override {
+    bool goToPage(int p, int s) override {
         pageChanges.emplace_back(p, s);
-        if (failPageChange) throw std::runtime_error("disk full");
+        if (throwInPageChange) throw std::runtime_error("disk full");
+        if (saveFails) return false;
         page = p;
+        return true;
     }
     // Page index r is drawn in a colour of its own, with one black pixel at the top left.
     QImage pageThumbnail(int r, QSize size) override {
@@ -148,11 +150,22 @@ TEST_F(NavigatorWidgetTest, ClickWhileAPageChangeRunsIsIgnored) {
 }
 
 TEST_F(NavigatorWidgetTest, FailedPageChangeStillRestoresTheEndState) {
-    host.failPageChange = true;
+    host.throwInPageChange = true;
     clickThumbnail(3, 10);
     EXPECT_EQ(host.pageChanges.size(), 1u);
     EXPECT_EQ(host.begun, 1);
     EXPECT_EQ(host.ended, 1);
+}
+
+TEST_F(NavigatorWidgetTest, PageThatCannotBeSavedStaysCurrentWithItsHighlight) {
+    clickThumbnail(5, 10);
+    host.saveFails = true;
+    clickThumbnail(7, 50);
+    EXPECT_EQ(host.pageChanges.back(), (std::pair{7, 2}));
+    EXPECT_EQ(host.page, 5);
+    EXPECT_EQ(host.side, 1);
+    EXPECT_EQ(highlighted(), std::vector<int>{8});
+    EXPECT_EQ(host.begun, host.ended);
 }
 
 TEST_F(NavigatorWidgetTest, PetitHasNoCoverRowAndStartsOnPageIndexOne) {

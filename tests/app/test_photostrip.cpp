@@ -17,12 +17,13 @@ namespace {
 struct FakeStripHost : PhotoStripHost {
     QString folder;
     TInfos photos;
-    int clicks = 0;
+    int clicks = 0, row = -1;
     std::vector<int> placed;
 
     int photoCount() const override { return int(photos.size()); }
     TThumbnailInfo photoEntry(int i) const override { return photos[size_t(i)]; }
     QString photoStoreFolder() const override { return folder; }
+    void photoStripRowChanged(int r) override { row = r; }
     void photoStripClicked() override { ++clicks; }
     void placePhoto(int row) override { placed.push_back(row); }
 };
@@ -81,6 +82,7 @@ TEST_F(PhotoStripTest, DragOverTheStripMakesTheRowUnderThePointerCurrentWithoutS
     for (const Step& s : steps) {
         EXPECT_TRUE(dragOver(s.y, *data));
         EXPECT_EQ(strip->currentRow(), s.row) << s.y;
+        EXPECT_EQ(host.row, s.row) << s.y;  // the model's DG.Row follows
         EXPECT_EQ(strip->topRow(), 2) << s.y;
     }
     // Past the last photo the row stays.

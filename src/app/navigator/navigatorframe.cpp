@@ -216,6 +216,7 @@ void NavigatorFrame::RebuildNavigator() {
         return QSize(metrics.horizontalAdvance(text), metrics.height());
     });
     applyLayout();
+    host_.rebuildStarted();
     for (int r = 0; r < layout_.pageCount && r < kPageIndexCount; ++r) {
         const NavigatorPiece& piece = layout_.thumbnails[r];
         if (piece.shown && !piece.rect.isEmpty())
@@ -237,7 +238,8 @@ void NavigatorFrame::SelectPageRect(int tag, bool on) {
 void NavigatorFrame::refreshThumbnail(int page) {
     NavigatorThumbnail* t = page >= 0 && page < kPageIndexCount ? thumbs_[page] : nullptr;
     if (!t || t->tag != page || !layout_.thumbnails[page].shown) return;
-    t->setPicture(host_.pageThumbnail(page, t->size()));
+    const QImage picture = host_.pageThumbnail(page, t->size());
+    if (!picture.isNull()) t->setPicture(picture);
 }
 
 void NavigatorFrame::pageClick(NavigatorThumbnail* t) {
@@ -257,8 +259,14 @@ void NavigatorFrame::pageClick(NavigatorThumbnail* t) {
         host_.setPageSide(side);
         SelectPageRect(whatPageNo(page, side), true);
         if (navigatorClickLoadsPage(current, oldSide, page, side, host_.onPrintScreen())) {
-            host_.goToPage(page, side);
-            refreshThumbnail(page);
+            if (host_.goToPage(page, side)) {
+                refreshThumbnail(page);
+            } else {
+                // The page being left stays current: its side and highlight come back.
+                SelectPageRect(whatPageNo(page, side), false);
+                host_.setPageSide(oldSide);
+                SelectPageRect(whatPageNo(current, oldSide), true);
+            }
             sb6_->repaint();
         }
     } catch (...) {

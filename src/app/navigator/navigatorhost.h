@@ -35,12 +35,17 @@ class NavigatorHost {
 
     // The page change: save the current page, make `page` current with `side` active, load
     // it; then rebuild the print preview on the print screen, else repaint the canvas. The
-    // navigator refreshes the new page's thumbnail itself afterwards.
-    virtual void goToPage(int page, int side) = 0;
+    // navigator refreshes the new page's thumbnail itself afterwards. False when the page
+    // did not change (the page being left could not be saved and stays current, as it was).
+    virtual bool goToPage(int page, int side) = 0;
 
+    // A rebuild begins: pageThumbnail follows for every page index shown, then
+    // rebuildFinished. Only between the two may a page other than the current one be asked
+    // for (the host may load it to draw it).
+    virtual void rebuildStarted() {}
     // The picture of page index `page` for its thumbnail, `size` device-independent pixels
     // (an image with a device pixel ratio above 1 is shown at that ratio, so it stays crisp).
-    // A null image leaves the thumbnail empty.
+    // A null image leaves the thumbnail empty in a rebuild and unchanged in a refresh.
     virtual QImage pageThumbnail(int page, QSize size) = 0;
     // End of a rebuild, after every thumbnail was asked for: make `page` current and load it
     // (without saving the page that was current: it was only drawn).
@@ -56,6 +61,8 @@ class PhotoStripHost {
     virtual TThumbnailInfo photoEntry(int i) const = 0;
     virtual QString photoStoreFolder() const = 0;
 
+    // The strip's current row (DG.Row) moved: by a click, a key or a drag over the strip.
+    virtual void photoStripRowChanged(int row) { (void)row; }
     // A click on the strip: back to the select tool.
     virtual void photoStripClicked() = 0;
     // Photo `row` placed on the page at the default position (no drop point), then back to

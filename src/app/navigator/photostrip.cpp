@@ -175,6 +175,10 @@ PhotoStrip::PhotoStrip(PhotoStripHost& host, QWidget* parent)
     setPalette(pal);
     setFixedWidth(kPhotoStripColumnWidth + 2 * frameWidth() +
                   style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar()));
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                host_.photoStripRowChanged(current.isValid() ? current.row() : -1);
+            });
     refreshPhotoStrip();
 }
 

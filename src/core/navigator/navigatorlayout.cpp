@@ -35,7 +35,7 @@ NavigatorLayout layoutNavigator(const QString& bookTypeName, const LabelSizer& l
     if (!t) return L;
     const double n = t->navScale;
     auto px = [n](int v) { return Round(n * v); };
-    const bool petit = bookTypeName == QLatin1String("Petit");
+    const bool petit = bookTypeName == kPetit;
     const int cw = px(t->coverWidth), ch = px(t->coverHeight);
     const int w = px(t->innerWidth), h = px(t->innerHeight);
     // "Petit" thumbnails show an inner page with both binding strips.
