@@ -208,7 +208,8 @@ TEST_F(NavigatorWidgetTest, KeyboardActsLikeAClickOnTheChosenHalf) {
         EXPECT_EQ(host.side, c.side) << c.page;
         EXPECT_EQ(highlighted(), std::vector<int>{c.label}) << c.page;
     }
-    EXPECT_EQ(nav->thumbnail(5)->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+    // Reached by Tab, but a click leaves the focus where it was (the canvas keeps its keys).
+    EXPECT_EQ(nav->thumbnail(5)->focusPolicy(), Qt::TabFocus);
 }
 
 TEST_F(NavigatorWidgetTest, ThumbnailsAreButtonsWithUniquePageNames) {

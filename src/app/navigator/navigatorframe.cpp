@@ -47,7 +47,8 @@ void paintLabel(QLabel* label, bool highlighted) {
 }  // namespace
 
 NavigatorThumbnail::NavigatorThumbnail(QWidget* parent) : QAbstractButton(parent) {
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached by Tab; a mouse click leaves the keyboard focus where it was (on the canvas).
+    setFocusPolicy(Qt::TabFocus);
 }
 
 void NavigatorThumbnail::setPicture(const QImage& picture) {
