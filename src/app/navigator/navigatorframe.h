@@ -4,9 +4,9 @@
 // layoutNavigator puts them for the book type in force. Clicking a thumbnail chooses the page
 // index and the half of the spread (pageClick); the label of the active page is highlighted.
 //
-// Keyboard: thumbnails take focus by Tab (in page order), not by a click. Space or Return acts like a click
-// on the left half of the spread, Shift+Space or Shift+Return like one on its right half (page
-// index 1 is always its right-hand page and the last index its left-hand page, whatever key).
+// Keyboard: thumbnails take focus by Tab (in page order), not by a click. Space or Return acts like
+// a click on the left half of the spread, Shift+Space or Shift+Return like one on its right half
+// (page index 1 is always its right-hand page and the last index its left-hand page, whatever key).
 
 #include <QAbstractButton>
 #include <QImage>
