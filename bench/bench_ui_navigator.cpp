@@ -19,13 +19,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "benchsupport.h"
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
 #include "navigator/modelnavigatorhost.h"
@@ -38,21 +37,10 @@ namespace {
 
 constexpr int kPhotos = 16;
 
-QImage makePicture(int w, int h, int seed) {
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            row[x] = qRgb((x + seed) & 255, (y * 3 + seed) & 255, (x ^ y) & 255);
-    }
-    return img;
-}
-
 // The book in the page store, the model on page index 0, a navigator over it.
 struct Book {
-    QTemporaryDir dir;
-    RecordingFeedback fb;
-    std::unique_ptr<TForm2> f;
+    bench::SpreadModel model;  // "Basic", 1280 x 800 canvas
+    std::unique_ptr<TForm2>& f = model.f;
     std::unique_ptr<PageRenderer> renderer;
     std::unique_ptr<ModelNavigatorHost> host;
     std::unique_ptr<NavigatorFrame> nav;
@@ -60,31 +48,15 @@ struct Book {
     bool ok = true;
 
     Book() {
-        const QString work = dir.path() + QStringLiteral("/tav_backup_editor");
-        QDir().mkpath(work);
-        f = std::make_unique<TForm2>(fb, work);
-        f->book().bookTypeName = QStringLiteral("Basic");
-        f->view().canvasWidth = 1280;
-        f->view().canvasHeight = 800;
         for (int page = 0; page < kPageIndexCount; ++page) {
             f->book().currentPage = page;
             f->book().setTavType();
             f->list().items.resize(1);
             f->pages().cache.clear();
             for (int n = 1; n <= kPhotos; ++n) {
-                TItemStatus it;
-                it.kind = kPhoto;
-                it.imageNo = n;
-                it.photoNo = n - 1;
-                it.width = 500;
-                it.height = 333;
-                it.centerX = (n % 4) * 500 - 900;
-                it.centerY = (n / 4) * 400 - 800;
-                it.color = kColorWhite;
-                it.transColor = kPhotoTransColor;
-                f->list().items.push_back(it);
-                f->pages().cache.setPicture(n, makePicture(750, 500, n + page));
-                f->pages().cache.setThumbnail(n, makePicture(296, 197, n + page + 100));
+                f->list().items.push_back(bench::spreadPhotoItem(n));
+                f->pages().cache.setPicture(n, bench::patternPicture(750, 500, n + page));
+                f->pages().cache.setThumbnail(n, bench::patternPicture(296, 197, n + page + 100));
             }
             ok = f->PbfSave(-1) && ok;
         }
@@ -167,29 +139,12 @@ BENCHMARK(PageSwitchReference)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(NavigatorRebuild)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(RebuildReference)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// Console output plus the fastest repetition of each benchmark, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-                std::string name = r.benchmark_name();
-                name = name.substr(0, name.find("/repeats"));
-                const double ms = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
-                auto it = timesMs.find(name);
-                if (it == timesMs.end() || ms < it->second) timesMs[name] = ms;
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> timesMs;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     theBook.reset();
     const auto& t = reporter.timesMs;
