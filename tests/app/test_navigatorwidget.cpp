@@ -140,6 +140,26 @@ TEST_F(NavigatorWidgetTest, HalvesOfASpreadOnTheDesignAndThePrintScreen) {
     EXPECT_GT(host.pressed, 0);
 }
 
+TEST_F(NavigatorWidgetTest, EveryClickLeavesExactlyTheActiveHalfHighlighted) {
+    struct Click {
+        int page;
+        bool rightHalf;
+        int side, label;
+    };
+    const Click clicks[] = {
+        {16, true, 1, 30},  // the last index has no right-hand page: label 30, never 31
+        {1, false, 2, 1},   // page index 1 has no left-hand page
+        {15, true, 2, 29}, {0, true, 0, 0},  // the cover has no side
+        {2, false, 1, 2},
+    };
+    for (const Click& c : clicks) {
+        clickThumbnail(c.page, c.rightHalf ? nav->thumbnail(c.page)->width() - 3 : 3);
+        EXPECT_EQ(host.page, c.page);
+        EXPECT_EQ(host.side, c.side) << c.page;
+        EXPECT_EQ(highlighted(), std::vector<int>{c.label}) << c.page;
+    }
+}
+
 TEST_F(NavigatorWidgetTest, ClickWhileAPageChangeRunsIsIgnored) {
     host.running = true;
     clickThumbnail(5, 10);

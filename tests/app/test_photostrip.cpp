@@ -69,6 +69,9 @@ class PhotoStripTest : public ::testing::Test {
 TEST_F(PhotoStripTest, DragOverTheStripMakesTheRowUnderThePointerCurrentWithoutScrolling) {
     strip->setTopRow(2);
     ASSERT_EQ(strip->topRow(), 2);
+    // The view shows row 2 at the top, so the row picked is the row drawn under the pointer.
+    EXPECT_EQ(strip->indexAt(QPoint(20, 300)).row(), 5);
+    EXPECT_EQ(strip->visualRect(strip->model()->index(5, 0)), QRect(0, 3 * 98, 89, 98));
     const auto data = PhotoStrip::makeDragData();
     struct Step {
         int y, row;
