@@ -11,7 +11,10 @@
 //   NavigatorRebuild           RebuildNavigator: 17 pages loaded and drawn into their
 //                              thumbnails, then page index 0 loaded again
 //   RebuildReference           the reference: PbfLoad(-1) of the 17 page indexes and of page
-//                              index 0 again (the loads a rebuild cannot avoid)
+//                              index 0 again (the loads a rebuild does today)
+//   ThumbnailFilesOnly         a lower bound for a rebuild: reading and decoding only what a
+//                              thumbnail draws from, the 16 thumbnail bitmaps and tav.dat of
+//                              each page folder (the full pictures are never drawn there)
 //
 // Target: NavigatorClick <= 1.25 x PageSwitchReference. Both run with the files in the
 // system's page cache (warm), as after the first visit of a page. Ratios are printed at the
@@ -19,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -27,6 +31,7 @@
 #include "benchsupport.h"
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
+#include "imaging/bmp.h"
 #include "navigator/modelnavigatorhost.h"
 #include "navigator/navigatorframe.h"
 #include "render/pagerenderer.h"
@@ -125,6 +130,26 @@ void RebuildReference(benchmark::State& state) {
     }
 }
 
+void ThumbnailFilesOnly(benchmark::State& state) {
+    Book& b = book();
+    QStringList folders;
+    for (int page = 0; page < kPageIndexCount; ++page) {
+        b.f->book().currentPage = page;
+        folders << b.f->pageFolderPath(-1) + QLatin1Char('/');
+    }
+    b.f->loadPageIndex(0);
+    for (auto _ : state) {
+        bool ok = true;
+        for (const QString& folder : folders) {
+            QFile items(folder + QStringLiteral("tav.dat"));
+            ok = items.open(QIODevice::ReadOnly) && !items.readAll().isEmpty() && ok;
+            for (int n = 1; n <= kPhotos; ++n)
+                ok = !readBmpFile(folder + QStringLiteral("t%1.bmp").arg(n)).isNull() && ok;
+        }
+        if (!ok) state.SkipWithError("page folder unreadable");
+    }
+}
+
 BENCHMARK(NavigatorClick)
     ->Name("NavigatorClick/withScreen")
     ->Arg(1)
@@ -138,6 +163,7 @@ BENCHMARK(NavigatorClick)
 BENCHMARK(PageSwitchReference)->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(NavigatorRebuild)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(RebuildReference)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(ThumbnailFilesOnly)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace
 
@@ -158,6 +184,7 @@ int main(int argc, char** argv) {
     ratio("NavigatorClick/withScreen/1", "PageSwitchReference", "  target <= 1.25");
     ratio("NavigatorClick/noScreen/0", "PageSwitchReference", "  target <= 1.25");
     ratio("NavigatorRebuild", "RebuildReference", "");
+    ratio("NavigatorRebuild", "ThumbnailFilesOnly", "  (what reading only thumbnails could save)");
     benchmark::Shutdown();
     return 0;
 }
