@@ -15,6 +15,7 @@ packages=(
   fonts-ipafont fonts-ipaexfont fonts-noto-cjk
   xvfb xauth
   clang libclang-rt-14-dev
+  cups cups-client printer-driver-cups-pdf poppler-utils
 )
 
 # One query for all packages: "name status" for each known one; unknown ones are missing.

@@ -46,6 +46,18 @@ TItemStatus makeItem(int kind, int cx, int cy, int w, int h) {
     return it;
 }
 
+TItemStatus makeSelectedItem(int kind, int cx, int cy, int w, int h) {
+    TItemStatus it = makeItem(kind, cx, cy, w, h);
+    it.selected = true;
+    return it;
+}
+
+std::vector<TItemStatus> itemList(std::initializer_list<TItemStatus> items) {
+    std::vector<TItemStatus> list(1);
+    list.insert(list.end(), items);
+    return list;
+}
+
 QImage solidImage(int w, int h, QRgb color) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(color);

@@ -81,7 +81,6 @@ int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         return 2;
     }
     const QString path = args[0];
-    const QJsonArray version = headerVersion(path);
     PrivateDocument doc(path);
     const QStringList messages = doc.messages();
     if (!doc.ok()) {
@@ -89,6 +88,7 @@ int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         if (messages.isEmpty()) err << "cannot open " << path << '\n';
         return 1;
     }
+    const QJsonArray version = headerVersion(path);
     TForm2& form = doc.model();
 
     QJsonObject root;

@@ -551,7 +551,8 @@ bool TForm2::openDocument(const QString& requested) {
         path.clear();
     if (!path.isEmpty()) {
         const QFileInfo fi(path);
-        if (!fi.exists() || fi.isDir()) {
+        // Only a regular file is read: a FIFO or a device would block or never end.
+        if (!fi.isFile()) {
             fb_.showmess(kMsgNotFound + path);
         } else if (insideFolder(path, workFolder_)) {
             // The work folder is emptied before reading; a document inside it would be lost.
