@@ -87,7 +87,7 @@ struct Header {
 
 // Parses the headers from head (the first headSize bytes of a file of fileSize bytes).
 bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header& h,
-                 QString* error) {
+                 qint64 maxPixels, QString* error) {
     if (headSize < kFileHeaderBytes + 12 || fileSize < headSize) {
         setError(error, "not a bitmap (too short)");
         return false;
@@ -129,8 +129,8 @@ bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header&
     }
     h.topDown = height < 0;
     h.height = height < 0 ? -height : height;
-    if (h.width > kMaxBmpPixels || h.height > kMaxBmpPixels || h.width * h.height > kMaxBmpPixels) {
-        setError(error, "bitmap too large");
+    if (h.width > maxPixels || h.height > maxPixels || h.width * h.height > maxPixels) {
+        setError(error, "bitmap larger than the memory budget allows");
         return false;
     }
     switch (h.bpp) {
@@ -640,13 +640,14 @@ void rgb32ToBgr24(const quint32* src, uchar* dst, int w) {
 
 }  // namespace
 
-QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Format preferred) {
+QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Format preferred,
+                 qint64 maxPixels) {
     if (!data || size <= 0) {
         setError(error, "not a bitmap (empty)");
         return {};
     }
     Header h;
-    if (!parseHeader(data, std::min(size, kMaxHeadBytes), size, h, error)) return {};
+    if (!parseHeader(data, std::min(size, kMaxHeadBytes), size, h, maxPixels, error)) return {};
     QImage img = PixelPool::instance().make(static_cast<int>(h.width), static_cast<int>(h.height),
                                             rowsAsBgr(h, preferred));
     if (img.isNull()) {
@@ -662,12 +663,13 @@ QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Form
     return inPreferredFormat(std::move(img), preferred, error);
 }
 
-QImage decodeBmp(const QByteArray& data, QString* error, QImage::Format preferred) {
+QImage decodeBmp(const QByteArray& data, QString* error, QImage::Format preferred,
+                 qint64 maxPixels) {
     return decodeBmp(reinterpret_cast<const uchar*>(data.constData()), data.size(), error,
-                     preferred);
+                     preferred, maxPixels);
 }
 
-QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
+QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred, qint64 maxPixels) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         setError(error, "cannot read bitmap file");
@@ -691,7 +693,8 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
         return {};
     }
     Header h;
-    if (!parseHeader(data, static_cast<qsizetype>(headSize), fileSize, h, error)) return {};
+    if (!parseHeader(data, static_cast<qsizetype>(headSize), fileSize, h, maxPixels, error))
+        return {};
     const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
     const bool allRows = !rle && h.pixelBytes == h.rowBytes * h.height;
     const bool bgr = rowsAsBgr(h, preferred);
@@ -745,19 +748,20 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
             return {};
         }
     }
-    QImage img =
-        decodeBmp(data, static_cast<qsizetype>(std::max(needed, headSize)), error, preferred);
+    QImage img = decodeBmp(data, static_cast<qsizetype>(std::max(needed, headSize)), error,
+                           preferred, maxPixels);
     buf.trim();
     return img;
 }
 
-QImage readBmpFile(const QString& path, QString* error, QImage::Format preferred) {
+QImage readBmpFile(const QString& path, QString* error, QImage::Format preferred,
+                   qint64 maxPixels) {
     const raw::Fd fd = raw::openForReading(path);
     if (!fd.valid()) {
         setError(error, "cannot open bitmap file");
         return {};
     }
-    return readBmpFromFd(fd.get(), error, preferred);
+    return readBmpFromFd(fd.get(), error, preferred, maxPixels);
 }
 
 bool encodeBmpInto(const QImage& image, QByteArray& out) {
