@@ -376,19 +376,24 @@ QByteArray withScans(const QByteArray& jpeg, int scans) {
     return out + jpeg.mid(eoi);
 }
 
-TEST(Jpeg, ScanLimitShrinksWithTheImage) {
+TEST(Jpeg, ScanLimitFollowsTheFileBytesAndTheImageSize) {
+    const qint64 mb = 1024 * 1024;
     const struct {
-        qint64 blocks;
+        const char* what;
+        qint64 blocks, bytes;
         int limit;
     } cases[] = {
-        {0, kMaxJpegScans},
-        {1, kMaxJpegScans},
-        {kJpegScanWork / kMaxJpegScans, kMaxJpegScans},
-        {1000 * 1000, 67},                 // 8000 x 8000 greyscale: 64 Mi / 1 M block passes
-        {2000 * 2000, kMinJpegScanLimit},  // 16000 x 16000 greyscale
-        {qint64(1) << 40, kMinJpegScanLimit},
+        {"no blocks", 0, 100, kMaxJpegScans},
+        {"small photo", 4800, 40000, kMaxJpegScans},
+        {"6000 x 4000 photo, 5 MB", 562500, 5 * mb, kMaxJpegScans},
+        {"100 MP photo, 20 MB: the size rule", 2343750, 20 * mb, 28},
+        {"8000 x 8000 grey flat, 375 KB", 1000000, 375616, 48},
+        {"8000 x 8000 grey scan bomb, 172 KB", 1000000, 172 * 1024, 22},
+        {"16000 x 16000 grey, 1.6 MB", 4000000, 1672699, kMinJpegScanLimit},
+        {"16000 x 16000 grey, 200 KB", 4000000, 200 * 1024, 6},
+        {"header only", qint64(1) << 30, 600, 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(jpegScanLimit(c.blocks), c.limit) << c.blocks;
+    for (const auto& c : cases) EXPECT_EQ(jpegScanLimit(c.blocks, c.bytes), c.limit) << c.what;
 }
 
 TEST(Jpeg, ManyScansAreRefusedWhileReadingAndTheLimitItselfDecodes) {

@@ -159,7 +159,7 @@ bool readHeaderPhase(Decoder* d, const unsigned char* data, std::size_t size, Sc
         blocks += (qint64(comp.width_in_blocks) + h - 1) / h * h *
                   ((qint64(comp.height_in_blocks) + v - 1) / v * v);
     }
-    d->progress.limit = jpegScanLimit(blocks);
+    d->progress.limit = jpegScanLimit(blocks, static_cast<qint64>(size));
     d->coefficientBytes =
         jpeg_has_multiple_scans(&d->ci) ? blocks * DCTSIZE2 * qint64(sizeof(JCOEF)) : 0;
     return true;
@@ -316,10 +316,11 @@ int jpegFullDenom(int width, int height) {
     return qint64(width) + height > kJpegFullLimit ? 2 : 1;
 }
 
-int jpegScanLimit(qint64 blocks) {
+int jpegScanLimit(qint64 blocks, qint64 fileBytes) {
     if (blocks <= 0) return kMaxJpegScans;
-    return static_cast<int>(
-        std::clamp<qint64>(kJpegScanWork / blocks, kMinJpegScanLimit, kMaxJpegScans));
+    const qint64 bySize = std::max<qint64>(kJpegScanWork / blocks, kMinJpegScanLimit);
+    const qint64 byContent = kJpegScanPassesPerByte * std::max<qint64>(fileBytes, 0) / blocks;
+    return static_cast<int>(std::clamp<qint64>(std::min(bySize, byContent), 1, kMaxJpegScans));
 }
 
 QImage decodeJpeg(const QByteArray& data, int denom, bool applyOrientation, QString* error) {
