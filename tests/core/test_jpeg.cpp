@@ -71,6 +71,17 @@ struct RawOptions {
     bool progressive = false;
 };
 
+// Progressive YCbCr (components 3, from RGB) or greyscale (components 1) with libjpeg's script.
+RawOptions progressiveOptions(int components) {
+    RawOptions o;
+    o.components = components;
+    o.in = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    o.stored = components == 1 ? JCS_GRAYSCALE : JCS_YCbCr;
+    o.adobe = false;
+    o.progressive = true;
+    return o;
+}
+
 QByteArray rawEncode(int w, int h, const RawOptions& o,
                      const std::function<void(int x, int y, unsigned char* px)>& pixel) {
     jpeg_compress_struct ci;
@@ -307,12 +318,7 @@ TEST(Jpeg, AdobeYcckDecodes) {
 }
 
 TEST(Jpeg, ProgressiveDecodesLikeBaseline) {
-    RawOptions o;
-    o.components = 3;
-    o.in = JCS_RGB;
-    o.stored = JCS_YCbCr;
-    o.adobe = false;
-    o.progressive = true;
+    const RawOptions o = progressiveOptions(3);
     const QImage src = quadrants(320, 240);
     const QByteArray bytes = rawEncode(320, 240, o, [&](int x, int y, unsigned char* px) {
         const QRgb c = src.pixel(x, y);
@@ -330,12 +336,7 @@ TEST(Jpeg, ProgressiveDecodesLikeBaseline) {
 }
 
 TEST(Jpeg, ProgressiveHugeHeaderIsRefusedByTheMemoryCap) {
-    RawOptions o;
-    o.components = 3;
-    o.in = JCS_RGB;
-    o.stored = JCS_YCbCr;
-    o.adobe = false;
-    o.progressive = true;
+    const RawOptions o = progressiveOptions(3);
     const QByteArray small =
         rawEncode(16, 16, o, [](int, int, unsigned char* px) { px[0] = px[1] = px[2] = 128; });
     // 20000 x 20000 passes the pixel limits at 1/8, but its coefficient buffer (1.2 GB) does
@@ -349,12 +350,7 @@ TEST(Jpeg, ProgressiveHugeHeaderIsRefusedByTheMemoryCap) {
 // A small progressive greyscale file of one grey (libjpeg's script: 6 scans, the last an AC
 // refinement that, with no AC coefficients to refine, can be repeated without changing a pixel).
 QByteArray progressiveGrey(int w, int h) {
-    RawOptions o;
-    o.components = 1;
-    o.in = JCS_GRAYSCALE;
-    o.stored = JCS_GRAYSCALE;
-    o.adobe = false;
-    o.progressive = true;
+    const RawOptions o = progressiveOptions(1);
     return rawEncode(w, h, o, [](int, int, unsigned char* px) { *px = 90; });
 }
 
@@ -446,12 +442,7 @@ TEST_F(PhotoImportBudget, HostileJpegIsRefusedLargePhotoImports) {
     EXPECT_EQ(f->gaCount(), 0);
     ASSERT_FALSE(fb.events.empty());
 
-    RawOptions o;
-    o.components = 3;
-    o.in = JCS_RGB;
-    o.stored = JCS_YCbCr;
-    o.adobe = false;
-    o.progressive = true;
+    const RawOptions o = progressiveOptions(3);
     const QString large = tmp.filePath(QStringLiteral("large.jpg"));
     ASSERT_TRUE(writeFile(large, rawEncode(3000, 2000, o, [](int x, int y, unsigned char* px) {
                               px[0] = x & 255;
