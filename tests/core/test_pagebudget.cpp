@@ -183,6 +183,46 @@ TEST(PageBudgetRule, BitmapHeadersOverTheLimitAreRefusedBeforeDecoding) {
     EXPECT_EQ(ok.pixel(99, 99), 0xFF336699u);
 }
 
+// Placing a photo keeps the page loadable: a picture over what the page's budget leaves is
+// taken as unreadable, so the item shows the placeholder, as for a file that cannot be read.
+class PlacingUnderBudget : public ModelTest {
+  protected:
+    void bitmapPhoto(const QByteArray& picture, const QByteArray& thumb) {
+        QDir().mkpath(f->photoStorePath());
+        const QString n = QString::number(f->gaCount());
+        ASSERT_TRUE(writeFile(f->photoStorePath() + QStringLiteral("/") + n + ".bmp", picture));
+        ASSERT_TRUE(writeFile(f->photoStorePath() + QStringLiteral("/t") + n + ".bmp", thumb));
+        f->photoList.push_back({QStringLiteral("画像"), true, 40, 30});
+        f->photoStripRow = f->gaCount() - 1;
+    }
+};
+
+TEST_F(PlacingUnderBudget, PictureOverWhatIsLeftBecomesThePlaceholder) {
+    f->bookTypeName = QStringLiteral("Basic");
+    f->setTavType();
+    bitmapPhoto(rle8(40, 30), rle8(8, 6));
+    f->addImg(0, 0);
+    ASSERT_EQ(f->cache.imageCount(), 1);
+    EXPECT_EQ(f->cache.picture(1).size(), QSize(40, 30));
+    EXPECT_EQ(f->cache.thumbnail(1).size(), QSize(8, 6));
+    // 8192 x 8192 is what one bitmap may hold at most, more than a page with a picture leaves.
+    bitmapPhoto(rle8(8192, 8192), rle8(8, 6));
+    f->addImg(0, 0);
+    ASSERT_EQ(f->cache.imageCount(), 2);
+    EXPECT_EQ(f->cache.picture(2).size(), f->dummy.size());
+    // A thumbnail file larger than any thumbnail is made is not held either.
+    bitmapPhoto(rle8(40, 30), rle8(900, 900));
+    f->addImg(0, 0);
+    EXPECT_EQ(f->cache.thumbnail(3).size(), f->dummy.size());
+    // What was placed loads again.
+    f->currentPage = 0;
+    ASSERT_TRUE(f->PbfSave(-1));
+    f->cache.clear();
+    EXPECT_TRUE(f->PbfLoad(-1));
+    EXPECT_EQ(f->cache.imageCount(), 3);
+    EXPECT_EQ(f->cache.THimageCount(), 3);
+}
+
 // Documents whose pages hold the hostile pictures above, as seeds for fuzz/fuzz_document.
 class PageBudgetSeeds : public ModelTest {};
 

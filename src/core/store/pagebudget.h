@@ -20,6 +20,7 @@
 #include <algorithm>
 
 #include "imaging/bmp.h"
+#include "store/imagecache.h"
 #include "tavdef.h"
 
 namespace tav {
@@ -49,6 +50,20 @@ class PageLoadBudget {
         return true;
     }
     qint64 left() const { return left_; }
+
+    // What is left beside the pictures and thumbnails the cache holds now, less `reserve`
+    // pixels for every empty picture slot: a photo placed on the page must leave the page
+    // loadable, also when the pairs still to come are placeholders of reserve pixels.
+    static PageLoadBudget besides(const PageImageCache& cache, qint64 reserve) {
+        PageLoadBudget b;
+        for (int n = 1; n <= kCacheSlots; ++n) {
+            if (cache.picture(n).isNull()) b.left_ -= reserve;
+            for (const QImage* img : {&cache.picture(n), &cache.thumbnail(n)})
+                b.left_ -= qint64(img->width()) * img->height();
+        }
+        b.left_ = std::max<qint64>(b.left_, 0);
+        return b;
+    }
 
   private:
     qint64 left_;
