@@ -307,14 +307,14 @@ TEST_F(ShippedItemReaders, TruncatedRecordFollowsTheRuleOfEachReader) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         // Page load, current layout.
-        f->documentVersion = {2, 0, 1, 0};
-        f->currentPage = 3;
+        f->document().documentVersion = {2, 0, 1, 0};
+        f->book().currentPage = 3;
         ASSERT_TRUE(writeFile(file, current.left(currentFirstEnd + c.cut)));
         EXPECT_TRUE(f->PbfLoad(-1));
-        ASSERT_EQ(f->High(), c.pageItems);
-        EXPECT_EQ(f->items[1], first);
+        ASSERT_EQ(f->list().High(), c.pageItems);
+        EXPECT_EQ(f->list().items[1], first);
         if (c.pageItems == 2) {
-            const TItemStatus& it = f->items[2];
+            const TItemStatus& it = f->list().items[2];
             EXPECT_EQ(it.kind, kRectangle);
             EXPECT_FALSE(it.selected);
             EXPECT_EQ(it.lineColor, c.lineColor);
@@ -326,7 +326,7 @@ TEST_F(ShippedItemReaders, TruncatedRecordFollowsTheRuleOfEachReader) {
         // Legacy rewrite: an incomplete file is left byte for byte.
         const QByteArray cutLegacy = legacy.left(firstEnd + c.cut);
         ASSERT_TRUE(writeFile(file, cutLegacy));
-        f->documentVersion = {2, 0, 0, 0};
+        f->document().documentVersion = {2, 0, 0, 0};
         f->ConvertFileVer2000to2010();
         EXPECT_EQ(readFile(file), cutLegacy);
     }
@@ -335,7 +335,7 @@ TEST_F(ShippedItemReaders, TruncatedRecordFollowsTheRuleOfEachReader) {
     le32(whole, 1);
     whole += handRecord(true, kEllipse, 1, "", "xyz");
     ASSERT_TRUE(writeFile(file, whole));
-    f->documentVersion = {2, 0, 0, 0};
+    f->document().documentVersion = {2, 0, 0, 0};
     f->ConvertFileVer2000to2010();
     const QByteArray rewritten = readFile(file);
     EXPECT_EQ(rewritten.size(), 4 + 82 + 3);

@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
+#include <initializer_list>
 #include <memory>
+#include <vector>
 
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
@@ -36,6 +38,10 @@ class ScreenTest : public ModelTest {
 
 // A text, shape or photo item with the given geometry.
 TItemStatus makeItem(int kind, int cx, int cy, int w, int h);
+// The same, selected.
+TItemStatus makeSelectedItem(int kind, int cx, int cy, int w, int h);
+// An item list as the model holds it: the scratch slot 0, then the given items.
+std::vector<TItemStatus> itemList(std::initializer_list<TItemStatus> items);
 // A solid-colour test picture.
 QImage solidImage(int w, int h, QRgb color);
 // File helpers.
