@@ -30,6 +30,7 @@
 #include "imaging/bmp.h"
 #include "io/rawfile.h"
 #include "store/itemfile.h"
+#include "store/pagebudget.h"
 
 namespace tav {
 
@@ -134,7 +135,7 @@ bool sameAsDecoded(const QImage& img, bool thumb) {
 // load), that picture is taken instead of reading and decoding the file again. Records the
 // file in the ledger.
 QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, bool thumb,
-                  const std::vector<QImage>& held, QString* error) {
+                  const std::vector<QImage>& held, qint64 maxPixels, QString* error) {
     FileStamp recorded;
     if (const qint64 key = ledger.keyOf(path, &recorded)) {
         for (const QImage& img : held) {
@@ -151,7 +152,7 @@ QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, bool thumb,
     }
     struct stat st {};
     const bool statOk = ::fstat(fd, &st) == 0;
-    QImage img = readBmpFromFd(fd, error, decodedFormat(thumb));
+    QImage img = readBmpFromFd(fd, error, decodedFormat(thumb), maxPixels);
     ::close(fd);
     if (img.isNull() || !statOk) {
         ledger.forget(path);
@@ -335,12 +336,17 @@ bool TForm2::PbfLoad(int kind) {
             }
         }
         previous.clear();
+        PageLoadBudget budget;
         for (bool thumb : {false, true}) {
             for (int n = 1; n <= kCacheSlots; ++n) {
                 const QString path = base + slotName(n, thumb);
                 if (!fileExists(path)) continue;
                 QString why;
-                QImage img = loadBitmap(ledger, path, thumb, held, &why);
+                QImage img = loadBitmap(ledger, path, thumb, held, budget.allowance(thumb), &why);
+                if (!img.isNull() && !budget.charge(thumb, img.width(), img.height())) {
+                    why = QStringLiteral("bitmap larger than the memory budget allows");
+                    img = QImage();
+                }
                 if (img.isNull()) {
                     // The load ends here; the items read so far stay (the busy mark stays set
                     // until the next page save, and the next load takes it over). No snapshot
