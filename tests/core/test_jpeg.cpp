@@ -435,11 +435,11 @@ TEST(Jpeg, HostileProgressiveHeadersAreRefusedBeforeDecoding) {
 class PhotoImportBudget : public ModelTest {};
 
 TEST_F(PhotoImportBudget, HostileJpegIsRefusedLargePhotoImports) {
-    f->bookTypeName = QStringLiteral("Basic");
+    f->book().bookTypeName = QStringLiteral("Basic");
     const QString hostile = tmp.filePath(QStringLiteral("hostile.jpg"));
     ASSERT_TRUE(writeFile(hostile, withClaimedSize(progressiveGrey(16, 16), 21900, 21900, 0xC2)));
     EXPECT_FALSE(f->FileExtSub(hostile, 0));
-    EXPECT_EQ(f->gaCount(), 0);
+    EXPECT_EQ(f->photos().gaCount(), 0);
     ASSERT_FALSE(fb.events.empty());
 
     const RawOptions o = progressiveOptions(3);
@@ -450,7 +450,7 @@ TEST_F(PhotoImportBudget, HostileJpegIsRefusedLargePhotoImports) {
                               px[2] = (x + y) & 255;
                           })));
     ASSERT_TRUE(f->FileExtSub(large, 0));
-    EXPECT_EQ(f->gaCount(), 1);
+    EXPECT_EQ(f->photos().gaCount(), 1);
     const QImage stored = LoadJpegFull(f->photoStorePath() + QStringLiteral("/0_.jpg"));
     EXPECT_EQ(stored.size(), QSize(1500, 1000));  // halved: 3000 + 2000 > 4096
 }

@@ -98,7 +98,7 @@ std::vector<BudgetCase> cases() {
 
 class PageBudget : public ModelTest, public ::testing::WithParamInterface<BudgetCase> {
   protected:
-    PageBudget() { f->currentPage = 5; }
+    PageBudget() { f->book().currentPage = 5; }
     QString page(const QString& name) const { return workPath(QStringLiteral("5/") + name); }
     // One photo item per picture file, so the removal pass keeps them all.
     void writePage(const std::vector<PageFile>& files) {
@@ -119,8 +119,10 @@ class PageBudget : public ModelTest, public ::testing::WithParamInterface<Budget
     qint64 heldPixels() const {
         qint64 px = 0;
         for (int n = 1; n <= kCacheSlots; ++n) {
-            px += qint64(f->cache.picture(n).width()) * f->cache.picture(n).height();
-            px += qint64(f->cache.thumbnail(n).width()) * f->cache.thumbnail(n).height();
+            px +=
+                qint64(f->pages().cache.picture(n).width()) * f->pages().cache.picture(n).height();
+            px += qint64(f->pages().cache.thumbnail(n).width()) *
+                  f->pages().cache.thumbnail(n).height();
         }
         return px;
     }
@@ -130,8 +132,8 @@ TEST_P(PageBudget, PicturesAndThumbnailsShareOneBudget) {
     const BudgetCase& c = GetParam();
     writePage(c.files);
     EXPECT_EQ(f->PbfLoad(-1), c.loads);
-    EXPECT_EQ(f->cache.imageCount(), c.pictures);
-    EXPECT_EQ(f->cache.THimageCount(), c.thumbnails);
+    EXPECT_EQ(f->pages().cache.imageCount(), c.pictures);
+    EXPECT_EQ(f->pages().cache.THimageCount(), c.thumbnails);
     EXPECT_LE(heldPixels(), kPageLoadPixelBudget);
     int boxes = 0;
     for (const auto& e : fb.events)
@@ -143,17 +145,17 @@ TEST_P(PageBudget, PicturesAndThumbnailsShareOneBudget) {
         }
     EXPECT_EQ(boxes, c.refused.isEmpty() ? 0 : 1);
     // The items were read before the pictures, so the page keeps all of them.
-    EXPECT_EQ(f->items.back().kind, kEllipse);
+    EXPECT_EQ(f->list().items.back().kind, kEllipse);
 
     // The page stays usable: it saves, and the next page loads.
     EXPECT_TRUE(f->PbfSave(-1));
-    f->currentPage = 6;
-    f->items.resize(1);
-    f->items.push_back(makeItem(kRectangle, 0, 0, 10, 10));
+    f->book().currentPage = 6;
+    f->list().items.resize(1);
+    f->list().items.push_back(makeItem(kRectangle, 0, 0, 10, 10));
     ASSERT_TRUE(f->PbfSave(-1));
-    f->cache.clear();
+    f->pages().cache.clear();
     EXPECT_TRUE(f->PbfLoad(-1));
-    EXPECT_EQ(f->High(), 1);
+    EXPECT_EQ(f->list().High(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PageBudget, ::testing::ValuesIn(cases()),
@@ -189,38 +191,38 @@ class PlacingUnderBudget : public ModelTest {
   protected:
     void bitmapPhoto(const QByteArray& picture, const QByteArray& thumb) {
         QDir().mkpath(f->photoStorePath());
-        const QString n = QString::number(f->gaCount());
+        const QString n = QString::number(f->photos().gaCount());
         ASSERT_TRUE(writeFile(f->photoStorePath() + QStringLiteral("/") + n + ".bmp", picture));
         ASSERT_TRUE(writeFile(f->photoStorePath() + QStringLiteral("/t") + n + ".bmp", thumb));
-        f->photoList.push_back({QStringLiteral("画像"), true, 40, 30});
-        f->photoStripRow = f->gaCount() - 1;
+        f->photos().photoList.push_back({QStringLiteral("画像"), true, 40, 30});
+        f->photos().photoStripRow = f->photos().gaCount() - 1;
     }
 };
 
 TEST_F(PlacingUnderBudget, PictureOverWhatIsLeftBecomesThePlaceholder) {
-    f->bookTypeName = QStringLiteral("Basic");
-    f->setTavType();
+    f->book().bookTypeName = QStringLiteral("Basic");
+    f->book().setTavType();
     bitmapPhoto(rle8(40, 30), rle8(8, 6));
     f->addImg(0, 0);
-    ASSERT_EQ(f->cache.imageCount(), 1);
-    EXPECT_EQ(f->cache.picture(1).size(), QSize(40, 30));
-    EXPECT_EQ(f->cache.thumbnail(1).size(), QSize(8, 6));
+    ASSERT_EQ(f->pages().cache.imageCount(), 1);
+    EXPECT_EQ(f->pages().cache.picture(1).size(), QSize(40, 30));
+    EXPECT_EQ(f->pages().cache.thumbnail(1).size(), QSize(8, 6));
     // 8192 x 8192 is what one bitmap may hold at most, more than a page with a picture leaves.
     bitmapPhoto(rle8(8192, 8192), rle8(8, 6));
     f->addImg(0, 0);
-    ASSERT_EQ(f->cache.imageCount(), 2);
-    EXPECT_EQ(f->cache.picture(2).size(), f->dummy.size());
+    ASSERT_EQ(f->pages().cache.imageCount(), 2);
+    EXPECT_EQ(f->pages().cache.picture(2).size(), f->pages().dummy.size());
     // A thumbnail file larger than any thumbnail is made is not held either.
     bitmapPhoto(rle8(40, 30), rle8(900, 900));
     f->addImg(0, 0);
-    EXPECT_EQ(f->cache.thumbnail(3).size(), f->dummy.size());
+    EXPECT_EQ(f->pages().cache.thumbnail(3).size(), f->pages().dummy.size());
     // What was placed loads again.
-    f->currentPage = 0;
+    f->book().currentPage = 0;
     ASSERT_TRUE(f->PbfSave(-1));
-    f->cache.clear();
+    f->pages().cache.clear();
     EXPECT_TRUE(f->PbfLoad(-1));
-    EXPECT_EQ(f->cache.imageCount(), 3);
-    EXPECT_EQ(f->cache.THimageCount(), 3);
+    EXPECT_EQ(f->pages().cache.imageCount(), 3);
+    EXPECT_EQ(f->pages().cache.THimageCount(), 3);
 }
 
 // Documents whose pages hold the hostile pictures above, as seeds for fuzz/fuzz_document.
@@ -238,10 +240,10 @@ TEST_F(PageBudgetSeeds, WritesHostileDocumentSeeds) {
          {{QStringLiteral("1.bmp"), rle8(12000, 10000)}, {QStringLiteral("t1.bmp"), rle8(8, 8)}}},
         {"sixteen_hostile_pairs.tvx", pairs(16, 12000, 10000, 12000, 10000)},
     };
-    f->bookTypeName = QStringLiteral("Basic");
-    f->bookCodeFromType(f->bookTypeName);
+    f->book().bookTypeName = QStringLiteral("Basic");
+    f->book().bookCodeFromType(f->book().bookTypeName);
     for (const auto& d : docs) {
-        ASSERT_TRUE(QDir(f->workFolder).removeRecursively());
+        ASSERT_TRUE(QDir(f->workFolder()).removeRecursively());
         ASSERT_TRUE(QDir().mkpath(workPath(QStringLiteral("2"))));
         std::vector<TItemStatus> list(1);
         for (const PageFile& file : d.files) {

@@ -287,8 +287,8 @@ void TForm2::addImg(int x, int y) {
     const QString thPath = storeFile(*this, thumbName(row, jpeg));
     // The page must stay loadable: a picture or thumbnail over what the page's budget leaves
     // (room kept for a placeholder pair in every empty slot) is taken as unreadable.
-    PageLoadBudget budget =
-        PageLoadBudget::besides(cache, 2 * qint64(dummy.width()) * dummy.height());
+    PageLoadBudget budget = PageLoadBudget::besides(
+        pages_.cache, 2 * qint64(pages_.dummy.width()) * pages_.dummy.height());
     QImage pic = jpeg
                      ? LoadJpegPreview(picPath)
                      : readBmpFile(picPath, nullptr, QImage::Format_RGB32, budget.allowance(false));
