@@ -10,11 +10,36 @@ CanvasWidget::CanvasWidget(TForm2& model, QWidget* parent)
     setObjectName(QStringLiteral("PBMain"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The finished back buffer is painted straight from the renderer, never copied.
-    renderer_->presentScreen = [this](const QImage&) { update(); };
+    f_.addObserver(this);
 }
 
-CanvasWidget::~CanvasWidget() = default;
+CanvasWidget::~CanvasWidget() {
+    f_.removeObserver(this);
+}
+
+void CanvasWidget::notifyPageChanged(int page, int) {
+    if (page == f_.book().currentPage) scheduleRepaint();
+}
+
+void CanvasWidget::notifyCurrentPageChanged(int, int) {
+    scheduleRepaint();
+}
+
+void CanvasWidget::notifyToolChanged(ToolMode) {
+    scheduleRepaint();
+}
+
+void CanvasWidget::scheduleRepaint() {
+    if (repaintScheduled_) return;
+    repaintScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            repaintScheduled_ = false;
+            repaintPage();
+        },
+        Qt::QueuedConnection);
+}
 
 void CanvasWidget::repaintPage() {
     // A message box shown while a page is drawn runs a nested event loop; a repaint or a
@@ -35,12 +60,13 @@ void CanvasWidget::repaintPage() {
         renderer_->MPaint(dtScreen);
     } while (repaintPending_);
     drawing_ = false;
+    // The finished back buffer is painted straight from the renderer, never copied.
+    update();
 }
 
 void CanvasWidget::goToPage(int page) {
     if (page < 0 || page >= f_.book().pageCount || page == f_.book().currentPage) return;
     f_.switchToPage(page, kSideAuto);
-    repaintPage();
 }
 
 void CanvasWidget::paintEvent(QPaintEvent*) {
@@ -61,10 +87,10 @@ void CanvasWidget::keyPressEvent(QKeyEvent* e) {
             goToPage(f_.book().currentPage - 1);
             break;
         case Qt::Key_Plus:
-            renderer_->ToolButton11Click();
+            f_.ToolButton11Click();
             break;
         case Qt::Key_Minus:
-            renderer_->ToolButton12Click();
+            f_.ToolButton12Click();
             break;
         default:
             QWidget::keyPressEvent(e);

@@ -1,18 +1,20 @@
 #pragma once
 // The page canvas PBMain: shows the back buffer that core's PageRenderer draws, keeps the
-// buffer at the widget's size, and offers page and zoom keys until the full editing tools
-// arrive.
+// buffer at the widget's size, repaints when the model says the current page, the tool or the
+// page's look changed, and offers page and zoom keys until the full editing tools arrive.
 
 #include <QWidget>
 #include <memory>
 
+#include "document/observer.h"
 #include "render/pagerenderer.h"
 
 namespace tav {
 
-class CanvasWidget : public QWidget {
+class CanvasWidget : public QWidget, public DocumentObserver {
     Q_OBJECT
   public:
+    // Subscribes to the model's notices until destroyed; model outlives the canvas.
     explicit CanvasWidget(TForm2& model, QWidget* parent = nullptr);
     ~CanvasWidget() override;
 
@@ -20,16 +22,24 @@ class CanvasWidget : public QWidget {
     void goToPage(int page);
     void repaintPage();
 
+    void notifyPageChanged(int page, int flags) override;
+    void notifyCurrentPageChanged(int previous, int current) override;
+    void notifyToolChanged(ToolMode tool) override;
+
   protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
 
   private:
+    // Repaints once, after the operation that sent the notices has returned.
+    void scheduleRepaint();
+
     TForm2& f_;
     std::unique_ptr<PageRenderer> renderer_;
-    bool drawing_ = false;         // MPaint is running (possibly inside a message box's loop)
-    bool repaintPending_ = false;  // a repaint or resize arrived meanwhile
+    bool drawing_ = false;           // MPaint is running (possibly inside a message box's loop)
+    bool repaintPending_ = false;    // a repaint or resize arrived meanwhile
+    bool repaintScheduled_ = false;  // a repaint waits in the event queue
 };
 
 }  // namespace tav

@@ -67,6 +67,7 @@ MainWindow::MainWindow(QString documentArg)
       documentArg_(std::move(documentArg)) {
     setWindowTitle(kAppTitle);
     setObjectName(QStringLiteral("TForm1"));
+    model_->addObserver(this);
     canvas_ = new CanvasWidget(*model_, this);
     setCentralWidget(canvas_);
     resize(1280, 800);
@@ -90,6 +91,10 @@ MainWindow::MainWindow(QString documentArg)
 }
 
 MainWindow::~MainWindow() {
+    // The canvas unsubscribes as it goes, before the model it watches.
+    delete canvas_;
+    canvas_ = nullptr;
+    model_->removeObserver(this);
     // A normal end removes the work folder; a crash leaves it for the next start.
     model_->deleteTmpFolder();
 }
@@ -111,14 +116,11 @@ void MainWindow::firstActivation() {
         ensureFolder(model_->workFolder());
     }
     if (!documentArg_.isEmpty()) model_->openDocument(documentArg_);
-    setWindowTitle(model_->document().windowCaption);
-    canvas_->repaintPage();
     canvas_->setFocus();
 }
 
 void MainWindow::saveDocument() {
     model_->SaveFile();
-    setWindowTitle(model_->document().windowCaption);
 }
 
 void MainWindow::openDocumentFromMenu() {
@@ -126,8 +128,10 @@ void MainWindow::openDocumentFromMenu() {
             QStringLiteral("編集中のデータがある場合、そのデータは失われますがよろしいですか？")))
         return;
     model_->openDocument(QString());
+}
+
+void MainWindow::notifyDocumentStateChanged() {
     setWindowTitle(model_->document().windowCaption);
-    canvas_->repaintPage();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

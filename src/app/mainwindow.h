@@ -11,7 +11,7 @@ namespace tav {
 class WidgetFeedback;
 class CanvasWidget;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public DocumentObserver {
     Q_OBJECT
   public:
     // documentArg: the document named on the command line (may be empty).
@@ -19,6 +19,9 @@ class MainWindow : public QMainWindow {
     ~MainWindow() override;
 
     TForm2& model() { return *model_; }
+
+    // The caption follows the document's caption and modified state.
+    void notifyDocumentStateChanged() override;
 
   protected:
     void showEvent(QShowEvent* e) override;

@@ -198,7 +198,7 @@ TEST_F(ItemsTest, ScaleToolAfterCtrlShortcutDropsTextFromTheSelection) {
     rect.selected = true;
     add(rect);
     f->list().anySelected = true;
-    f->editor().setToolMode(kToolScale);
+    f->setToolMode(kToolScale);
     r->overlay.ctrlReleased = true;
     drawScreenItems();
     EXPECT_TRUE(f->list().items[1].selected);

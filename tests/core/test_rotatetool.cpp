@@ -1,5 +1,6 @@
 // Rotate tool: the live turn from the pointer's direction around the pivot, the commit that
 // keeps angles in 0..359, and the refusal to turn photos bigger than 200.0 mm.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -88,7 +89,7 @@ class RotateToolTest : public ModelTest {
         f->view().canvasHeight = 150;
         f->view().zoomLevel = 2;
         r = std::make_unique<PageRenderer>(*f);
-        f->editor().setToolMode(kToolRotate);
+        f->setToolMode(kToolRotate);
     }
     void selectOne(int kind, int w, int h) {
         TItemStatus it = makeItem(kind, 300, 200, w, h);
@@ -123,14 +124,14 @@ TEST_F(RotateToolTest, ClockwiseQuarterTurnGivesMinus90And270) {
 
 TEST_F(RotateToolTest, OversizePhotoIsRefusedAtTheFirstRepaintOfTheDrag) {
     selectOne(kPhoto, 2100, 1000);
-    int hookCalls = 0;
-    r->backToSelectTool = [&] { ++hookCalls; };
+    RecordingObserver seen;
+    f->addObserver(&seen);
     r->MPaint(dtScreen);  // no drag yet: nothing refused
     EXPECT_TRUE(fb.messages().isEmpty());
     dragAroundPivot(0, -40, 40, 0);
     EXPECT_EQ(fb.messages(), QStringList{rotateRefusalText()});
     EXPECT_EQ(fb.count("information"), 1);
-    EXPECT_EQ(hookCalls, 1);
+    EXPECT_EQ(std::count(seen.lines.begin(), seen.lines.end(), "tool 0"), 1);
     EXPECT_EQ(f->editor().toolMode(), kToolSelect);
     EXPECT_FALSE(f->list().anySelected);
     EXPECT_FALSE(f->list().items[1].selected);
@@ -138,6 +139,8 @@ TEST_F(RotateToolTest, OversizePhotoIsRefusedAtTheFirstRepaintOfTheDrag) {
     // Later repaints of the same drag find the select tool and say nothing more.
     r->MPaint(dtScreen);
     EXPECT_EQ(fb.count("information"), 1);
+    EXPECT_EQ(std::count(seen.lines.begin(), seen.lines.end(), "tool 0"), 1);
+    f->removeObserver(&seen);
 }
 
 TEST_F(RotateToolTest, PhotoOfExactly2000UnitsTurns) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
@@ -23,6 +25,22 @@ class ModelTest : public ::testing::Test {
     QTemporaryDir tmp;
     RecordingFeedback fb;
     std::unique_ptr<TForm2> f;
+};
+
+// Records the model's change notices as short lines, in order:
+//   "page P items pictures look selection" (the flags set), "current A->B", "tool T",
+//   "toolbar", "document", "photos".
+class RecordingObserver : public DocumentObserver {
+  public:
+    void notifyPageChanged(int page, int flags) override;
+    void notifyCurrentPageChanged(int previous, int current) override;
+    void notifyToolChanged(ToolMode tool) override;
+    void notifyToolbarChanged(const ToolbarState&) override { lines.push_back("toolbar"); }
+    void notifyDocumentStateChanged() override { lines.push_back("document"); }
+    void notifyPhotoListChanged() override { lines.push_back("photos"); }
+    // The lines so far, and the list emptied.
+    std::vector<std::string> take();
+    std::vector<std::string> lines;
 };
 
 // A text, shape or photo item with the given geometry.

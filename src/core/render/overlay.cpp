@@ -105,11 +105,7 @@ void thickPolygon(QPainter& p, const std::array<QPoint, 4>& pts, const QColor& c
 void refuseRotation(PageRenderer& r, QPainter& p, int target) {
     TForm2& f = r.f;
     f.feedback().information(rotateRefusalText());
-    if (r.backToSelectTool) r.backToSelectTool();
-    if (f.editor().toolMode() == kToolRotate) {
-        f.notSelect();
-        f.editor().setToolMode(kToolSelect);
-    }
+    f.backToSelectTool();
     r.DrawPageBackground(p, target);
     if (target == dtScreen && !r.guidesHidden) r.DrawGuides(p);
     r.DrawItems(p, target);
@@ -143,7 +139,6 @@ void PageRenderer::DrawSelectionOverlay(QPainter& p, int target) {
     // 2. Tool marks that depend on the selection.
     if (m.list().anySelected) {
         m.editor().toolshow();
-        if (toolshow) toolshow();
         if (m.editor().toolMode() == kToolScale) {
             if (dragging) computeScaleFactors(d, z);
             sw = (R - L) - (R - L) * d.scaleFactorX;

@@ -200,7 +200,6 @@ void PageRenderer::MPaint(int target) {
             p.end();
         }
     }
-    if (target == dtScreen && presentScreen) presentScreen(backBuffer);
     f.book().currentPage = savedPage;
 }
 

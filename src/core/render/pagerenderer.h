@@ -26,7 +26,7 @@
 // converts them at the drawing edge.
 //
 // Implemented in several files, by area:
-//   render/pagerenderer.cpp   targets, scales, origins, conversions, MPaint, zoom
+//   render/pagerenderer.cpp   targets, scales, origins, conversions, MPaint
 //   render/frames.cpp         page background, guides and frames of the eight book types
 //   render/items.cpp          DrawItems, DrawTextItem (item drawing and text layout)
 //   imaging/photodraw.cpp     DrawPhotoItem (photo drawing)
@@ -39,7 +39,6 @@
 #include <QSize>
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "document/form2.h"
 #include "imaging/photodraw.h"
@@ -82,8 +81,8 @@ class PageRenderer {
     TForm2& f;
 
     // ---- target state -------------------------------------------------------------------
-    // Off-screen image of the paint box, exactly f.view().canvasWidth x f.view().canvasHeight, RGB32.
-    // Every screen drawing goes here; MPaint(dtScreen) then hands it to presentScreen.
+    // Off-screen image of the paint box, exactly f.view().canvasWidth x f.view().canvasHeight,
+    // RGB32. Every screen drawing goes here; the canvas shows it after MPaint(dtScreen).
     QImage backBuffer;
     // Navigator thumbnails by page index (0..16), supplied by the navigator; nullptr where no
     // thumbnail carries that index. TargetCanvas(dtNavigator) draws into the entry of
@@ -105,16 +104,6 @@ class PageRenderer {
 
     // Mouse and drag state read by the item drawing and the selection overlay (the model's).
     OverlayState& overlay = f.editor().drag;
-
-    // ---- hooks to the widgets (all optional; unset hooks are skipped) ----------------------
-    // Step 8 of MPaint(dtScreen): copy the finished back buffer to the paint box.
-    std::function<void(const QImage&)> presentScreen;
-    // Returns to the select tool unless the scroll tool is active (clears the selection).
-    std::function<void()> backToSelectTool;
-    // Presses the scale tool button again (makes it current and re-arms its anchor).
-    std::function<void()> selectScaleTool;
-    // Refreshes the tool buttons that depend on the selection.
-    std::function<void()> toolshow;
 
     // ---- targets, scales and conversions (pagerenderer.cpp) --------------------------------
     // The image drawn on for target t. dtNavigator: the thumbnail of f.book().currentPage (after
@@ -165,15 +154,8 @@ class PageRenderer {
 
     // ---- repaint entry (pagerenderer.cpp) --------------------------------------------------
     // Draws the whole current page index on target t: background, screen guides, items,
-    // frame, screen selection overlay, screen copy; currentPage is restored afterwards.
+    // frame, screen selection overlay; currentPage is restored afterwards.
     void MPaint(int target);
-
-    // ---- zoom (pagerenderer.cpp) -----------------------------------------------------------
-    // "ページ全体を拡大" / "ページ全体を縮小": re-press the scale tool when it is current, step
-    // the zoom level (f.ampL / f.ampS, which also set the button states), return to the select
-    // tool unless scrolling, repaint the screen.
-    void ToolButton11Click();
-    void ToolButton12Click();
 
     // ---- page frames and guides (frames.cpp) -----------------------------------------------
     // The page area in white (screen: the area plus 2 pixels right and down; other targets:
