@@ -5,8 +5,8 @@
 
 namespace tav {
 
-CanvasWidget::CanvasWidget(TForm2& model, QWidget* parent)
-    : QWidget(parent), f_(model), renderer_(std::make_unique<PageRenderer>(model)) {
+CanvasWidget::CanvasWidget(TForm2& model, PageRenderer& renderer, QWidget* parent)
+    : QWidget(parent), f_(model), renderer_(renderer) {
     setObjectName(QStringLiteral("PBMain"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -51,13 +51,12 @@ void CanvasWidget::repaintPage() {
     drawing_ = true;
     do {
         repaintPending_ = false;
-        if (renderer_->backBuffer.size() != size() && !size().isEmpty()) {
+        if (backBuffer_.size() != size() && !size().isEmpty()) {
             f_.view().canvasWidth = width();
             f_.view().canvasHeight = height();
-            renderer_->backBuffer =
-                QImage(f_.view().canvasWidth, f_.view().canvasHeight, QImage::Format_RGB32);
+            backBuffer_ = QImage(f_.view().canvasWidth, f_.view().canvasHeight, QImage::Format_RGB32);
         }
-        renderer_->MPaint(dtScreen);
+        renderer_.MPaint(RenderTarget::screen(backBuffer_));
     } while (repaintPending_);
     drawing_ = false;
     // The finished back buffer is painted straight from the renderer, never copied.
@@ -71,7 +70,7 @@ void CanvasWidget::goToPage(int page) {
 
 void CanvasWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(0, 0, renderer_->backBuffer);
+    p.drawImage(0, 0, backBuffer_);
 }
 
 void CanvasWidget::resizeEvent(QResizeEvent*) {

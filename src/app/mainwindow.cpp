@@ -64,11 +64,12 @@ class WidgetFeedback : public UserFeedback {
 MainWindow::MainWindow(QString documentArg)
     : feedback_(std::make_unique<WidgetFeedback>(this)),
       model_(std::make_unique<TForm2>(*feedback_)),
+      renderer_(std::make_unique<PageRenderer>(*model_)),
       documentArg_(std::move(documentArg)) {
     setWindowTitle(kAppTitle);
     setObjectName(QStringLiteral("TForm1"));
     model_->addObserver(this);
-    canvas_ = new CanvasWidget(*model_, this);
+    canvas_ = new CanvasWidget(*model_, *renderer_, this);
     setCentralWidget(canvas_);
     resize(1280, 800);
 

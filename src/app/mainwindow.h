@@ -10,6 +10,7 @@ namespace tav {
 
 class WidgetFeedback;
 class CanvasWidget;
+class PageRenderer;
 
 class MainWindow : public QMainWindow, public DocumentObserver {
     Q_OBJECT
@@ -34,6 +35,8 @@ class MainWindow : public QMainWindow, public DocumentObserver {
 
     std::unique_ptr<WidgetFeedback> feedback_;
     std::unique_ptr<TForm2> model_;
+    // Draws the model for every view: the canvas now; the navigator, preview and print later.
+    std::unique_ptr<PageRenderer> renderer_;
     CanvasWidget* canvas_ = nullptr;
     QString documentArg_;
     bool firstActivation_ = true;

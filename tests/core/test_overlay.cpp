@@ -6,6 +6,7 @@
 
 #include "render/pagerenderer.h"
 #include "support/fixtures.h"
+#include "support/testrenderer.h"
 
 namespace tav::test {
 namespace {
@@ -20,7 +21,7 @@ class OverlayTest : public ModelTest {
         f->view().canvasWidth = 200;
         f->view().canvasHeight = 150;
         f->view().zoomLevel = 2;
-        r = std::make_unique<PageRenderer>(*f);
+        r = std::make_unique<TestRenderer>(*f);
     }
     TItemStatus& addSelected(int kind, int cx, int cy, int w, int h, int angle = 0) {
         TItemStatus it = makeItem(kind, cx, cy, w, h);
@@ -54,7 +55,7 @@ class OverlayTest : public ModelTest {
                 if (img.pixel(x, y) == kBlue) return true;
         return false;
     }
-    std::unique_ptr<PageRenderer> r;
+    std::unique_ptr<TestRenderer> r;
 };
 
 TEST_F(OverlayTest, NothingSelectedDrawsNothing) {

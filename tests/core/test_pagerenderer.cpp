@@ -3,6 +3,7 @@
 #include "book/booktype.h"
 #include "render/pagerenderer.h"
 #include "support/fixtures.h"
+#include "support/testrenderer.h"
 
 namespace tav::test {
 namespace {
@@ -15,11 +16,11 @@ class RendererTest : public ModelTest {
         f->book().pageSide = side;
         f->book().setTavType();
     }
-    PageRenderer& r() {
-        if (!r_) r_ = std::make_unique<PageRenderer>(*f);
+    TestRenderer& r() {
+        if (!r_) r_ = std::make_unique<TestRenderer>(*f);
         return *r_;
     }
-    std::unique_ptr<PageRenderer> r_;
+    std::unique_ptr<TestRenderer> r_;
 };
 
 TEST_F(RendererTest, ScreenScaleFollowsZoomLevel) {
@@ -125,17 +126,22 @@ TEST_F(RendererTest, NavigatorCanvasIsTheThumbnailOfTheCurrentPage) {
     EXPECT_EQ(r().originY, 17);
 }
 
-TEST_F(RendererTest, NavigatorWithoutThumbnailDrawsIntoTheBackBufferOnly) {
+// A navigator target without a thumbnail image (no thumbnail carries the page index) draws
+// nothing: no other thumbnail and no target sizes change.
+TEST_F(RendererTest, NavigatorTargetWithoutImageDrawsNothing) {
     setPage("Basic", 4);
     QImage other(40, 40, QImage::Format_RGB32);
     other.fill(Qt::red);
     r().navigatorImages[3] = &other;
     r().targetWidth = 7;
-    EXPECT_EQ(r().TargetCanvas(dtNavigator), &r().backBuffer);
+    const RenderTarget none{dtNavigator, nullptr, 0.02, 0.02, {}};
+    PageRenderer& base = r();
+    base.setTarget(none);
+    EXPECT_EQ(base.TargetCanvas(dtNavigator), nullptr);
     EXPECT_EQ(r().targetWidth, 7);
-    const QImage before = r().backBuffer;
-    r().MPaint(dtNavigator);
-    EXPECT_EQ(r().backBuffer.size(), before.size());
+    base.MPaint(none);
+    EXPECT_EQ(r().targetWidth, 7);
+    EXPECT_EQ(f->book().currentPage, 4);
     EXPECT_EQ(other.pixel(20, 20), qRgb(255, 0, 0));
 }
 

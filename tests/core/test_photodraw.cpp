@@ -8,6 +8,7 @@
 #include "imaging/photodraw.h"
 #include "render/pagerenderer.h"
 #include "support/fixtures.h"
+#include "support/testrenderer.h"
 
 namespace tav::test {
 namespace {
@@ -30,7 +31,7 @@ class PhotoDrawTest : public ModelTest {
         f->view().canvasWidth = 200;
         f->view().canvasHeight = 150;
         f->view().zoomLevel = 2;
-        r = std::make_unique<PageRenderer>(*f);
+        r = std::make_unique<TestRenderer>(*f);
         r->printBitmap = QImage(200, 150, QImage::Format_RGB32);
         r->printScaleX = r->printScaleY = 0.1;
     }
@@ -60,7 +61,7 @@ class PhotoDrawTest : public ModelTest {
         p.end();
         return *r->TargetCanvas(target);
     }
-    std::unique_ptr<PageRenderer> r;
+    std::unique_ptr<TestRenderer> r;
 };
 
 TEST_F(PhotoDrawTest, UnturnedPhotoFillsExactlyItsBox) {

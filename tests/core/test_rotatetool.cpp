@@ -8,6 +8,7 @@
 #include "edit/rotatetool.h"
 #include "render/pagerenderer.h"
 #include "support/fixtures.h"
+#include "support/testrenderer.h"
 
 namespace tav::test {
 namespace {
@@ -88,7 +89,7 @@ class RotateToolTest : public ModelTest {
         f->view().canvasWidth = 200;
         f->view().canvasHeight = 150;
         f->view().zoomLevel = 2;
-        r = std::make_unique<PageRenderer>(*f);
+        r = std::make_unique<TestRenderer>(*f);
         f->setToolMode(kToolRotate);
     }
     void selectOne(int kind, int w, int h) {
@@ -107,7 +108,7 @@ class RotateToolTest : public ModelTest {
         f->editor().drag.cursorY = pivot.y() + cy;
         r->MPaint(dtScreen);
     }
-    std::unique_ptr<PageRenderer> r;
+    std::unique_ptr<TestRenderer> r;
 };
 
 TEST_F(RotateToolTest, ClockwiseQuarterTurnGivesMinus90And270) {
