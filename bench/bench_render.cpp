@@ -34,6 +34,7 @@
 
 #include "benchsupport.h"
 #include "document/form2.h"
+#include "edit/toolvalues.h"
 #include "feedback/userfeedback.h"
 #include "render/pagerenderer.h"
 
@@ -140,6 +141,11 @@ struct Scene : tav::bench::SpreadModel {
         backBuffer.fill(Qt::white);
         r->setTarget(RenderTarget::screen(backBuffer));
     }
+    // A screen repaint as the canvas makes it: the tools' live values, then the drawing.
+    void repaint() {
+        PrepareToolValues(*f);
+        r->MPaint(RenderTarget::screen(backBuffer));
+    }
     void busy() {
         f->list().items = busyItems;
         f->list().anySelected = true;
@@ -155,17 +161,16 @@ Scene* scene = nullptr;
 void BM_RepaintEmptySpread(benchmark::State& state) {
     scene->empty();
     for (auto _ : state) {
-        scene->r->MPaint(RenderTarget::screen(scene->backBuffer));
+        scene->repaint();
         benchmark::DoNotOptimize(scene->backBuffer.constBits());
     }
 }
 
 void BM_RepaintBusySpread(benchmark::State& state) {
     scene->busy();
-    scene->r->MPaint(
-        RenderTarget::screen(scene->backBuffer));  // text boxes take their measured size once
+    scene->repaint();  // text boxes take their measured size once
     for (auto _ : state) {
-        scene->r->MPaint(RenderTarget::screen(scene->backBuffer));
+        scene->repaint();
         benchmark::DoNotOptimize(scene->backBuffer.constBits());
     }
     // TAV_BENCH_DUMP=folder keeps the last busy frame as busy.png for a look.

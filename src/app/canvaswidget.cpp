@@ -3,6 +3,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "edit/toolvalues.h"
+
 namespace tav {
 
 CanvasWidget::CanvasWidget(TForm2& model, PageRenderer& renderer, QWidget* parent)
@@ -54,8 +56,10 @@ void CanvasWidget::repaintPage() {
         if (backBuffer_.size() != size() && !size().isEmpty()) {
             f_.view().canvasWidth = width();
             f_.view().canvasHeight = height();
-            backBuffer_ = QImage(f_.view().canvasWidth, f_.view().canvasHeight, QImage::Format_RGB32);
+            backBuffer_ =
+                QImage(f_.view().canvasWidth, f_.view().canvasHeight, QImage::Format_RGB32);
         }
+        PrepareToolValues(f_);
         renderer_.MPaint(RenderTarget::screen(backBuffer_));
     } while (repaintPending_);
     drawing_ = false;

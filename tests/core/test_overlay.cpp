@@ -33,6 +33,7 @@ class OverlayTest : public ModelTest {
     }
     QImage overlay() {
         r->backBuffer.fill(kWhite);
+        PrepareToolValues(*f);
         QPainter p;
         r->BeginTargetPainter(p, dtScreen);
         r->originX = r->cPosX();

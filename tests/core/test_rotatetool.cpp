@@ -106,7 +106,7 @@ class RotateToolTest : public ModelTest {
         f->editor().drag.pressY = pivot.y() + ay;
         f->editor().drag.cursorX = pivot.x() + cx;
         f->editor().drag.cursorY = pivot.y() + cy;
-        r->MPaint(dtScreen);
+        repaintScreen(*f, *r);
     }
     std::unique_ptr<TestRenderer> r;
 };
@@ -127,7 +127,7 @@ TEST_F(RotateToolTest, OversizePhotoIsRefusedAtTheFirstRepaintOfTheDrag) {
     selectOne(kPhoto, 2100, 1000);
     RecordingObserver seen;
     f->addObserver(&seen);
-    r->MPaint(dtScreen);  // no drag yet: nothing refused
+    repaintScreen(*f, *r);  // no drag yet: nothing refused
     EXPECT_TRUE(fb.messages().isEmpty());
     dragAroundPivot(0, -40, 40, 0);
     EXPECT_EQ(fb.messages(), QStringList{rotateRefusalText()});
@@ -138,7 +138,7 @@ TEST_F(RotateToolTest, OversizePhotoIsRefusedAtTheFirstRepaintOfTheDrag) {
     EXPECT_FALSE(f->list().items[1].selected);
     EXPECT_EQ(f->list().items[1].angle, 0);
     // Later repaints of the same drag find the select tool and say nothing more.
-    r->MPaint(dtScreen);
+    repaintScreen(*f, *r);
     EXPECT_EQ(fb.count("information"), 1);
     EXPECT_EQ(std::count(seen.lines.begin(), seen.lines.end(), "tool 0"), 1);
     f->removeObserver(&seen);

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <array>
 
+#include "edit/toolvalues.h"
 #include "render/pagerenderer.h"
 
 namespace tav::test {
@@ -72,5 +73,11 @@ class TestRenderer : public PageRenderer {
         use(t), PageRenderer::DrawSelectionOverlay(p, t);
     }
 };
+
+// A screen repaint as the canvas makes it: the tools' live values, then the drawing.
+inline void repaintScreen(TForm2& f, TestRenderer& r) {
+    PrepareToolValues(f);
+    r.MPaint(dtScreen);
+}
 
 }  // namespace tav::test

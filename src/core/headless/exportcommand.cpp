@@ -21,6 +21,7 @@
 #include <QFileInfo>
 
 #include "document/form2.h"
+#include "edit/toolvalues.h"
 #include "feedback/userfeedback.h"
 #include "headless/privatedocument.h"
 #include "render/pagerenderer.h"
@@ -145,6 +146,7 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
                      page == 0                        ? kSideNone
                      : page == f.book().pageCount - 1 ? kSideLeft
                                                       : kSideRight);
+            PrepareToolValues(f);
             r.MPaint(RenderTarget::screen(screen));
             const QString name = QStringLiteral("index%1.png").arg(page, 2, 10, QLatin1Char('0'));
             if (!savePng(screen, dir.filePath(name), out, err)) return 1;
