@@ -39,6 +39,7 @@ struct BusySpread {
     RecordingFeedback fb;
     std::unique_ptr<TForm2> f;
     std::unique_ptr<PageRenderer> r;
+    QImage backBuffer;  // the screen the renderer draws on
 
     explicit BusySpread(int zoomLevel) {
         f = std::make_unique<TForm2>(fb, tmp.path() + QStringLiteral("/tav_backup_editor"));
@@ -49,6 +50,9 @@ struct BusySpread {
         f->book().pageSide = 2;
         f->book().setTavType();
         r = std::make_unique<PageRenderer>(*f);
+        backBuffer = QImage(f->view().canvasWidth, f->view().canvasHeight, QImage::Format_RGB32);
+        backBuffer.fill(Qt::white);
+        r->setTarget(RenderTarget::screen(backBuffer));
         const int angles[16] = {0, 15, 0, 0, -30, 0, 90, 0, 0, 45, 0, 0, 200, 0, 0, 350};
         for (int i = 0; i < 16; ++i) {
             f->pages().cache.addImage(thumbnail(i, 640, 480));
@@ -99,9 +103,10 @@ struct BusySpread {
         // One selected photo so the overlay draws its marks too.
         f->list().items[5].selected = true;
         f->list().anySelected = true;
-        r->MPaint(dtScreen);  // first paint fills the rendering cache and the text layout
+        r->MPaint(RenderTarget::screen(
+            backBuffer));  // first paint fills the rendering cache and the text layout
         if (qEnvironmentVariableIsSet("TAV_BENCH_DUMP"))
-            r->backBuffer.save(qEnvironmentVariable("TAV_BENCH_DUMP"));
+            backBuffer.save(qEnvironmentVariable("TAV_BENCH_DUMP"));
     }
 };
 
@@ -114,8 +119,8 @@ BusySpread& spread(int zoomLevel) {
 void BM_RepaintBusySpread(benchmark::State& state) {
     BusySpread& s = spread(int(state.range(0)));
     for (auto _ : state) {
-        s.r->MPaint(dtScreen);
-        benchmark::DoNotOptimize(s.r->backBuffer.constBits());
+        s.r->MPaint(RenderTarget::screen(s.backBuffer));
+        benchmark::DoNotOptimize(s.backBuffer.constBits());
     }
     state.counters["budget_ms"] = kBudgetMs;
 }
@@ -126,8 +131,8 @@ void BM_RepaintBusySpreadUncached(benchmark::State& state) {
     BusySpread& s = spread(int(state.range(0)));
     for (auto _ : state) {
         s.r->photoCache.clear();
-        s.r->MPaint(dtScreen);
-        benchmark::DoNotOptimize(s.r->backBuffer.constBits());
+        s.r->MPaint(RenderTarget::screen(s.backBuffer));
+        benchmark::DoNotOptimize(s.backBuffer.constBits());
     }
 }
 BENCHMARK(BM_RepaintBusySpreadUncached)
@@ -142,10 +147,10 @@ void BM_ReferenceFullScreenCopy(benchmark::State& state) {
     QImage src(1280, 800, QImage::Format_RGB32);
     src.fill(0xFF808080);
     for (auto _ : state) {
-        QPainter p(&s.r->backBuffer);
+        QPainter p(&s.backBuffer);
         p.drawImage(0, 0, src);
         p.end();
-        benchmark::DoNotOptimize(s.r->backBuffer.constBits());
+        benchmark::DoNotOptimize(s.backBuffer.constBits());
     }
 }
 BENCHMARK(BM_ReferenceFullScreenCopy)->Unit(benchmark::kMillisecond)->MinTime(1.0);

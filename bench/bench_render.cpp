@@ -34,6 +34,7 @@
 
 #include "benchsupport.h"
 #include "document/form2.h"
+#include "edit/toolvalues.h"
 #include "feedback/userfeedback.h"
 #include "render/pagerenderer.h"
 
@@ -119,6 +120,7 @@ void fillHalf(TForm2& f, int sign, int firstSlot) {
 
 struct Scene : tav::bench::SpreadModel {
     std::unique_ptr<PageRenderer> r;
+    QImage backBuffer;  // the screen the renderer draws on
     std::vector<TItemStatus> busyItems;
 
     Scene() {
@@ -135,6 +137,14 @@ struct Scene : tav::bench::SpreadModel {
         f->list().anySelected = true;
         busyItems = f->list().items;
         r = std::make_unique<PageRenderer>(*f);
+        backBuffer = QImage(f->view().canvasWidth, f->view().canvasHeight, QImage::Format_RGB32);
+        backBuffer.fill(Qt::white);
+        r->setTarget(RenderTarget::screen(backBuffer));
+    }
+    // A screen repaint as the canvas makes it: the tools' live values, then the drawing.
+    void repaint() {
+        PrepareToolValues(*f);
+        r->MPaint(RenderTarget::screen(backBuffer));
     }
     void busy() {
         f->list().items = busyItems;
@@ -151,21 +161,21 @@ Scene* scene = nullptr;
 void BM_RepaintEmptySpread(benchmark::State& state) {
     scene->empty();
     for (auto _ : state) {
-        scene->r->MPaint(dtScreen);
-        benchmark::DoNotOptimize(scene->r->backBuffer.constBits());
+        scene->repaint();
+        benchmark::DoNotOptimize(scene->backBuffer.constBits());
     }
 }
 
 void BM_RepaintBusySpread(benchmark::State& state) {
     scene->busy();
-    scene->r->MPaint(dtScreen);  // text boxes take their measured size once
+    scene->repaint();  // text boxes take their measured size once
     for (auto _ : state) {
-        scene->r->MPaint(dtScreen);
-        benchmark::DoNotOptimize(scene->r->backBuffer.constBits());
+        scene->repaint();
+        benchmark::DoNotOptimize(scene->backBuffer.constBits());
     }
     // TAV_BENCH_DUMP=folder keeps the last busy frame as busy.png for a look.
     const QString dump = qEnvironmentVariable("TAV_BENCH_DUMP");
-    if (!dump.isEmpty()) scene->r->backBuffer.save(dump + QStringLiteral("/busy.png"));
+    if (!dump.isEmpty()) scene->backBuffer.save(dump + QStringLiteral("/busy.png"));
 }
 
 BENCHMARK(BM_RepaintEmptySpread)
@@ -265,7 +275,8 @@ bool buildBook(const QString& folder, const QString& docPath, QString& why) {
         // A screen repaint sizes the text boxes from their text, as editing does.
         f.view().canvasWidth = 1280;
         f.view().canvasHeight = 800;
-        PageRenderer(f).MPaint(dtScreen);
+        QImage screen;
+        PageRenderer(f).MPaint(RenderTarget::screen(screen));
         if (!f.PbfSave(-1)) {
             why = QStringLiteral("the page store cannot save pages in this build");
             return false;

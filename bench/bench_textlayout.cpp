@@ -39,6 +39,7 @@ const char* const kTexts[8] = {
 
 struct Scene : tav::bench::SpreadModel {
     std::unique_ptr<PageRenderer> r;
+    QImage backBuffer;  // the screen the renderer draws on
 
     Scene() {
         for (int i = 0; i < 8; ++i) {
@@ -61,6 +62,9 @@ struct Scene : tav::bench::SpreadModel {
             f->list().items.push_back(it);
         }
         r = std::make_unique<PageRenderer>(*f);
+        backBuffer = QImage(f->view().canvasWidth, f->view().canvasHeight, QImage::Format_RGB32);
+        backBuffer.fill(Qt::white);
+        r->setTarget(RenderTarget::screen(backBuffer));
     }
 
     void itemPass() {
@@ -74,7 +78,7 @@ struct Scene : tav::bench::SpreadModel {
     // Qt's own drawing of the same lines: one QFont per item at the pixel size our layout
     // uses, drawText per line at the layout's line positions (horizontal only).
     void qtReference() {
-        QPainter p(&r->backBuffer);
+        QPainter p(&backBuffer);
         p.setRenderHint(QPainter::TextAntialiasing, true);
         const double amp = r->amp();
         for (int i = 1; i <= f->list().High(); ++i) {
@@ -101,7 +105,7 @@ void BM_TextItemsOurLayout(benchmark::State& state) {
     scene->itemPass();  // boxes take their measured size once
     for (auto _ : state) {
         scene->itemPass();
-        benchmark::DoNotOptimize(scene->r->backBuffer.constBits());
+        benchmark::DoNotOptimize(scene->backBuffer.constBits());
     }
 }
 
@@ -110,7 +114,7 @@ void BM_TextItemsQtDrawText(benchmark::State& state) {
     scene->qtReference();
     for (auto _ : state) {
         scene->qtReference();
-        benchmark::DoNotOptimize(scene->r->backBuffer.constBits());
+        benchmark::DoNotOptimize(scene->backBuffer.constBits());
     }
 }
 
@@ -162,12 +166,12 @@ int main(int argc, char** argv) {
     }
     // Show that the pass really draws: dark pixels left by one item pass on a white buffer.
     s.f->view().zoomLevel = 5;
-    s.r->backBuffer.fill(Qt::white);
+    s.backBuffer.fill(Qt::white);
     s.itemPass();
     long ink = 0;
-    for (int y = 0; y < s.r->backBuffer.height(); ++y)
-        for (int x = 0; x < s.r->backBuffer.width(); ++x)
-            if (qGray(s.r->backBuffer.pixel(x, y)) < 128) ++ink;
+    for (int y = 0; y < s.backBuffer.height(); ++y)
+        for (int x = 0; x < s.backBuffer.width(); ++x)
+            if (qGray(s.backBuffer.pixel(x, y)) < 128) ++ink;
     std::printf("ink pixels of one item pass at zoom level 5: %ld\n", ink);
     scene = nullptr;
     benchmark::Shutdown();

@@ -3,18 +3,45 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "edit/toolvalues.h"
+
 namespace tav {
 
-CanvasWidget::CanvasWidget(TForm2& model, QWidget* parent)
-    : QWidget(parent), f_(model), renderer_(std::make_unique<PageRenderer>(model)) {
+CanvasWidget::CanvasWidget(TForm2& model, PageRenderer& renderer, QWidget* parent)
+    : QWidget(parent), f_(model), renderer_(renderer) {
     setObjectName(QStringLiteral("PBMain"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The finished back buffer is painted straight from the renderer, never copied.
-    renderer_->presentScreen = [this](const QImage&) { update(); };
+    f_.addObserver(this);
 }
 
-CanvasWidget::~CanvasWidget() = default;
+CanvasWidget::~CanvasWidget() {
+    f_.removeObserver(this);
+}
+
+void CanvasWidget::notifyPageChanged(int page, int) {
+    if (page == f_.book().currentPage) scheduleRepaint();
+}
+
+void CanvasWidget::notifyCurrentPageChanged(int, int) {
+    scheduleRepaint();
+}
+
+void CanvasWidget::notifyToolChanged(ToolMode) {
+    scheduleRepaint();
+}
+
+void CanvasWidget::scheduleRepaint() {
+    if (repaintScheduled_) return;
+    repaintScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            repaintScheduled_ = false;
+            repaintPage();
+        },
+        Qt::QueuedConnection);
+}
 
 void CanvasWidget::repaintPage() {
     // A message box shown while a page is drawn runs a nested event loop; a repaint or a
@@ -26,26 +53,28 @@ void CanvasWidget::repaintPage() {
     drawing_ = true;
     do {
         repaintPending_ = false;
-        if (renderer_->backBuffer.size() != size() && !size().isEmpty()) {
+        if (backBuffer_.size() != size() && !size().isEmpty()) {
             f_.view().canvasWidth = width();
             f_.view().canvasHeight = height();
-            renderer_->backBuffer =
+            backBuffer_ =
                 QImage(f_.view().canvasWidth, f_.view().canvasHeight, QImage::Format_RGB32);
         }
-        renderer_->MPaint(dtScreen);
+        PrepareToolValues(f_);
+        renderer_.MPaint(RenderTarget::screen(backBuffer_));
     } while (repaintPending_);
     drawing_ = false;
+    // The finished back buffer is painted straight from the renderer, never copied.
+    update();
 }
 
 void CanvasWidget::goToPage(int page) {
     if (page < 0 || page >= f_.book().pageCount || page == f_.book().currentPage) return;
     f_.switchToPage(page, kSideAuto);
-    repaintPage();
 }
 
 void CanvasWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.drawImage(0, 0, renderer_->backBuffer);
+    p.drawImage(0, 0, backBuffer_);
 }
 
 void CanvasWidget::resizeEvent(QResizeEvent*) {
@@ -61,10 +90,10 @@ void CanvasWidget::keyPressEvent(QKeyEvent* e) {
             goToPage(f_.book().currentPage - 1);
             break;
         case Qt::Key_Plus:
-            renderer_->ToolButton11Click();
+            f_.ToolButton11Click();
             break;
         case Qt::Key_Minus:
-            renderer_->ToolButton12Click();
+            f_.ToolButton12Click();
             break;
         default:
             QWidget::keyPressEvent(e);

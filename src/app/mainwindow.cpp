@@ -64,10 +64,12 @@ class WidgetFeedback : public UserFeedback {
 MainWindow::MainWindow(QString documentArg)
     : feedback_(std::make_unique<WidgetFeedback>(this)),
       model_(std::make_unique<TForm2>(*feedback_)),
+      renderer_(std::make_unique<PageRenderer>(*model_)),
       documentArg_(std::move(documentArg)) {
     setWindowTitle(kAppTitle);
     setObjectName(QStringLiteral("TForm1"));
-    canvas_ = new CanvasWidget(*model_, this);
+    model_->addObserver(this);
+    canvas_ = new CanvasWidget(*model_, *renderer_, this);
     setCentralWidget(canvas_);
     resize(1280, 800);
 
@@ -90,6 +92,10 @@ MainWindow::MainWindow(QString documentArg)
 }
 
 MainWindow::~MainWindow() {
+    // The canvas unsubscribes as it goes, before the model it watches.
+    delete canvas_;
+    canvas_ = nullptr;
+    model_->removeObserver(this);
     // A normal end removes the work folder; a crash leaves it for the next start.
     model_->deleteTmpFolder();
 }
@@ -111,14 +117,11 @@ void MainWindow::firstActivation() {
         ensureFolder(model_->workFolder());
     }
     if (!documentArg_.isEmpty()) model_->openDocument(documentArg_);
-    setWindowTitle(model_->document().windowCaption);
-    canvas_->repaintPage();
     canvas_->setFocus();
 }
 
 void MainWindow::saveDocument() {
     model_->SaveFile();
-    setWindowTitle(model_->document().windowCaption);
 }
 
 void MainWindow::openDocumentFromMenu() {
@@ -126,8 +129,10 @@ void MainWindow::openDocumentFromMenu() {
             QStringLiteral("編集中のデータがある場合、そのデータは失われますがよろしいですか？")))
         return;
     model_->openDocument(QString());
+}
+
+void MainWindow::notifyDocumentStateChanged() {
     setWindowTitle(model_->document().windowCaption);
-    canvas_->repaintPage();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

@@ -10,8 +10,9 @@ namespace tav {
 
 class WidgetFeedback;
 class CanvasWidget;
+class PageRenderer;
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public DocumentObserver {
     Q_OBJECT
   public:
     // documentArg: the document named on the command line (may be empty).
@@ -19,6 +20,9 @@ class MainWindow : public QMainWindow {
     ~MainWindow() override;
 
     TForm2& model() { return *model_; }
+
+    // The caption follows the document's caption and modified state.
+    void notifyDocumentStateChanged() override;
 
   protected:
     void showEvent(QShowEvent* e) override;
@@ -31,6 +35,8 @@ class MainWindow : public QMainWindow {
 
     std::unique_ptr<WidgetFeedback> feedback_;
     std::unique_ptr<TForm2> model_;
+    // Draws the model for every view: the canvas now; the navigator, preview and print later.
+    std::unique_ptr<PageRenderer> renderer_;
     CanvasWidget* canvas_ = nullptr;
     QString documentArg_;
     bool firstActivation_ = true;

@@ -154,10 +154,10 @@ TEST_F(ApplyScaleTest, HoverInsideTheCornerBandEntersTheScaleTool) {
     EXPECT_EQ(ScaleToolHover(*f, 101, 47), ScaleHover::OffHandle);
     // The tool chosen with its button is not left by hovering, nor is anything tested while
     // a button is down.
-    f->editor().setToolMode(kToolScale);
+    f->setToolMode(kToolScale);
     EXPECT_EQ(ScaleToolHover(*f, 0, 0), ScaleHover::NotTested);
     EXPECT_EQ(f->editor().toolMode(), kToolScale);
-    f->editor().setToolMode(kToolSelect);
+    f->setToolMode(kToolSelect);
     f->editor().drag.buttonDown = true;
     EXPECT_EQ(ScaleToolHover(*f, 97, 47), ScaleHover::NotTested);
 }

@@ -2,6 +2,7 @@
 #include "book/booktype.h"
 #include "render/pagerenderer.h"
 #include "support/fixtures.h"
+#include "support/testrenderer.h"
 
 namespace tav::test {
 namespace {
@@ -41,10 +42,10 @@ class FrameTest : public ModelTest {
         hw = r.LeftExtentPx(t);
         hh = r.HalfHeightPx(t);
     }
-    int sx(int t, double v) const { return r.ToPxX(t, v); }
-    int sy(int t, double v) const { return r.ToPxY(t, v); }
+    int sx(int t, double v) { return r.ToPxX(t, v); }
+    int sy(int t, double v) { return r.ToPxY(t, v); }
 
-    PageRenderer r;
+    TestRenderer r;
     QImage thumb;
     int ox = 0, oy = 0, hw = 0, hh = 0;
 };

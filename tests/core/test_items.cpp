@@ -11,6 +11,7 @@
 #include "render/textlayout.h"
 #include "render/verticalshaper.h"
 #include "support/fixtures.h"
+#include "support/testrenderer.h"
 
 namespace tav::test {
 namespace {
@@ -29,7 +30,7 @@ class ItemsTest : public ModelTest {
         f->book().setTavType();
         f->view().canvasWidth = 800;
         f->view().canvasHeight = 600;
-        r = std::make_unique<PageRenderer>(*f);
+        r = std::make_unique<TestRenderer>(*f);
     }
     // Screen pass of the items alone, onto a white back buffer with the screen origin.
     void drawScreenItems() {
@@ -52,7 +53,7 @@ class ItemsTest : public ModelTest {
         return it;
     }
     QRgb px(int x, int y) const { return r->backBuffer.pixel(x, y); }
-    std::unique_ptr<PageRenderer> r;
+    std::unique_ptr<TestRenderer> r;
 };
 
 // Screen at zoom level 5: 10/46 pixels per unit, origin at (400, 300).
@@ -198,7 +199,7 @@ TEST_F(ItemsTest, ScaleToolAfterCtrlShortcutDropsTextFromTheSelection) {
     rect.selected = true;
     add(rect);
     f->list().anySelected = true;
-    f->editor().setToolMode(kToolScale);
+    f->setToolMode(kToolScale);
     r->overlay.ctrlReleased = true;
     drawScreenItems();
     EXPECT_TRUE(f->list().items[1].selected);

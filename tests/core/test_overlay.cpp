@@ -6,6 +6,7 @@
 
 #include "render/pagerenderer.h"
 #include "support/fixtures.h"
+#include "support/testrenderer.h"
 
 namespace tav::test {
 namespace {
@@ -26,6 +27,7 @@ class OverlayTest : public ScreenTest {
     }
     QImage overlay() {
         r->backBuffer.fill(kWhite);
+        PrepareToolValues(*f);
         QPainter p;
         r->BeginTargetPainter(p, dtScreen);
         r->originX = r->cPosX();
@@ -56,13 +58,13 @@ TEST_F(OverlayTest, NothingSelectedDrawsNothing) {
     QImage blank(200, 150, QImage::Format_RGB32);
     blank.fill(kWhite);
     EXPECT_EQ(overlay(), blank);
-    f->editor().setToolMode(kToolScale);
+    f->setToolMode(kToolScale);
     EXPECT_EQ(overlay(), blank);
 }
 
 TEST_F(OverlayTest, TurnedOutlineInsideAnAxisAlignedDottedBox) {
     addSelected(kRectangle, 0, 0, 400, 200, 90);
-    f->editor().setToolMode(kToolRotate);
+    f->setToolMode(kToolRotate);
     const QImage img = overlay();
     // The outline turned a quarter: 20 wide and 40 high about the centre.
     EXPECT_EQ(img.pixel(90, 75), kBlue);
@@ -104,7 +106,7 @@ TEST_F(OverlayTest, RubberBandsOfSelectRectangleAndCircleTools) {
 
     // Rectangle tool: a solid 2-pixel outline through the four corners.
     f->editor().drag.rubberBand = false;
-    f->editor().setToolMode(kToolRectangle);
+    f->setToolMode(kToolRectangle);
     img = overlay();
     for (int x = 50; x <= 80; ++x) EXPECT_EQ(img.pixel(x, 45), kBlue) << x;
     EXPECT_EQ(img.pixel(50, 55), kBlue);
@@ -112,7 +114,7 @@ TEST_F(OverlayTest, RubberBandsOfSelectRectangleAndCircleTools) {
     EXPECT_EQ(img.pixel(65, 55), kWhite);
 
     // Circle tool: an ellipse in the box extended by one pixel right and down.
-    f->editor().setToolMode(kToolCircle);
+    f->setToolMode(kToolCircle);
     img = overlay();
     EXPECT_TRUE(anyBlue(img, QRect(48, 54, 5, 3)));  // left end
     EXPECT_TRUE(anyBlue(img, QRect(78, 54, 5, 3)));  // right end
@@ -128,7 +130,7 @@ TEST_F(OverlayTest, RubberBandsOfSelectRectangleAndCircleTools) {
 
 TEST_F(OverlayTest, ScaleToolAnchorAndHandleAtTheBoxCorners) {
     addSelected(kRectangle, 0, 0, 400, 200);
-    f->editor().setToolMode(kToolScale);
+    f->setToolMode(kToolScale);
     f->editor().drag.rearmScaleAnchor = true;
     const QImage img = overlay();
     EXPECT_FALSE(f->editor().drag.rearmScaleAnchor);
@@ -148,7 +150,7 @@ TEST_F(OverlayTest, ScaleToolAnchorAndHandleAtTheBoxCorners) {
 
 TEST_F(OverlayTest, ScaleDragShrinksTheFrameToThePointer) {
     addSelected(kRectangle, 0, 0, 400, 200);
-    f->editor().setToolMode(kToolScale);
+    f->setToolMode(kToolScale);
     f->editor().drag.rearmScaleAnchor = true;
     drag(20, 10, -10, 50);  // proportional: x decides, (-100 + 200) / 400 = 0.25
     const QImage img = overlay();
@@ -168,7 +170,7 @@ TEST_F(OverlayTest, ScaleDragShrinksTheFrameToThePointer) {
 
 TEST_F(OverlayTest, LiveValuesAreResetAtEveryPass) {
     addSelected(kRectangle, 0, 0, 400, 200);
-    f->editor().setToolMode(kToolScale);
+    f->setToolMode(kToolScale);
     f->editor().drag.scaleFactorX = 3;
     f->editor().drag.rotateDelta = 40;
     overlay();

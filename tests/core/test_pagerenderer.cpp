@@ -3,6 +3,7 @@
 #include "book/booktype.h"
 #include "render/pagerenderer.h"
 #include "support/fixtures.h"
+#include "support/testrenderer.h"
 
 namespace tav::test {
 namespace {
@@ -15,11 +16,11 @@ class RendererTest : public ModelTest {
         f->book().pageSide = side;
         f->book().setTavType();
     }
-    PageRenderer& r() {
-        if (!r_) r_ = std::make_unique<PageRenderer>(*f);
+    TestRenderer& r() {
+        if (!r_) r_ = std::make_unique<TestRenderer>(*f);
         return *r_;
     }
-    std::unique_ptr<PageRenderer> r_;
+    std::unique_ptr<TestRenderer> r_;
 };
 
 TEST_F(RendererTest, ScreenScaleFollowsZoomLevel) {
@@ -125,18 +126,22 @@ TEST_F(RendererTest, NavigatorCanvasIsTheThumbnailOfTheCurrentPage) {
     EXPECT_EQ(r().originY, 17);
 }
 
-TEST_F(RendererTest, NavigatorWithoutThumbnailDrawsIntoTheBackBufferOnly) {
+// A navigator target without a thumbnail image (no thumbnail carries the page index) draws
+// nothing: no other thumbnail and no target sizes change.
+TEST_F(RendererTest, NavigatorTargetWithoutImageDrawsNothing) {
     setPage("Basic", 4);
     QImage other(40, 40, QImage::Format_RGB32);
     other.fill(Qt::red);
     r().navigatorImages[3] = &other;
     r().targetWidth = 7;
-    EXPECT_EQ(r().TargetCanvas(dtNavigator), &r().backBuffer);
+    const RenderTarget none{dtNavigator, nullptr, 0.02, 0.02, {}};
+    PageRenderer& base = r();
+    base.setTarget(none);
+    EXPECT_EQ(base.TargetCanvas(dtNavigator), nullptr);
     EXPECT_EQ(r().targetWidth, 7);
-    int presented = 0;
-    r().presentScreen = [&](const QImage&) { ++presented; };
-    r().MPaint(dtNavigator);
-    EXPECT_EQ(presented, 0);
+    base.MPaint(none);
+    EXPECT_EQ(r().targetWidth, 7);
+    EXPECT_EQ(f->book().currentPage, 4);
     EXPECT_EQ(other.pixel(20, 20), qRgb(255, 0, 0));
 }
 
@@ -183,12 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RendererTest, ScreenRepaintPresentsAFullBufferOfThePaintBoxSize) {
     setPage("Basic", 5);
-    QSize shown;
-    r().presentScreen = [&](const QImage& img) { shown = img.size(); };
     f->view().canvasWidth = 900;
     f->view().canvasHeight = 500;
     r().MPaint(dtScreen);
-    EXPECT_EQ(shown, QSize(900, 500));
+    EXPECT_EQ(r().backBuffer.size(), QSize(900, 500));
     EXPECT_EQ(r().backBuffer.format(), QImage::Format_RGB32);
     EXPECT_EQ(r().originX, 450);
     EXPECT_EQ(r().originY, 250);
@@ -204,25 +207,31 @@ TEST_F(RendererTest, RepaintKeepsTheCurrentPage) {
 
 TEST_F(RendererTest, ZoomStepsRepaintAndReturnToTheSelectTool) {
     setPage("Basic", 5);
-    int back = 0, rearm = 0, painted = 0;
-    r().backToSelectTool = [&] { ++back; };
-    r().selectScaleTool = [&] { ++rearm; };
-    r().presentScreen = [&](const QImage&) { ++painted; };
-    f->editor().setToolMode(kToolScale);
-    r().ToolButton11Click();
+    f->list().items.push_back(makeItem(kRectangle, 0, 0, 100, 100));
+    f->allSelect();
+    f->setToolMode(kToolScale);
+    RecordingObserver seen;
+    f->addObserver(&seen);
+    f->ToolButton11Click();
     EXPECT_EQ(f->view().zoomLevel, 6);
-    EXPECT_EQ(rearm, 1);
-    EXPECT_EQ(back, 1);
-    EXPECT_EQ(painted, 1);
-    f->editor().setToolMode(kToolScroll);
-    for (int i = 0; i < 4; ++i) r().ToolButton11Click();
+    EXPECT_TRUE(f->editor().drag.rearmScaleAnchor);  // the scale tool was pressed again
+    EXPECT_EQ(f->editor().toolMode(), kToolSelect);  // and then left for the select tool
+    EXPECT_FALSE(f->list().anySelected);
+    EXPECT_EQ(seen.take(), (std::vector<std::string>{"page 5 look selection", "tool 0"}));
+    f->setToolMode(kToolScroll);
+    seen.take();
+    for (int i = 0; i < 4; ++i) f->ToolButton11Click();
     EXPECT_EQ(f->view().zoomLevel, 8);
     EXPECT_FALSE(f->editor().toolbar.zoomInEnabled);
-    EXPECT_EQ(back, 1);  // the scroll tool stays
-    r().ToolButton12Click();
+    EXPECT_EQ(f->editor().toolMode(), kToolScroll);  // the scroll tool stays
+    f->ToolButton12Click();
     EXPECT_EQ(f->view().zoomLevel, 7);
     EXPECT_TRUE(f->editor().toolbar.zoomInEnabled);
-    EXPECT_EQ(painted, 6);
+    // One repaint notice per step, and the zoom buttons when they changed.
+    EXPECT_EQ(seen.take(),
+              (std::vector<std::string>{"page 5 look", "page 5 look", "toolbar", "page 5 look",
+                                        "page 5 look", "page 5 look", "toolbar"}));
+    f->removeObserver(&seen);
 }
 
 // The frame is drawn after the items: an item that reaches over the left page edge shows

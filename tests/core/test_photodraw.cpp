@@ -8,6 +8,7 @@
 #include "imaging/photodraw.h"
 #include "render/pagerenderer.h"
 #include "support/fixtures.h"
+#include "support/testrenderer.h"
 
 namespace tav::test {
 namespace {

@@ -1,5 +1,6 @@
 // Rotate tool: the live turn from the pointer's direction around the pivot, the commit that
 // keeps angles in 0..359, and the refusal to turn photos bigger than 200.0 mm.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -7,6 +8,7 @@
 #include "edit/rotatetool.h"
 #include "render/pagerenderer.h"
 #include "support/fixtures.h"
+#include "support/testrenderer.h"
 
 namespace tav::test {
 namespace {
@@ -85,7 +87,7 @@ class RotateToolTest : public ScreenTest {
   protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        f->editor().setToolMode(kToolRotate);
+        f->setToolMode(kToolRotate);
     }
     void selectOne(int kind, int w, int h) {
         TItemStatus it = makeItem(kind, 300, 200, w, h);
@@ -101,7 +103,7 @@ class RotateToolTest : public ScreenTest {
         f->editor().drag.pressY = pivot.y() + ay;
         f->editor().drag.cursorX = pivot.x() + cx;
         f->editor().drag.cursorY = pivot.y() + cy;
-        r->MPaint(dtScreen);
+        repaintScreen(*f, *r);
     }
 };
 
@@ -119,21 +121,23 @@ TEST_F(RotateToolTest, ClockwiseQuarterTurnGivesMinus90And270) {
 
 TEST_F(RotateToolTest, OversizePhotoIsRefusedAtTheFirstRepaintOfTheDrag) {
     selectOne(kPhoto, 2100, 1000);
-    int hookCalls = 0;
-    r->backToSelectTool = [&] { ++hookCalls; };
-    r->MPaint(dtScreen);  // no drag yet: nothing refused
+    RecordingObserver seen;
+    f->addObserver(&seen);
+    repaintScreen(*f, *r);  // no drag yet: nothing refused
     EXPECT_TRUE(fb.messages().isEmpty());
     dragAroundPivot(0, -40, 40, 0);
     EXPECT_EQ(fb.messages(), QStringList{rotateRefusalText()});
     EXPECT_EQ(fb.count("information"), 1);
-    EXPECT_EQ(hookCalls, 1);
+    EXPECT_EQ(std::count(seen.lines.begin(), seen.lines.end(), "tool 0"), 1);
     EXPECT_EQ(f->editor().toolMode(), kToolSelect);
     EXPECT_FALSE(f->list().anySelected);
     EXPECT_FALSE(f->list().items[1].selected);
     EXPECT_EQ(f->list().items[1].angle, 0);
     // Later repaints of the same drag find the select tool and say nothing more.
-    r->MPaint(dtScreen);
+    repaintScreen(*f, *r);
     EXPECT_EQ(fb.count("information"), 1);
+    EXPECT_EQ(std::count(seen.lines.begin(), seen.lines.end(), "tool 0"), 1);
+    f->removeObserver(&seen);
 }
 
 TEST_F(RotateToolTest, PhotoOfExactly2000UnitsTurns) {

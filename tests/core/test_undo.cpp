@@ -28,7 +28,7 @@ TEST_F(UndoTest, UndoRemovesAddedTextOnce) {
     EXPECT_EQ(f->editor().undoKind, 0);
     ASSERT_EQ(f->list().High(), 1);
     EXPECT_EQ(f->list().items[1].kind, kRectangle);
-    f->editor().setToolMode(kToolRotate);
+    f->setToolMode(kToolRotate);
     f->undo(f->editor().undoKind);  // nothing left to restore: only back to the select tool
     EXPECT_EQ(f->list().High(), 1);
     EXPECT_EQ(f->editor().toolMode(), kToolSelect);

@@ -19,7 +19,30 @@ void ScreenTest::SetUp() {
     f->view().canvasWidth = 200;
     f->view().canvasHeight = 150;
     f->view().zoomLevel = 2;
-    r = std::make_unique<PageRenderer>(*f);
+    r = std::make_unique<TestRenderer>(*f);
+}
+
+void RecordingObserver::notifyPageChanged(int page, int flags) {
+    std::string s = "page " + std::to_string(page);
+    if (flags & kPageItems) s += " items";
+    if (flags & kPagePictures) s += " pictures";
+    if (flags & kPageLook) s += " look";
+    if (flags & kPageSelection) s += " selection";
+    lines.push_back(s);
+}
+
+void RecordingObserver::notifyCurrentPageChanged(int previous, int current) {
+    lines.push_back("current " + std::to_string(previous) + "->" + std::to_string(current));
+}
+
+void RecordingObserver::notifyToolChanged(ToolMode tool) {
+    lines.push_back("tool " + std::to_string(static_cast<int>(tool)));
+}
+
+std::vector<std::string> RecordingObserver::take() {
+    std::vector<std::string> out;
+    out.swap(lines);
+    return out;
 }
 
 TItemStatus makeItem(int kind, int cx, int cy, int w, int h) {

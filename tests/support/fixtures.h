@@ -10,11 +10,13 @@
 #include <QTemporaryDir>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
 #include "render/pagerenderer.h"
+#include "support/testrenderer.h"
 
 namespace tav::test {
 
@@ -33,7 +35,23 @@ class ModelTest : public ::testing::Test {
 class ScreenTest : public ModelTest {
   protected:
     void SetUp() override;
-    std::unique_ptr<PageRenderer> r;
+    std::unique_ptr<TestRenderer> r;
+};
+
+// Records the model's change notices as short lines, in order:
+//   "page P items pictures look selection" (the flags set), "current A->B", "tool T",
+//   "toolbar", "document", "photos".
+class RecordingObserver : public DocumentObserver {
+  public:
+    void notifyPageChanged(int page, int flags) override;
+    void notifyCurrentPageChanged(int previous, int current) override;
+    void notifyToolChanged(ToolMode tool) override;
+    void notifyToolbarChanged(const ToolbarState&) override { lines.push_back("toolbar"); }
+    void notifyDocumentStateChanged() override { lines.push_back("document"); }
+    void notifyPhotoListChanged() override { lines.push_back("photos"); }
+    // The lines so far, and the list emptied.
+    std::vector<std::string> take();
+    std::vector<std::string> lines;
 };
 
 // A text, shape or photo item with the given geometry.

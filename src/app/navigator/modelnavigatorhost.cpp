@@ -87,11 +87,7 @@ QImage ModelNavigatorHost::pageThumbnail(int page, QSize size) {
     if (!type || size.isEmpty()) return QImage();
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::white);
-    r_.navScale = type->navScale;
-    QImage* before = r_.navigatorImages[page];
-    r_.navigatorImages[page] = &picture;
-    r_.MPaint(dtNavigator);
-    r_.navigatorImages[page] = before;
+    r_.MPaint(RenderTarget::navigator(picture, type->navScale));
     return picture;
 }
 
@@ -127,7 +123,7 @@ void ModelNavigatorHost::placePhoto(int row) {
 }
 
 void ModelNavigatorHost::backToSelectTool() {
-    if (r_.backToSelectTool) r_.backToSelectTool();
+    f_.backToSelectTool();
 }
 
 }  // namespace tav

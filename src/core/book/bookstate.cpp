@@ -36,6 +36,8 @@ void BookState::bookCodeFromType(const QString& displayName) {
 }
 
 bool TForm2::rescaleItems(const QString& oldName, const QString& newName) {
+    Notices n(*this);
+    n.page(DocumentObserver::kPageItems);
     const std::vector<TItemStatus> saved = list_.items;
     const int oldW = bookTypeSizes(oldName).innerWidth;
     const int newW = bookTypeSizes(newName).innerWidth;

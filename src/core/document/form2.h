@@ -24,9 +24,13 @@
 
 #include <QImage>
 #include <QString>
+#include <array>
+#include <type_traits>
+#include <vector>
 
 #include "book/bookstate.h"
 #include "document/itemlist.h"
+#include "document/observer.h"
 #include "edit/editorstate.h"
 #include "edit/viewstate.h"
 #include "feedback/userfeedback.h"
@@ -66,6 +70,64 @@ class TForm2 {
     DocumentFile& document() { return document_; }
     const DocumentFile& document() const { return document_; }
 
+    // ---- change notices (document/notices.cpp) -----------------------------------------------
+    // Observers are told of every change after the operation that made it (see observer.h).
+    // An observer stays subscribed until removed; it must be removed before it is destroyed.
+    void addObserver(DocumentObserver* o);
+    void removeObserver(DocumentObserver* o);
+
+    // Collects what one operation changes and, when the outermost one ends, tells the
+    // observers once: the page flags marked, and the current page, tool, toolbar, caption and
+    // modified state and photo list when they differ from the start. Nested scopes add to the
+    // outermost.
+    class Notices {
+      public:
+        explicit Notices(TForm2& f);
+        ~Notices();
+        Notices(const Notices&) = delete;
+        Notices& operator=(const Notices&) = delete;
+        void page(int flags);  // flags changed on the current page
+        void photoList();      // the photo list changed
+
+      private:
+        TForm2& f_;
+        Notices* outer_;
+        std::array<int, kPageIndexCount> pageFlags_{};
+        bool photos_ = false;
+        int page_, side_;
+        ToolMode tool_;
+        ToolbarState toolbar_;
+        QString caption_;
+        bool modified_;
+    };
+
+    // The one place every edit of the current page goes through: the undo snapshot of
+    // `undoKind` (which also marks the document modified), the change itself, and the notice
+    // of `flags` on the current page. An `apply` that returns a bool reports whether it changed
+    // anything; false sends no page notice (the snapshot stays, as undo expects one) and is
+    // returned.
+    template <class Apply>
+    auto edit(int undoKind, int flags, Apply&& apply) {
+        Notices n(*this);
+        mement(undoKind);
+        if constexpr (std::is_same_v<decltype(apply()), bool>) {
+            const bool changed = apply();
+            if (changed) n.page(flags);
+            return changed;
+        } else {
+            apply();
+            n.page(flags);
+        }
+    }
+
+    // The one writer of the tool mode.
+    void setToolMode(ToolMode mode);
+    // Back to the select tool as its button does (nothing stays selected), unless the scroll
+    // tool is active.
+    void backToSelectTool();
+    // The scale tool pressed again: made current, its anchor recomputed on the next pass.
+    void selectScaleTool();
+
     // ---- book (book/bookstate.cpp) -----------------------------------------------------------
     // Rescales the current page's items (slot 0 too) by new W / old W; all or nothing.
     bool rescaleItems(const QString& oldName, const QString& newName);
@@ -73,6 +135,10 @@ class TForm2 {
     // ---- item list edits (document/itemlist.cpp) ---------------------------------------------
     void ampL();  // zoom in one step and update the zoom buttons
     void ampS();  // zoom out one step and update the zoom buttons
+    // "ページ全体を拡大" / "ページ全体を縮小": re-press the scale tool when it is current, step
+    // the zoom level (ampL / ampS), return to the select tool unless scrolling.
+    void ToolButton11Click();
+    void ToolButton12Click();
     void addItem();
     void addText(int x, int y, const QString& text);
     void addImg(int x, int y);  // store/photostore.cpp
@@ -144,6 +210,10 @@ class TForm2 {
     PageStore pages_;
     PhotoLibrary photos_;
     DocumentFile document_;
+    void zoomStep(bool in);
+
+    std::vector<DocumentObserver*> observers_;
+    Notices* notices_ = nullptr;  // the outermost open scope
 };
 
 }  // namespace tav

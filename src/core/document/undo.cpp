@@ -6,18 +6,20 @@
 namespace tav {
 
 void TForm2::mement(int kind) {
+    Notices n(*this);
     document_.modified = true;
     PbfSave(kind);
     editor_.undoKind = kind;
 }
 
 void TForm2::undo(int kind) {
+    Notices n(*this);
     // A snapshot that was never written (its write failed) leaves the page as it is, rather
     // than emptying it.
     if (kind != 0 && QFileInfo::exists(WorkLayout::itemFileIn(pageFolderPath(kind)))) PbfLoad(kind);
     // Back to the selection tool, as its button does: nothing stays selected.
     notSelect();
-    editor_.setToolMode(kToolSelect);
+    setToolMode(kToolSelect);
     editor_.undoKind = 0;
 }
 

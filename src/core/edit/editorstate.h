@@ -32,12 +32,6 @@ enum ToolMode : int {
 class EditorState {
   public:
     ToolMode toolMode() const { return toolMode_; }
-    // The one writer of the tool mode; true when it changed.
-    bool setToolMode(ToolMode mode) {
-        if (mode == toolMode_) return false;
-        toolMode_ = mode;
-        return true;
-    }
 
     DragState drag;  // canvas drag state and live values of the scale / rotate tools
     ToolbarState toolbar;
@@ -47,6 +41,7 @@ class EditorState {
     void toolshow();  // something selected: enables them
 
   private:
+    friend class TForm2;  // TForm2::setToolMode is the one writer
     ToolMode toolMode_ = kToolSelect;
 };
 

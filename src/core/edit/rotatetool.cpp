@@ -39,6 +39,8 @@ QString rotateRefusalText() {
 }
 
 void CommitRotation(TForm2& f) {
+    TForm2::Notices n(f);
+    n.page(DocumentObserver::kPageItems);
     const int turn = Round(f.editor().drag.rotateDelta);
     for (int i = 1; i <= f.list().High(); ++i) {
         TItemStatus& it = f.list().items[i];

@@ -37,11 +37,11 @@ ScaleHover ScaleToolHover(TForm2& f, int mx, int my) {
     d.scaleAnchorX = Round(amp * box.left) + f.view().cPosX();
     d.scaleAnchorY = Round(amp * box.top) + f.view().cPosY();
     if (onScaleHandle(amp, box.right, box.bottom, mx, my)) {
-        f.editor().setToolMode(kToolScale);
+        f.setToolMode(kToolScale);
         d.scaleByHover = true;
         return ScaleHover::OnHandle;
     }
-    f.editor().setToolMode(kToolSelect);
+    f.setToolMode(kToolSelect);
     d.scaleByHover = false;
     return ScaleHover::OffHandle;
 }

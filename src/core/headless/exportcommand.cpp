@@ -23,6 +23,7 @@
 #include <QFileInfo>
 
 #include "document/form2.h"
+#include "edit/toolvalues.h"
 #include "feedback/userfeedback.h"
 #include "headless/privatedocument.h"
 #include "io/atomicfile.h"
@@ -70,25 +71,22 @@ bool exportPrintPage(PageRenderer& r, int side, double scale, const QString& pat
     TForm2& f = r.f;
     f.book().pageSide = side;
     f.book().setTavType();
-    r.printScaleX = scale;
-    r.printScaleY = scale;
     const int w = Round(f.book().pageWidth * scale), h = Round(f.book().pageHeight * scale);
-    r.printBitmap = QImage(qMax(1, w), qMax(1, h), QImage::Format_RGB32);
-    if (r.printBitmap.isNull()) {
+    QImage bitmap(qMax(1, w), qMax(1, h), QImage::Format_RGB32);  // one page bitmap at a time
+    if (bitmap.isNull()) {
         err << "not enough memory for a " << w << " x " << h << " page\n";
         return false;
     }
-    r.printBitmap.fill(Qt::white);
+    bitmap.fill(Qt::white);
     // Without a printer the sheet is the page itself; items wholly off the page are skipped.
-    r.paperPx = r.printBitmap.size();
+    r.setTarget(RenderTarget::printBitmap(bitmap, scale, scale, bitmap.size()));
     {
         QPainter p;
         r.BeginTargetPainter(p, dtPrintBitmap);
         if (p.isActive()) r.DrawItems(p, dtPrintBitmap);
     }
-    const bool ok = savePng(r.printBitmap, path, out, err);
-    r.printBitmap = QImage();  // one page bitmap at a time
-    return ok;
+    r.setTarget(RenderTarget());
+    return savePng(bitmap, path, out, err);
 }
 
 }  // namespace
@@ -146,6 +144,7 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     PageRenderer r(f);
     const QDir dir(outDir);
     if (screenView) {
+        QImage screen;
         f.view().canvasWidth = 1280;
         f.view().canvasHeight = 800;
         f.view().zoomLevel = 5;
@@ -155,9 +154,10 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
                      page == 0                        ? kSideNone
                      : page == f.book().pageCount - 1 ? kSideLeft
                                                       : kSideRight);
-            r.MPaint(dtScreen);
+            PrepareToolValues(f);
+            r.MPaint(RenderTarget::screen(screen));
             const QString name = QStringLiteral("index%1.png").arg(page, 2, 10, QLatin1Char('0'));
-            if (!savePng(r.backBuffer, dir.filePath(name), out, err)) return 1;
+            if (!savePng(screen, dir.filePath(name), out, err)) return 1;
         }
         return 0;
     }

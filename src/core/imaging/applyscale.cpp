@@ -36,42 +36,43 @@ bool withinLimits(int v) {
 }  // namespace
 
 bool ApplyScale(TForm2& f, double factorX, double factorY) {
-    f.mement(1);
-    const double L = f.editor().drag.selBox.left;
-    const double T = f.editor().drag.selBox.top;
+    return f.edit(kUndoItems, DocumentObserver::kPageItems, [&] {
+        const double L = f.editor().drag.selBox.left;
+        const double T = f.editor().drag.selBox.top;
 
-    // Check pass: one item outside the limits refuses the whole scaling.
-    std::vector<ScaledBox> boxes(f.list().items.size());
-    for (int i = 1; i <= f.list().High(); ++i) {
-        if (!f.list().items[i].selected) continue;
-        boxes[i] = scaledBox(f.list().items[i], L, T, factorX, factorY);
-        if (!withinLimits(boxes[i].W()) || !withinLimits(boxes[i].H())) return false;
-    }
+        // Check pass: one item outside the limits refuses the whole scaling.
+        std::vector<ScaledBox> boxes(f.list().items.size());
+        for (int i = 1; i <= f.list().High(); ++i) {
+            if (!f.list().items[i].selected) continue;
+            boxes[i] = scaledBox(f.list().items[i], L, T, factorX, factorY);
+            if (!withinLimits(boxes[i].W()) || !withinLimits(boxes[i].H())) return false;
+        }
 
-    for (int i = 1; i <= f.list().High(); ++i) {
-        TItemStatus& it = f.list().items[i];
-        if (!it.selected) continue;
-        const ScaledBox& b = boxes[i];
-        const int W = b.W(), H = b.H();
-        const int oldWidth = it.width, oldHeight = it.height;
-        it.centerX = Round(W / 2.0 + b.x1);
-        it.centerY = Round(H / 2.0 + b.y1);
-        it.width = W;
-        it.height = H;
-        if (it.kind == kText) {
-            // The characters follow the across-line extent: the width of a vertical text, the
-            // height of a horizontal one. A text whose old extent is 0 has no ratio to follow
-            // and keeps its character size.
-            const int oldExtent = it.isVertical() ? oldWidth : oldHeight;
-            if (oldExtent != 0) {
-                const double k =
-                    (it.isVertical() ? std::abs(W) : std::abs(H)) / static_cast<double>(oldExtent);
-                it.linePitch = Round(k * it.linePitch);
-                it.fontSize = Round(k * it.fontSize);
+        for (int i = 1; i <= f.list().High(); ++i) {
+            TItemStatus& it = f.list().items[i];
+            if (!it.selected) continue;
+            const ScaledBox& b = boxes[i];
+            const int W = b.W(), H = b.H();
+            const int oldWidth = it.width, oldHeight = it.height;
+            it.centerX = Round(W / 2.0 + b.x1);
+            it.centerY = Round(H / 2.0 + b.y1);
+            it.width = W;
+            it.height = H;
+            if (it.kind == kText) {
+                // The characters follow the across-line extent: the width of a vertical text, the
+                // height of a horizontal one. A text whose old extent is 0 has no ratio to follow
+                // and keeps its character size.
+                const int oldExtent = it.isVertical() ? oldWidth : oldHeight;
+                if (oldExtent != 0) {
+                    const double k = (it.isVertical() ? std::abs(W) : std::abs(H)) /
+                                     static_cast<double>(oldExtent);
+                    it.linePitch = Round(k * it.linePitch);
+                    it.fontSize = Round(k * it.fontSize);
+                }
             }
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 }  // namespace tav

@@ -20,9 +20,10 @@ PrintPageRequest ModelPrintSource::currentPage() {
 QImage ModelPrintSource::previewPicture(const QSize& size) {
     if (size.isEmpty()) return {};
     f.book().setTavType();
-    r.PreBm = QImage(size, QImage::Format_RGB32);
-    if (r.PreBm.isNull()) return {};
-    r.PreBm.fill(Qt::white);
+    QImage picture(size, QImage::Format_RGB32);
+    if (picture.isNull()) return {};
+    picture.fill(Qt::white);
+    r.setTarget(RenderTarget::preview(picture));
     {
         QPainter p;
         r.BeginTargetPainter(p, dtPreview);
@@ -31,7 +32,8 @@ QImage ModelPrintSource::previewPicture(const QSize& size) {
             r.DrawPageFrame(p, dtPreview);
         }
     }
-    return std::exchange(r.PreBm, QImage());
+    r.setTarget(RenderTarget{});
+    return picture;
 }
 
 QImage ModelPrintSource::backPicture(const LeafSide& back, const QSize& size) {
@@ -46,11 +48,8 @@ QImage ModelPrintSource::backPicture(const LeafSide& back, const QSize& size) {
 
 bool ModelPrintSource::paintPrintPage(QImage& bitmap, double scaleX, double scaleY) {
     f.book().setTavType();
-    // The renderer draws into its print bitmap: lend it the caller's picture, no copy.
-    std::swap(r.printBitmap, bitmap);
-    r.printScaleX = scaleX;
-    r.printScaleY = scaleY;
-    r.paperPx = r.printBitmap.size();
+    // The renderer draws straight into the caller's picture.
+    r.setTarget(RenderTarget::printBitmap(bitmap, scaleX, scaleY, bitmap.size()));
     bool drawn = false;
     {
         QPainter p;
@@ -60,8 +59,7 @@ bool ModelPrintSource::paintPrintPage(QImage& bitmap, double scaleX, double scal
             drawn = true;
         }
     }
-    std::swap(r.printBitmap, bitmap);
-    r.printBitmap = QImage();
+    r.setTarget(RenderTarget{});
     return drawn;
 }
 

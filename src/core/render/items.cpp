@@ -80,12 +80,12 @@ void PageRenderer::DrawItems(QPainter& p, int t) {
         }
         if (t == dtPrintBitmap && f.book().isDouble()) {
             // The facing page's strip at the binding edge stays white.
-            const int W = printBitmap.width();
+            const int W = imageWidth();
             const int strip = OnePageSpinePx(W);
             if (f.book().pageSide == 1)
-                FillRectGdi(p, W - strip, 0, W, printBitmap.height(), Qt::white);
+                FillRectGdi(p, W - strip, 0, W, imageHeight(), Qt::white);
             else
-                FillRectGdi(p, 0, 0, strip, printBitmap.height(), Qt::white);
+                FillRectGdi(p, 0, 0, strip, imageHeight(), Qt::white);
         }
     }
 }

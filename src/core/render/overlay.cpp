@@ -1,6 +1,6 @@
 // Selection overlay: the marks of the current selection and the live outlines of the drag in
-// progress, drawn last on every screen repaint. It also computes the live values of the scale
-// and rotate tools (factors, pivot, turn) that the mouse release commits.
+// progress, drawn last on every screen repaint from the live values of the scale and rotate
+// tools (edit/toolvalues.h), which are computed before the pass.
 #include <QPainterPath>
 #include <QPen>
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <numbers>
 
-#include "edit/rotatetool.h"
 #include "edit/scaletool.h"
 #include "render/pagerenderer.h"
 
@@ -99,72 +98,35 @@ void thickPolygon(QPainter& p, const std::array<QPoint, 4>& pts, const QColor& c
     p.restore();
 }
 
-// Refusal to turn a photo too big to turn: the message, back to the select tool (which clears
-// the selection), and the page drawn anew as the select tool shows it in place of the rest of
-// this pass, so the release that follows finds the select tool and turns nothing.
-void refuseRotation(PageRenderer& r, QPainter& p, int target) {
-    TForm2& f = r.f;
-    f.feedback().information(rotateRefusalText());
-    if (r.backToSelectTool) r.backToSelectTool();
-    if (f.editor().toolMode() == kToolRotate) {
-        f.notSelect();
-        f.editor().setToolMode(kToolSelect);
-    }
-    r.DrawPageBackground(p, target);
-    if (target == dtScreen && !r.guidesHidden) r.DrawGuides(p);
-    r.DrawItems(p, target);
-    r.DrawPageFrame(p, target);
-    r.DrawSelectionOverlay(p, target);
-}
-
 }  // namespace
 
 void PageRenderer::DrawSelectionOverlay(QPainter& p, int target) {
     TForm2& m = f;
-    DragState& d = m.editor().drag;
+    const DragState& d = m.editor().drag;
     const double z = amp();
     const int ox = originX, oy = originY;
     const QColor line = colorFromRef(m.list().defaultLineColor);
     const bool dragging = d.buttonDown;
 
-    // 1. Fresh live values for this pass.
-    d.scaleFactorX = 1.0;
-    d.scaleFactorY = 1.0;
-    d.rotateDelta = 0;
-    d.rotateDeltaRad = 0;
+    // The live values of this pass were brought up to date before it (PrepareToolValues).
     double sw = 0, sh = 0, mL = 0, mT = 0, mR = 0, mB = 0;
-    const UnitRect box = m.SelectMaxRect();
-    d.selBox = SelBox{double(box.left), double(box.top), double(box.right), double(box.bottom)};
     const double L = d.selBox.left, T = d.selBox.top, R = d.selBox.right, B = d.selBox.bottom;
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
 
-    // 2. Tool marks that depend on the selection.
+    // 1. Tool marks that depend on the selection.
     if (m.list().anySelected) {
-        m.editor().toolshow();
-        if (toolshow) toolshow();
         if (m.editor().toolMode() == kToolScale) {
-            if (dragging) computeScaleFactors(d, z);
             sw = (R - L) - (R - L) * d.scaleFactorX;
             sh = (B - T) - (B - T) * d.scaleFactorY;
-            if (d.rearmScaleAnchor) {
-                d.scaleAnchorX = Round(L * z) + ox;
-                d.scaleAnchorY = Round(T * z) + oy;
-                d.rearmScaleAnchor = false;
-            }
         }
         if (m.editor().toolMode() == kToolRotate) {
-            const QPoint pivot = rotatePivot(d.selBox, z, ox, oy);
-            d.rotatePivotX = pivot.x();
-            d.rotatePivotY = pivot.y();
+            const QPoint pivot(d.rotatePivotX, d.rotatePivotY);
             p.setPen(Qt::NoPen);
             p.setBrush(line);
             p.drawEllipse(QRect(pivot.x() - 4, pivot.y() - 4, 9, 9));
             if (dragging) {
-                d.rotateDelta = liveRotateDelta(pivot.x() - ox, pivot.y() - oy, d.pressX, d.pressY,
-                                                d.cursorX, d.cursorY);
-                d.rotateDeltaRad = d.rotateDelta == 0 ? 0 : d.rotateDelta * std::numbers::pi / 180;
                 const double px = pivot.x(), py = pivot.y(), a = d.rotateDeltaRad;
                 const std::array<QPoint, 4> group = {turnPoint(L * z + ox, T * z + oy, px, py, a),
                                                      turnPoint(R * z + ox, T * z + oy, px, py, a),
@@ -175,7 +137,7 @@ void PageRenderer::DrawSelectionOverlay(QPainter& p, int target) {
         }
     }
 
-    // 3. Outlines of the selected items.
+    // 2. Outlines of the selected items.
     for (int i = 1; i <= m.list().High(); ++i) {
         if (m.editor().toolMode() == kToolSelect && dragging) {
             mL = mR = (d.pressX - d.cursorX) / z;
@@ -185,11 +147,6 @@ void PageRenderer::DrawSelectionOverlay(QPainter& p, int target) {
         if (!it.selected) continue;
         const double degToRad = std::numbers::pi / 180;
         if (m.editor().toolMode() == kToolRotate && dragging) {
-            if (!isRotatable(it)) {
-                p.restore();
-                refuseRotation(*this, p, target);
-                return;
-            }
             // The item's centre turned about the pivot, its box turned by its new angle.
             const QPoint centre = turnPoint(Round(it.centerX * z + ox), Round(it.centerY * z + oy),
                                             d.rotatePivotX, d.rotatePivotY, d.rotateDeltaRad);
@@ -205,14 +162,14 @@ void PageRenderer::DrawSelectionOverlay(QPainter& p, int target) {
         }
     }
 
-    // 4. The dotted selection box (axis-aligned; it ignores rotation).
+    // 3. The dotted selection box (axis-aligned; it ignores rotation).
     if (!(m.editor().toolMode() == kToolRotate && dragging) && L <= R && T <= B) {
         const int x1 = Round((L - mL) * z + ox), y1 = Round((T - mT) * z + oy);
         const int x2 = Round((R - sw - mR) * z + ox), y2 = Round((B - sh - mB) * z + oy);
         dottedPolygon(p, {QPoint(x1, y1), QPoint(x1, y2), QPoint(x2, y2), QPoint(x2, y1)}, line);
     }
 
-    // 5. Rubber bands of the drag.
+    // 4. Rubber bands of the drag.
     if (dragging) {
         const int ax = d.pressX + ox, ay = d.pressY + oy, cx = d.cursorX + ox, cy = d.cursorY + oy;
         const QRect band = QRect(QPoint(std::min(ax, cx), std::min(ay, cy)),
@@ -231,7 +188,7 @@ void PageRenderer::DrawSelectionOverlay(QPainter& p, int target) {
         }
     }
 
-    // 6. The scale tool's anchor dot and corner handle.
+    // 5. The scale tool's anchor dot and corner handle.
     if (m.editor().toolMode() == kToolScale && m.list().anySelected && target == dtScreen) {
         const int q = Round((R - sw - mR) * z + ox), r = Round((B - sh - mB) * z + oy);
         const ScaleHandleGeometry g = scaleHandleGeometry(d.scaleAnchorX, d.scaleAnchorY, q, r);

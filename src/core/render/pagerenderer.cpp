@@ -6,35 +6,24 @@
 
 namespace tav {
 
-PageRenderer::PageRenderer(TForm2& form) : f(form) {
-    backBuffer =
-        QImage(qMax(1, f.view().canvasWidth), qMax(1, f.view().canvasHeight), QImage::Format_RGB32);
-    backBuffer.fill(Qt::white);
-}
+PageRenderer::PageRenderer(TForm2& form) : f(form) {}
 
 QImage* PageRenderer::TargetCanvas(int target) {
+    QImage* img = target_.image;
+    if (!img || img->isNull()) return nullptr;
     if (target == dtNavigator) {
-        const int page = f.book().currentPage;
-        QImage* img = (page >= 0 && page < kPageIndexCount) ? navigatorImages[page] : nullptr;
-        if (img && !img->isNull()) {
-            f.book().setTavType();
-            targetPageWidth = f.book().pageWidth;
-            targetPageHeight = f.book().pageHeight;
-            targetWidth = img->width();
-            targetHeight = img->height();
-            return img;
-        }
-        return &backBuffer;
-    }
-    if (target == dtPreview) {
+        f.book().setTavType();
         targetPageWidth = f.book().pageWidth;
         targetPageHeight = f.book().pageHeight;
-        targetWidth = PreBm.width();
-        targetHeight = PreBm.height();
-        return &PreBm;
+        targetWidth = img->width();
+        targetHeight = img->height();
+    } else if (target == dtPreview) {
+        targetPageWidth = f.book().pageWidth;
+        targetPageHeight = f.book().pageHeight;
+        targetWidth = img->width();
+        targetHeight = img->height();
     }
-    if (target == dtPrintBitmap) return &printBitmap;
-    return &backBuffer;
+    return img;
 }
 
 void PageRenderer::BeginTargetPainter(QPainter& p, int target) {
@@ -62,11 +51,11 @@ double PageRenderer::ScaleX(int target) const {
         case dtScreen:
             return amp();
         case dtPreview:
-            return f.book().pageWidth > 0 ? double(PreBm.width()) / f.book().pageWidth : 0.0;
+            return f.book().pageWidth > 0 ? double(imageWidth()) / f.book().pageWidth : 0.0;
         case dtPrintBitmap:
-            return printScaleX;
+            return target_.scaleX;
         default:
-            return navScale;
+            return target_.scaleX;
     }
 }
 
@@ -75,11 +64,11 @@ double PageRenderer::ScaleY(int target) const {
         case dtScreen:
             return amp();
         case dtPreview:
-            return f.book().pageHeight > 0 ? double(PreBm.height()) / f.book().pageHeight : 0.0;
+            return f.book().pageHeight > 0 ? double(imageHeight()) / f.book().pageHeight : 0.0;
         case dtPrintBitmap:
-            return printScaleY;
+            return target_.scaleY;
         default:
-            return navScale;
+            return target_.scaleY;
     }
 }
 
@@ -94,22 +83,22 @@ int PageRenderer::PageWidthPx(int target) const {
     if (target == dtScreen) return Round(f.book().pageWidth * amp());
     if (target == dtPreview)
         return f.book().pageWidth > 0
-                   ? Round(double(targetPageWidth) * PreBm.width() / f.book().pageWidth)
+                   ? Round(double(targetPageWidth) * imageWidth() / f.book().pageWidth)
                    : 0;
-    return Round(targetPageWidth * navScale);
+    return Round(targetPageWidth * target_.scaleX);
 }
 
 int PageRenderer::PageHeightPx(int target) const {
     if (target == dtScreen) return Round(f.book().pageHeight * amp());
     if (target == dtPreview)
         return f.book().pageHeight > 0
-                   ? Round(double(targetPageHeight) * PreBm.height() / f.book().pageHeight)
+                   ? Round(double(targetPageHeight) * imageHeight() / f.book().pageHeight)
                    : 0;
-    return Round(targetPageHeight * navScale);
+    return Round(targetPageHeight * target_.scaleX);
 }
 
 int PageRenderer::LeftExtentPx(int target) const {
-    if (target == dtPrintBitmap) return paperPx.width();
+    if (target == dtPrintBitmap) return target_.paperPx.width();
     const int w = PageWidthPx(target);
     if (f.book().currentPage == 0) return w / 2;
     if (f.book().bookTypeName == kPetit) return w;
@@ -117,7 +106,7 @@ int PageRenderer::LeftExtentPx(int target) const {
 }
 
 int PageRenderer::HalfHeightPx(int target) const {
-    if (target == dtPrintBitmap) return paperPx.height();
+    if (target == dtPrintBitmap) return target_.paperPx.height();
     return PageHeightPx(target) / 2;
 }
 
@@ -139,8 +128,7 @@ void PageRenderer::PlaceOrigin(int target) {
         originY = targetHeight / 2;
         return;
     }
-    const QImage& img = target == dtPreview ? PreBm : printBitmap;
-    const int W = img.width(), H = img.height();
+    const int W = imageWidth(), H = imageHeight();
     originY = H / 2;
     const bool petit = f.book().bookTypeName == kPetit;
     if (f.book().currentPage == 0)
@@ -171,13 +159,15 @@ QPoint PageRenderer::CnvPointToOrg(int x, int y) const {
     return {x - s.innerWidth + bookTypeSpine(f.book().bookTypeName), oy};
 }
 
-void PageRenderer::MPaint(int target) {
+void PageRenderer::MPaint(const RenderTarget& t) {
+    setTarget(t);
+    const int target = t.kind;
     const int savedPage = f.book().currentPage;
-    if (target == dtScreen) {
-        // The back buffer always matches the paint box when it is copied.
+    if (target == dtScreen && t.image) {
+        // The back buffer always matches the paint box when it is shown.
         const int w = qMax(1, f.view().canvasWidth), h = qMax(1, f.view().canvasHeight);
-        if (backBuffer.width() != w || backBuffer.height() != h)
-            backBuffer = QImage(w, h, QImage::Format_RGB32);
+        if (t.image->width() != w || t.image->height() != h)
+            *t.image = QImage(w, h, QImage::Format_RGB32);
         originX = cPosX();
         originY = cPosY();
     }
@@ -196,7 +186,6 @@ void PageRenderer::MPaint(int target) {
             p.end();
         }
     }
-    if (target == dtScreen && presentScreen) presentScreen(backBuffer);
     f.book().currentPage = savedPage;
 }
 

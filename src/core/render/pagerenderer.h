@@ -26,7 +26,7 @@
 // converts them at the drawing edge.
 //
 // Implemented in several files, by area:
-//   render/pagerenderer.cpp   targets, scales, origins, conversions, MPaint, zoom
+//   render/pagerenderer.cpp   targets, scales, origins, conversions, MPaint
 //   render/frames.cpp         page background, guides and frames of the eight book types
 //   render/items.cpp          DrawItems, DrawTextItem (item drawing and text layout)
 //   imaging/photodraw.cpp     DrawPhotoItem (photo drawing)
@@ -39,7 +39,6 @@
 #include <QSize>
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include "document/form2.h"
 #include "imaging/photodraw.h"
@@ -49,6 +48,31 @@ namespace tav {
 
 // Drawing targets. Values 2 to 4 are never produced; they scale like dtNavigator.
 enum DrawTarget : int { dtScreen = 0, dtNavigator = 1, dtPreview = 5, dtPrintBitmap = 6 };
+
+// What a drawing is made on: the kind of target (its scale and origin rule), the image (owned
+// by the caller: the canvas's back buffer, a navigator thumbnail, the preview image PreBm, a
+// print page bitmap), and the values that only the caller knows. The renderer keeps the
+// target of the pass it is drawing and nothing else.
+struct RenderTarget {
+    int kind = dtScreen;      // a DrawTarget
+    QImage* image = nullptr;  // drawn on; nothing is drawn without one
+    double scaleX = 1.0;      // pixels per unit: navigator (both) and print bitmap
+    double scaleY = 1.0;
+    QSize paperPx;  // print bitmap: the printer sheet in device pixels
+
+    // The screen: the back buffer of the paint box, kept at the paint box size by MPaint.
+    static RenderTarget screen(QImage& backBuffer) { return {dtScreen, &backBuffer, 1.0, 1.0, {}}; }
+    // A navigator thumbnail of the current page index, at navScale pixels per unit.
+    static RenderTarget navigator(QImage& thumb, double navScale) {
+        return {dtNavigator, &thumb, navScale, navScale, {}};
+    }
+    // The print preview image; its scale is its size over the page size.
+    static RenderTarget preview(QImage& preBm) { return {dtPreview, &preBm, 1.0, 1.0, {}}; }
+    // A print page bitmap (any QPainter-paintable format; RGB32 preferred).
+    static RenderTarget printBitmap(QImage& bitmap, double scaleX, double scaleY, QSize paper) {
+        return {dtPrintBitmap, &bitmap, scaleX, scaleY, paper};
+    }
+};
 
 // COLORREF (0x00BBGGRR; the high byte, e.g. the palette-relative flag 0x02, is ignored) to an
 // opaque QColor.
@@ -76,58 +100,34 @@ using OverlayState = DragState;
 class PageRenderer {
   public:
     // The renderer draws the model's current page; it keeps a reference, so f outlives it.
-    // Creates the back buffer at f.view().canvasWidth x f.view().canvasHeight.
     explicit PageRenderer(TForm2& f);
 
     TForm2& f;
 
-    // ---- target state -------------------------------------------------------------------
-    // Off-screen image of the paint box, exactly f.view().canvasWidth x f.view().canvasHeight,
-    // RGB32. Every screen drawing goes here; MPaint(dtScreen) then hands it to presentScreen.
-    QImage backBuffer;
-    // Navigator thumbnails by page index (0..16), supplied by the navigator; nullptr where no
-    // thumbnail carries that index. TargetCanvas(dtNavigator) draws into the entry of
-    // f.book().currentPage. The images are owned by the navigator and must stay alive while set.
-    std::array<QImage*, kPageIndexCount> navigatorImages{};
-    // Print preview work image (sized by the preview before it draws on dtPreview).
-    QImage PreBm;
-    // Print page bitmap at printer resolution (created by the print code before it draws on
-    // dtPrintBitmap, freed after the page). Any QPainter-paintable format; RGB32 preferred.
-    QImage printBitmap;
+    // ---- target of the drawing -------------------------------------------------------------
+    // Makes t the target of the drawing calls that follow (MPaint sets it itself).
+    void setTarget(const RenderTarget& t) { target_ = t; }
+    const RenderTarget& target() const { return target_; }
 
     int originX = 0, originY = 0;                   // pixels: page origin on the target being drawn
     int targetWidth = 0, targetHeight = 0;          // pixels: thumbnail / preview image size
     int targetPageWidth = 0, targetPageHeight = 0;  // units: page size in force for that target
-    double navScale = 1.0;                          // pixels per unit of the navigator thumbnails
-    double printScaleX = 1.0, printScaleY = 1.0;    // pixels per unit of the print page bitmap
-    QSize paperPx;              // printer sheet in device pixels (dtPrintBitmap)
     bool guidesHidden = false;  // screen guide grid hidden (double-click toggles)
 
     // Mouse and drag state read by the item drawing and the selection overlay (the model's).
     OverlayState& overlay = f.editor().drag;
 
-    // ---- hooks to the widgets (all optional; unset hooks are skipped) ----------------------
-    // Step 8 of MPaint(dtScreen): copy the finished back buffer to the paint box.
-    std::function<void(const QImage&)> presentScreen;
-    // Returns to the select tool unless the scroll tool is active (clears the selection).
-    std::function<void()> backToSelectTool;
-    // Presses the scale tool button again (makes it current and re-arms its anchor).
-    std::function<void()> selectScaleTool;
-    // Refreshes the tool buttons that depend on the selection.
-    std::function<void()> toolshow;
-
     // ---- targets, scales and conversions (pagerenderer.cpp) --------------------------------
-    // The image drawn on for target t. dtNavigator: the thumbnail of f.book().currentPage (after
-    // setTavType, targetPageWidth/Height := page size, targetWidth/Height := image size), or
-    // backBuffer with nothing changed when no thumbnail carries the index. dtPreview: PreBm
-    // (targetPage* := page size, target* := PreBm size). dtPrintBitmap: printBitmap. Others:
-    // backBuffer.
+    // The image of the current target, or nullptr when it has none (nothing is drawn then).
+    // dtNavigator: after setTavType, targetPageWidth/Height := page size, targetWidth/Height :=
+    // image size. dtPreview: targetPage* := page size, target* := image size. `target` is the
+    // kind of the current target.
     QImage* TargetCanvas(int target);
     // Opens a painter on TargetCanvas(target) with the settings described at the top. The
     // painter is inactive when the image is null.
     void BeginTargetPainter(QPainter& p, int target);
-    // Pixels per unit: screen amp, navigator navScale (also 2..4), preview PreBm size /
-    // page size, print printScaleX / printScaleY.
+    // Pixels per unit: screen amp, navigator the target's scale (also 2..4), preview image
+    // size / page size, print bitmap the target's scaleX / scaleY.
     double ScaleX(int target) const;
     double ScaleY(int target) const;
     // Round(ScaleX(t) * units), Round(ScaleY(t) * units); units may carry fractions (e.g.
@@ -135,13 +135,13 @@ class PageRenderer {
     int ToPxX(int target, double units) const;
     int ToPxY(int target, double units) const;
     // Page width / height in pixels: screen Round(pageWidth * amp), preview
-    // Round(targetPageWidth * PreBm.width / pageWidth), others Round(targetPageWidth * navScale).
+    // Round(targetPageWidth * image width / pageWidth), others Round(targetPageWidth * scaleX).
     int PageWidthPx(int target) const;
     int PageHeightPx(int target) const;
     // Distance in pixels from the origin to the left (and right) edge of the shown page area:
-    // cover w / 2, spread w - ToPxX(spine) ("Petit": w); dtPrintBitmap: paperPx width.
+    // cover w / 2, spread w - ToPxX(spine) ("Petit": w); dtPrintBitmap: the paper width.
     int LeftExtentPx(int target) const;
-    // PageHeightPx / 2; dtPrintBitmap: paperPx height.
+    // PageHeightPx / 2; dtPrintBitmap: the paper height.
     int HalfHeightPx(int target) const;
     // Screen pixels per unit at f.view().zoomLevel (10 / Z).
     double amp() const;
@@ -165,15 +165,9 @@ class PageRenderer {
 
     // ---- repaint entry (pagerenderer.cpp) --------------------------------------------------
     // Draws the whole current page index on target t: background, screen guides, items,
-    // frame, screen selection overlay, screen copy; currentPage is restored afterwards.
-    void MPaint(int target);
-
-    // ---- zoom (pagerenderer.cpp) -----------------------------------------------------------
-    // "ページ全体を拡大" / "ページ全体を縮小": re-press the scale tool when it is current, step
-    // the zoom level (f.ampL / f.ampS, which also set the button states), return to the select
-    // tool unless scrolling, repaint the screen.
-    void ToolButton11Click();
-    void ToolButton12Click();
+    // frame, screen selection overlay; currentPage is restored afterwards. A screen target's
+    // image is first made the paint box size (RGB32) when it is not.
+    void MPaint(const RenderTarget& t);
 
     // ---- page frames and guides (frames.cpp) -----------------------------------------------
     // The page area in white (screen: the area plus 2 pixels right and down; other targets:
@@ -219,6 +213,10 @@ class PageRenderer {
                              bool dotted = false);
 
   private:
+    RenderTarget target_;
+    int imageWidth() const { return target_.image ? target_.image->width() : 0; }
+    int imageHeight() const { return target_.image ? target_.image->height() : 0; }
+
     // Frame and guide routines per book type (frames.cpp).
     struct FrameGeom;
     FrameGeom geom(int target) const;

@@ -479,6 +479,7 @@ bool TForm2::keepBackupAsTvw(const QString& backupPath) {
 // name has none). The previous document is kept as ".BAK" while the new one is written and
 // removed only once the new file is on disk; after a failed write it survives as ".tvw".
 bool TForm2::SaveFile() {
+    Notices n(*this);
     fb_.hourglass(true);
     deleteUndoFolder();
     // A page that could not be flushed would leave its last edits out of the document while
@@ -540,6 +541,7 @@ bool TForm2::SaveFile() {
 
 // A document that cannot be read completely is reported and whatever was unpacked is shown.
 OpenStatus TForm2::openDocument(const QString& requested) {
+    Notices n(*this);
     fb_.hourglass(true);
     OpenStatus result;
     QString path = requested;
@@ -589,6 +591,7 @@ OpenStatus TForm2::openDocument(const QString& requested) {
 // navigator does when it draws its thumbnails (page 0 is left loaded), then the photo list
 // from the photo store. False when the work folder cannot be made.
 bool TForm2::rebuildFromWorkFolder() {
+    Notices n(*this);
     fb_.setBusyText(QStringLiteral("処理中.."));
     fb_.busyOn();
     book_.setTavType();

@@ -274,6 +274,9 @@ bool TForm2::PbfSave(int kind) {
 }
 
 bool TForm2::PbfLoad(int kind) {
+    Notices n(*this);
+    n.page(DocumentObserver::kPageItems | DocumentObserver::kPagePictures |
+           DocumentObserver::kPageSelection);
     list_.items.resize(1);
     const QString folder = pageFolderPath(kind);
     const QString itemFile = WorkLayout::itemFileIn(folder);
@@ -431,6 +434,7 @@ void TForm2::deleteUndoFolder() {
 }
 
 bool TForm2::switchToPage(int page, int side, LeavePage leave) {
+    Notices n(*this);
     if (page < 0 || page >= book_.pageCount) return false;
     if (leave == kSavePage) PbfSave(kPageFolder);
     if (side == kSideAuto)

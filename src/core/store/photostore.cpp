@@ -172,6 +172,8 @@ int PhotoLibrary::fileKindOf(const QString& path) {
 // JPEG or bitmap by extension; 1 JPEG; 2 bitmap), with a thumbnail at most a fifth of the
 // page width (pixels = units of the inner page width). True when the entry was added.
 bool TForm2::FileExtSub(const QString& path, int kind) {
+    Notices n(*this);
+    n.photoList();
     return addPhoto(*this, path, kind).listed;
 }
 
@@ -183,6 +185,8 @@ void TForm2::refreshPhotoStrip() {
 // (JPEGs are compressed again and thumbnails made anew). A gap in the numbering is closed by
 // moving the later photos down; their old files are then removed, so no photo appears twice.
 void TForm2::infosLoad() {
+    Notices n(*this);
+    n.photoList();
     photos_.photoList.clear();
     const int cols = photos_.pickerColumns > 0 ? photos_.pickerColumns : 4;
     auto updateCounts = [&] {
@@ -241,6 +245,8 @@ void TForm2::infosLoad() {
 // Deletes the photo of the picker grid's current cell (column + 4 x row) from the list and the
 // store; every later photo and its two files move down by one number.
 void TForm2::gaDelete() {
+    Notices n(*this);
+    n.photoList();
     const int cols = photos_.pickerColumns > 0 ? photos_.pickerColumns : 4;
     const int a = photos_.pickerCol + cols * photos_.pickerRow;
     if (a < 0 || a >= photos_.gaCount()) return;
@@ -267,6 +273,9 @@ void TForm2::gaDelete() {
 // item is sized from the picture (units) and put at the drop point (canvas pixels; 0, 0: no
 // drop point) or at the default place, moved by 40 units while the position is taken.
 void TForm2::addImg(int x, int y) {
+    Notices n(*this);
+    n.page(DocumentObserver::kPageItems | DocumentObserver::kPagePictures |
+           DocumentObserver::kPageSelection);
     const int row = photos_.photoStripRow;
     if (row < 0 || row >= photos_.gaCount()) return;
     const TThumbnailInfo entry = photos_.photoList[static_cast<size_t>(row)];
