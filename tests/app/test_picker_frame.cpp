@@ -292,6 +292,20 @@ TEST_F(PickerFrameTest, DeleteFollowsTheGridAndIsRefusedWhileAPageHoldsAPicture)
     EXPECT_EQ(frame->deleteButton().look, DeleteLook::Idle);
 }
 
+TEST_F(PickerFrameTest, AListingArrivingDuringAnAddLeavesTheRunAndTheNewFolderIntact) {
+    click(indexOf("a.jpg"));
+    click(indexOf("b.jpg"), Qt::ControlModifier);
+    click(indexOf("notes.txt"), Qt::ControlModifier);
+    // Another folder asked for; its listing arrives while the window paints between copies.
+    ASSERT_TRUE(frame->openFolder(photos + "/Trip"));
+    frame->photoAddClick();
+    settle();
+    EXPECT_EQ(f->photos().gaCount(), 2);
+    EXPECT_EQ(frame->currentFolder(), QDir(photos).absoluteFilePath("Trip"));
+    ASSERT_EQ(frame->itemCount(), 1);
+    EXPECT_EQ(frame->firstSelected(), -1);
+}
+
 TEST_F(PickerFrameTest, EveryControlHasAnAccessibleName) {
     for (QWidget* w : frame->findChildren<QWidget*>()) {
         if (w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
