@@ -142,6 +142,9 @@ TEST_F(PickerFrameTest, SelectedFilesAreAddedToTheGridAndTheStore) {
               f->photos().photoList[1].height * 3);  // b: 300 x 400
     // 1/3 while the first copy runs, 2/3 during the second.
     EXPECT_EQ(textsDuringCopies(), (QStringList{"読み込み中...1/3", "読み込み中...2/3"}));
+    EXPECT_EQ(fb.count("progressStart"), 1);
+    EXPECT_EQ(fb.count("progressStep"), 2);
+    EXPECT_EQ(fb.count("progressHide"), 1);
     // The folder was deselected, the two files stay selected.
     EXPECT_FALSE(frame->isSelected(indexOf("Trip")));
     EXPECT_TRUE(frame->isSelected(indexOf("a.jpg")));

@@ -448,7 +448,10 @@ void PhotoSelectFrame::photoAddClick() {
     UserFeedback& fb = host_.feedback();
     fb.hourglass(true);
     std::vector<bool> flags = selectionFlags();
-    const int offered = static_cast<int>(std::count(flags.begin(), flags.end(), true));
+    // The progress bar counts the image files offered, one step per file copied or refused.
+    int offered = 0;
+    for (int i = 0; i < itemCount(); ++i)
+        if (flags[static_cast<size_t>(i)] && isImageKind(item(i).kind)) ++offered;
     fb.progressStart(offered);
     PhotoAddHooks hooks;
     hooks.photoCount = [this] { return host_.photoCount(); };
