@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include "feedback/userfeedback.h"
@@ -146,7 +147,13 @@ TEST_F(CupsTest, OddRunOfABasicBookReachesCupsAsFifteenOnePageJobs) {
     ASSERT_EQ(started.code, 0) << started.output.toStdString();
 
     QtPrinterLayer printer(100);
-    const std::optional<QStringList> names = printer.printerNames();
+    // A scheduler just started may answer the destination list late on a loaded machine.
+    std::optional<QStringList> names;
+    for (int tries = 0; tries < 100; ++tries) {
+        names = printer.printerNames();
+        if (names && names->contains(kQueue)) break;
+        QThread::msleep(100);
+    }
     ASSERT_TRUE(names && names->contains(kQueue));
     ASSERT_TRUE(printer.SetIndex(int(names->indexOf(kQueue))));
     PageRenderer renderer(*f);
