@@ -158,7 +158,7 @@ class CupsTest : public test::ModelTest {
             ASSERT_TRUE(f->PbfSave(-1));
         }
         f->book().pageSide = 2;
-        ASSERT_TRUE(f->loadPageIndex(1));
+        ASSERT_TRUE(f->switchToPage(1, kSideKeep, TForm2::kDiscardPage));
     }
 };
 

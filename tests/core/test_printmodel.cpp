@@ -19,9 +19,7 @@ class PrintModelTest : public test::ModelTest {
         // Page index 5 all red, index 6 all green: one rectangle over the whole spread each.
         fillPage(5, kRedRef);
         fillPage(6, kGreenRef);
-        f->book().pageSide = 2;
-        ASSERT_TRUE(f->loadPageIndex(5));
-        f->book().setTavType();
+        ASSERT_TRUE(f->switchToPage(5, kSideRight, TForm2::kDiscardPage));
         printer.setPrinters({MemoryPrinterLayer::standardPrinter("P", 50, true)});
         r = std::make_unique<PageRenderer>(*f);
         source = std::make_unique<ModelPrintSource>(*f, *r);

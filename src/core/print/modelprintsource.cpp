@@ -38,13 +38,9 @@ QImage ModelPrintSource::backPicture(const LeafSide& back, const QSize& size) {
     if (!back.valid) return {};
     BookState& b = f.book();
     const int page = b.currentPage, side = b.pageSide;
-    f.PbfSave(-1);
-    b.pageSide = back.pageSide;
-    f.loadPageIndex(back.pageIndex);
+    f.switchToPage(back.pageIndex, back.pageSide, TForm2::kSavePage);
     QImage img = previewPicture(size);
-    b.pageSide = side;
-    f.loadPageIndex(page);
-    b.setTavType();
+    f.switchToPage(page, side, TForm2::kDiscardPage);
     return img;
 }
 
@@ -74,18 +70,15 @@ void ModelPrintSource::highlightPage(int pageIndex, bool on) {
 }
 
 bool ModelPrintSource::loadPageForPrint(int pageIndex, int pageSide) {
-    f.book().pageSide = pageSide;
-    const bool read = f.loadPageIndex(pageIndex);
+    const bool read = f.switchToPage(pageIndex, pageSide, TForm2::kDiscardPage);
     f.notSelect();
-    f.book().setTavType();
     // A page never saved has no item file and prints empty; an item file that cannot be read
     // is a failure of that page.
-    const QString itemFile = f.pageFolderPath(-1) + QLatin1Char('/') + QLatin1String(kItemFileName);
-    return read || !QFileInfo::exists(itemFile);
+    return read || !QFileInfo::exists(f.layout().itemFile(pageIndex));
 }
 
 void ModelPrintSource::reloadCurrentPage() {
-    f.loadPageIndex(f.book().currentPage);
+    f.switchToPage(f.book().currentPage, kSideKeep, TForm2::kDiscardPage);
 }
 
 }  // namespace tav
