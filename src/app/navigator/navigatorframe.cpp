@@ -13,9 +13,13 @@
 namespace tav {
 
 QFont navigatorTextFont() {
-    installFontSubstitutions();
-    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
-    font.setPixelSize(12);
+    // Made once: every photo cell asks for it on every paint.
+    static const QFont font = [] {
+        installFontSubstitutions();
+        QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+        f.setPixelSize(12);
+        return f;
+    }();
     return font;
 }
 
