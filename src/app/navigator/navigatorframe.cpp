@@ -13,13 +13,9 @@
 namespace tav {
 
 QFont navigatorTextFont() {
-    // Made once: every photo cell asks for it on every paint.
-    static const QFont font = [] {
-        installFontSubstitutions();
-        QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
-        f.setPixelSize(12);
-        return f;
-    }();
+    installFontSubstitutions();
+    QFont font(QStringLiteral("ＭＳ Ｐゴシック"));
+    font.setPixelSize(12);
     return font;
 }
 
