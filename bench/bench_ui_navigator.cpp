@@ -65,7 +65,7 @@ struct Book {
             }
             ok = f->PbfSave(-1) && ok;
         }
-        ok = f->loadPageIndex(0) && ok;
+        ok = f->switchToPage(0, kSideKeep, TForm2::kDiscardPage) && ok;
         renderer = std::make_unique<PageRenderer>(*f);
         host = std::make_unique<ModelNavigatorHost>(*f, *renderer);
         host->hooks.pageShown = [this] {
@@ -100,7 +100,7 @@ void NavigatorClick(benchmark::State& state) {
 
 void PageSwitchReference(benchmark::State& state) {
     Book& b = book();
-    b.f->loadPageIndex(3);
+    b.f->switchToPage(3, kSideKeep, TForm2::kDiscardPage);
     for (auto _ : state) {
         bool ok = b.f->PbfSave(-1);
         b.f->book().currentPage = b.f->book().currentPage == 3 ? 4 : 3;
@@ -137,7 +137,7 @@ void ThumbnailFilesOnly(benchmark::State& state) {
         b.f->book().currentPage = page;
         folders << b.f->pageFolderPath(-1) + QLatin1Char('/');
     }
-    b.f->loadPageIndex(0);
+    b.f->switchToPage(0, kSideKeep, TForm2::kDiscardPage);
     for (auto _ : state) {
         bool ok = true;
         for (const QString& folder : folders) {

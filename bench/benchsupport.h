@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
@@ -73,6 +74,28 @@ struct SpreadModel {
         f->view().canvasHeight = 800;
     }
 };
+
+// Peak resident memory added by op: the kernel's peak mark is reset first (clear_refs 5),
+// so the figure is the peak during op minus the resident size before it, in bytes.
+inline qint64 statusKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+template <typename Op>
+qint64 peakIncrease(Op op) {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) return -1;
+    clear.close();
+    const qint64 before = statusKb("VmRSS:");
+    op();
+    const qint64 peak = statusKb("VmHWM:");
+    return (peak - before) * 1024;
+}
 
 // A picture whose pixels follow a pattern set by seed (no two seeds give the same bytes).
 inline QImage patternPicture(int w, int h, int seed) {

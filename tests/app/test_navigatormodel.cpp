@@ -86,10 +86,10 @@ TEST_F(NavigatorModelTest, ClickSavesThePageLeftAndLoadsTheNewOne) {
     EXPECT_EQ(fb.hourglassDepth, 0);
     EXPECT_EQ(calls, (QStringList{"disable", "clearAutoPaper", "pageShown", "enable"}));
     // The cover was saved with its edit before the move.
-    f->loadPageIndex(0);
+    f->switchToPage(0, kSideKeep, TForm2::kDiscardPage);
     EXPECT_EQ(f->list().High(), 1);
     // Between inner pages the paper is not chosen again.
-    f->loadPageIndex(3);
+    f->switchToPage(3, kSideKeep, TForm2::kDiscardPage);
     calls.clear();
     clickThumbnail(6, 5);
     EXPECT_FALSE(calls.contains(QStringLiteral("clearAutoPaper")));

@@ -68,8 +68,8 @@ bool ModelNavigatorHost::goToPage(int page, int side) {
     }
     fb.pause(500);
     const bool coverInvolved = page == 0 || f_.book().currentPage == 0;
-    f_.book().pageSide = side;
-    f_.loadPageIndex(page);  // page size of the new page, cache emptied, PbfLoad(-1)
+    // Saved above, with the pause between: the switch only chooses the side and loads.
+    f_.switchToPage(page, side, TForm2::kDiscardPage);
     f_.notSelect();
     backToSelectTool();
     if (coverInvolved && hooks.clearAutoPaper) hooks.clearAutoPaper();
@@ -81,7 +81,7 @@ QImage ModelNavigatorHost::pageThumbnail(int page, QSize size) {
     if (page != f_.book().currentPage) {
         // Only a rebuild draws other pages; it loads each one (the pages come from the store).
         if (!rebuilding_) return QImage();
-        f_.loadPageIndex(page);
+        f_.switchToPage(page, kSideKeep, TForm2::kDiscardPage);
     }
     const BookTypeInfo* type = findBookType(f_.book().bookTypeName);
     if (!type || size.isEmpty()) return QImage();
@@ -97,7 +97,7 @@ QImage ModelNavigatorHost::pageThumbnail(int page, QSize size) {
 
 void ModelNavigatorHost::rebuildFinished(int page) {
     rebuilding_ = false;
-    f_.loadPageIndex(page);
+    f_.switchToPage(page, kSideKeep, TForm2::kDiscardPage);
 }
 
 int ModelNavigatorHost::photoCount() const {
