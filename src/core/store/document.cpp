@@ -484,7 +484,7 @@ bool TForm2::SaveFile() {
     deleteUndoFolder();
     // A page that could not be flushed would leave its last edits out of the document while
     // the save reported success: the save stops here, so the close question keeps the window.
-    if (!PbfSave(-1)) {
+    if (!PbfSave(kPageFolder)) {
         fb_.showmess(kMsgSaveFailed);
         fb_.hourglass(false);
         return false;
