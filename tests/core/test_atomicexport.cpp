@@ -119,8 +119,8 @@ TEST_F(AtomicFileTest, UncommittedOrUnopenedFileLeavesNothing) {
 }
 
 TEST_F(ModelTest, ExportThatCannotWriteAPageLeavesNoFileAndNamesIt) {
-    f->bookTypeName = QStringLiteral("Basic");
-    f->bookCodeFromType(f->bookTypeName);
+    f->book().bookTypeName = QStringLiteral("Basic");
+    f->book().bookCodeFromType(f->book().bookTypeName);
     const QString doc = tmp.path() + QStringLiteral("/book.tvx");
     ASSERT_EQ(f->writeDocument(doc), 0);
     const QString outDir = tmp.path() + QStringLiteral("/out");

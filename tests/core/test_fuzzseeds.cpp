@@ -130,7 +130,7 @@ class DocumentSeeds : public ModelTest {
         put("img/t1.bmp", encodeBmp(solidImage(2, 1, qRgb(10, 10, 200))));
         put("thumb/a.cache", QByteArray(40, 'a'));
         put("thumb/写真.cache", QByteArray(12, 'b'));
-        f->documentTypeCode = QStringLiteral("TavBasic");
+        f->book().documentTypeCode = QStringLiteral("TavBasic");
         const QString path = tmp.path() + QStringLiteral("/complete.tvx");
         EXPECT_EQ(f->writeDocument(path), 0);
         return readFile(path);

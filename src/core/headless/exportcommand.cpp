@@ -67,11 +67,11 @@ bool savePng(const QImage& img, const QString& path, QTextStream& out, QTextStre
 bool exportPrintPage(PageRenderer& r, int side, double scale, const QString& path, QTextStream& out,
                      QTextStream& err) {
     TForm2& f = r.f;
-    f.pageSide = side;
-    f.setTavType();
+    f.book().pageSide = side;
+    f.book().setTavType();
     r.printScaleX = scale;
     r.printScaleY = scale;
-    const int w = Round(f.pageWidth * scale), h = Round(f.pageHeight * scale);
+    const int w = Round(f.book().pageWidth * scale), h = Round(f.book().pageHeight * scale);
     r.printBitmap = QImage(qMax(1, w), qMax(1, h), QImage::Format_RGB32);
     if (r.printBitmap.isNull()) {
         err << "not enough memory for a " << w << " x " << h << " page\n";
@@ -145,13 +145,13 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     PageRenderer r(f);
     const QDir dir(outDir);
     if (screenView) {
-        f.canvasWidth = 1280;
-        f.canvasHeight = 800;
-        f.zoomLevel = 5;
-        f.scrollX = f.scrollY = 0;
-        for (int page = 0; page < f.pageCount; ++page) {
+        f.view().canvasWidth = 1280;
+        f.view().canvasHeight = 800;
+        f.view().zoomLevel = 5;
+        f.view().scrollX = f.view().scrollY = 0;
+        for (int page = 0; page < f.book().pageCount; ++page) {
             loadPage(f, page);
-            f.pageSide = page == 0 ? 0 : (page == f.pageCount - 1 ? 1 : 2);
+            f.book().pageSide = page == 0 ? 0 : (page == f.book().pageCount - 1 ? 1 : 2);
             r.MPaint(dtScreen);
             const QString name = QStringLiteral("index%1.png").arg(page, 2, 10, QLatin1Char('0'));
             if (!savePng(r.backBuffer, dir.filePath(name), out, err)) return 1;
@@ -165,7 +165,7 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
         return 1;
     // Inner page n lies on page index n / 2 + 1: the left half for even n, the right for odd.
     int loaded = 0;
-    for (int n = 1; n <= 2 * f.sheetCount; ++n) {
+    for (int n = 1; n <= 2 * f.book().sheetCount; ++n) {
         const int page = n / 2 + 1;
         if (page != loaded) {
             loadPage(f, page);

@@ -15,7 +15,8 @@ PrivateDocument::PrivateDocument(const QString& path) {
     }
     // openDocument reports a failed read by its message and rebuilds the editor anyway; only a
     // read that went through sets the window caption to the document's path.
-    ok_ = f_->openDocument(path) && f_->windowCaption == kAppTitle + QLatin1Char(' ') + path;
+    ok_ = f_->openDocument(path) &&
+          f_->document().windowCaption == kAppTitle + QLatin1Char(' ') + path;
 }
 
 }  // namespace tav
