@@ -37,10 +37,10 @@ const char* const kLines[] = {
 bool writeBook(const QString& path, bool withText) {
     tav::bench::SpreadModel m;
     TForm2& f = *m.f;
-    for (int page = 0; page < f.pageCount; ++page) {
-        f.currentPage = page;
-        f.setTavType();
-        f.items.resize(1);
+    for (int page = 0; page < f.book().pageCount; ++page) {
+        f.book().currentPage = page;
+        f.book().setTavType();
+        f.list().items.resize(1);
         if (withText) {
             // Each half of the spread (and the cover's middle) filled by one item of 11 lines
             // of 13 characters in 10 mm cells, horizontal on the left, vertical on the right,
@@ -71,12 +71,12 @@ bool writeBook(const QString& path, bool withText) {
                 it.centerY = i == 2 ? -500 : 0;
                 it.angle = i == 2 ? 8 : 0;
                 it.color = 0x00202020;
-                f.items.push_back(it);
+                f.list().items.push_back(it);
             }
         }
         if (!f.PbfSave(-1)) return false;
     }
-    f.bookCodeFromType(f.bookTypeName);
+    f.book().bookCodeFromType(f.book().bookTypeName);
     return f.writeDocument(path) == 0;
 }
 
