@@ -155,7 +155,7 @@ class CupsTest : public test::ModelTest {
             TItemStatus box = test::makeItem(kRectangle, 185, -555, 370, 370);
             box.color = 0x000000FF;
             f->list().items = test::itemList({box});
-            ASSERT_TRUE(f->PbfSave(-1));
+            ASSERT_TRUE(f->PbfSave(kPageFolder));
         }
         f->book().pageSide = 2;
         ASSERT_TRUE(f->switchToPage(1, kSideKeep, TForm2::kDiscardPage));
