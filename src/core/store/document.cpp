@@ -588,20 +588,25 @@ bool TForm2::openDocument(const QString& requested) {
 
 // Rebuilds the editor from the work folder: page geometry, every page loaded in turn as the
 // navigator does when it draws its thumbnails (page 0 is left loaded), then the photo list
-// from the photo store. False when the work folder cannot be made.
+// from the photo store. False when the work folder cannot be made or a stored page cannot be
+// read; the start-up restore then keeps the folder aside instead of working on in it.
 bool TForm2::rebuildFromWorkFolder() {
     fb.setBusyText(QStringLiteral("処理中.."));
     fb.busyOn();
     setTavType();
-    const bool haveFolder = ensureFolder(workFolder);
+    bool ok = ensureFolder(workFolder);
     for (int p = 0; p <= kPageIndexCount; ++p) {
-        loadPageIndex(p < kPageIndexCount ? p : 0);  // the last pass loads page 0 again
+        // The last pass loads page 0 again. A page whose item file is there but cannot be
+        // read fails the rebuild (an absent page is simply empty).
+        if (!loadPageIndex(p < kPageIndexCount ? p : 0) &&
+            QFileInfo::exists(pageFolderPath(-1) + QLatin1Char('/') + QLatin1String(kItemFileName)))
+            ok = false;
     }
     fb.setBusyText(QStringLiteral("ページ処理中.."));
     infosLoad();
     toolmask();
     fb.busyOff();
-    return haveFolder;
+    return ok;
 }
 
 }  // namespace tav
