@@ -31,15 +31,18 @@ TEST(Cp932, DecodesTheWindowsForms) {
         {{0x81, 0x60}, 0xFF5E},  // FULLWIDTH TILDE, not WAVE DASH
         {{0x81, 0x7C}, 0xFF0D},  // FULLWIDTH HYPHEN-MINUS, not MINUS SIGN
         {{0x81, 0x61}, 0x2225},  // PARALLEL TO, not DOUBLE VERTICAL LINE
-        {{0x81, 0x91}, 0xFFE0}, {{0x81, 0x92}, 0xFFE1}, {{0x81, 0xCA}, 0xFFE2},
-        {{0x87, 0x40}, 0x2460},                          // circled digit one (NEC row 13)
-        {{0xFA, 0x40}, 0x2170},                          // small roman numeral one (IBM extension)
-        {{0x5C}, 0x005C},                                // backslash, not yen
-        {{0x7E}, 0x007E},                                // tilde, not overline
-        {{0x81, 0x5C}, 0x2015}, {{0xF0, 0x40}, 0xE000},  // user-defined area to the private use
-                                                         // area
-        {{0x82, 0xA0}, 0x3042},                          // あ
-        {{0xB1}, 0xFF71},                                // half-width katakana ｱ
+        {{0x81, 0x91}, 0xFFE0},
+        {{0x81, 0x92}, 0xFFE1},
+        {{0x81, 0xCA}, 0xFFE2},
+        {{0x87, 0x40}, 0x2460},  // circled digit one (NEC row 13)
+        {{0xFA, 0x40}, 0x2170},  // small roman numeral one (IBM extension)
+        {{0x5C}, 0x005C},        // backslash, not yen
+        {{0x7E}, 0x007E},        // tilde, not overline
+        {{0x81, 0x5C}, 0x2015},
+        {{0xF0, 0x40}, 0xE000},  // user-defined area to the private use
+                                 // area
+        {{0x82, 0xA0}, 0x3042},  // あ
+        {{0xB1}, 0xFF71},        // half-width katakana ｱ
     };
     for (const auto& c : cases) {
         const QString s = fromCp932(bytes(c.in));
