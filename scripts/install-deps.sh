@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-ipafont fonts-ipaexfont fonts-noto-cjk
   xvfb xauth
+  qt6-translations-l10n at-spi2-core python3-pyatspi dbus-x11 shared-mime-info desktop-file-utils
   clang libclang-rt-14-dev
 )
 

@@ -1,0 +1,31 @@
+#include "shell/booktypechange.h"
+
+#include "book/booktype.h"
+#include "book/booktypefile.h"
+#include "document/form2.h"
+
+namespace tav {
+
+bool changeBookType(TForm2& f, const QString& newName,
+                    const std::function<void(int, bool)>& highlight) {
+    if (newName == f.bookTypeName || !findBookType(newName)) return false;
+    const QString oldName = f.bookTypeName;
+    bool ok = f.PbfSave(-1);
+    for (int i = 0; i < kPageIndexCount; ++i) {
+        if (highlight) highlight(i, true);
+        // loadPageIndex empties the picture cache first, so a page without pictures does not
+        // save the previous page's pictures as its own.
+        f.loadPageIndex(i);
+        f.rescaleItems(oldName, newName);
+        if (highlight) highlight(i, false);
+        if (!f.PbfSave(-1)) ok = false;
+    }
+    f.bookTypeName = newName;
+    writeBookTypeFile(f.workFolder, newName);
+    f.setTavType();
+    if (!f.PbfSave(-1)) ok = false;
+    if (newName == QLatin1String("Petit")) f.pageSide = 2;
+    return ok;
+}
+
+}  // namespace tav
