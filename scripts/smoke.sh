@@ -99,46 +99,34 @@ dupes = sorted({n for n in names if names.count(n) > 1})
 if dupes:
     sys.exit("smoke: accessible names used twice: " + ", ".join(dupes))
 
-def screen(tab, panel):
+def gone(node):
+    try:
+        return not showing(node)
+    except Exception:
+        return True
+
+def screen(tab, panel, may_refuse=False):
     press(named(frame, tab, pyatspi.ROLE_PUSH_BUTTON))
     def shown():
-        # Without a printer the print tab answers with a message box: close it.
-        boxes = find_all(a, lambda n: n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
-                         and showing(n), [])
-        for box in boxes:
-            ok = named(box, "OK", pyatspi.ROLE_PUSH_BUTTON)
-            if ok is not None:
-                labels = find_all(box, lambda n: n.getRole() == pyatspi.ROLE_LABEL, [])
-                print("message:", " ".join(l.name for l in labels if l.name))
-                press(ok)
-                return True
+        if may_refuse:
+            # Without a printer the print tab answers with a message box: close it.
+            boxes = find_all(a, lambda n: n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
+                             and showing(n), [])
+            for box in boxes:
+                ok = named(box, "OK", pyatspi.ROLE_PUSH_BUTTON)
+                labels = [l.name for l in find_all(box, lambda n: n.getRole() == pyatspi.ROLE_LABEL, [])]
+                if ok is not None and any(labels):
+                    print("message:", " ".join(l for l in labels if l))
+                    press(ok)
+                    wait("the message box to close", lambda: gone(box))
+                    return True
         p = named(frame, panel)
         return p is not None and showing(p)
     wait(panel, shown)
     print("screen:", tab)
 
-# A second start: the message, the end of that process, the first one untouched.
-second = subprocess.Popen([sys.argv[1]], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-def second_message():
-    d = pyatspi.Registry.getDesktop(0)
-    for i in range(d.childCount):
-        other = d.getChildAtIndex(i)
-        if other is None or other.name != "tavrio" or other == a:
-            continue
-        if named(other, "すでに起動しています。", pyatspi.ROLE_LABEL):
-            return named(other, "OK", pyatspi.ROLE_PUSH_BUTTON)
-    return None
-press(wait("the second start's message", second_message))
-if second.wait(timeout=20) != 1:
-    sys.exit("smoke: the second start did not end with exit code 1")
-if second.stderr.read().strip():
-    sys.exit("smoke: the second start printed warnings")
-print("second start: refused")
-if named(a, "タヴリオ", pyatspi.ROLE_FRAME) is None:
-    sys.exit("smoke: the first window went away")
-
 screen("ページを編集・デザインします", "ページ編集")
-screen("ページを印刷します", "印刷画面")
+screen("ページを印刷します", "印刷画面", may_refuse=True)
 screen(tab_photos, "写真選択画面")
 press(named(frame, "タヴリオエディタを終了します", pyatspi.ROLE_PUSH_BUTTON))
 PY

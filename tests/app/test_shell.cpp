@@ -10,7 +10,6 @@
 #include <QScrollArea>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <deque>
@@ -290,7 +289,7 @@ TEST_F(ShellTest, EveryControlHasAUniqueAccessibleName) {
 TEST_F(ShellTest, ResizeKeepsTheSideColumnsAndCentresTheBusyBox) {
     start();
     window->ChangeMenu(smDesign);
-    auto* dg = find<QTableWidget>("DG");
+    auto* dg = find<QScrollArea>("DG");
     auto* sb6 = find<QScrollArea>("SB6");
     BusyBox* box = find<BusyBox>("GridSet");
     for (QSize s : {QSize(1280, 800), QSize(640, 480), QSize(1901, 1111), QSize(300, 300)}) {

@@ -8,8 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStandardPaths>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 

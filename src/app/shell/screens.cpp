@@ -1,16 +1,13 @@
 #include "shell/screens.h"
 
-#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPrinterInfo>
 #include <QScrollArea>
 #include <QStyle>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "canvaswidget.h"
@@ -119,15 +116,11 @@ MainPanel::MainPanel(TForm2& model, QWidget* parent) : QWidget(parent) {
     tool_->setFixedHeight(30);
     colour(tool_, QColor(201, 201, 201));
 
-    dg_ = new QTableWidget(0, 1, this);
+    dg_ = new QScrollArea(this);
     dg_->setObjectName(QStringLiteral("DG"));
     dg_->setAccessibleName(QStringLiteral("写真一覧"));
     dg_->setAccessibleDescription(QStringLiteral("ページに置く写真"));
-    dg_->horizontalHeader()->hide();
-    dg_->verticalHeader()->hide();
     keepClientWidth(dg_, kPhotoStripClientWidth);
-    if (auto* corner = dg_->findChild<QAbstractButton*>())
-        corner->setAccessibleName(QStringLiteral("写真をすべて選択"));
 
     page_ = new QWidget(this);
     page_->setObjectName(QStringLiteral("page"));

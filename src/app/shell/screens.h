@@ -11,7 +11,6 @@ class QAbstractScrollArea;
 class QComboBox;
 class QLabel;
 class QScrollArea;
-class QTableWidget;
 
 namespace tav {
 
@@ -61,7 +60,7 @@ class MainPanel : public QWidget {
   public:
     MainPanel(TForm2& model, QWidget* parent);
     QWidget* tool() const { return tool_; }
-    QTableWidget* photoStrip() const { return dg_; }
+    QScrollArea* photoStrip() const { return dg_; }
     QWidget* navigator() const { return page_; }
     QScrollArea* navigatorScroll() const { return sb6_; }
     QWidget* canvasPanel() const { return main_; }
@@ -73,7 +72,7 @@ class MainPanel : public QWidget {
 
   private:
     QWidget* tool_;
-    QTableWidget* dg_;
+    QScrollArea* dg_;
     QWidget* page_;
     QScrollArea* sb6_;
     QWidget* main_;
