@@ -3,17 +3,16 @@
 // single editor window starts, opening the document named on the command line.
 #include <QApplication>
 #include <QGuiApplication>
-#include <QLibraryInfo>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QTextStream>
-#include <QTranslator>
 #include <cstdio>
 
 #include "headless/exportcommand.h"
 #include "headless/infocommand.h"
 #include "shell/commandline.h"
 #include "shell/form1.h"
+#include "shell/language.h"
 
 namespace {
 
@@ -60,11 +59,7 @@ int main(int argc, char** argv) {
     // nothing to the window captions.
     QApplication::setApplicationName(QStringLiteral("tavrio"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tavrio"));
-    QTranslator qtJapanese;
-    if (qtJapanese.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
-                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtJapanese);
-    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+    tav::installJapaneseTranslations(app);
 
     // Single instance: a lock file in the work base (stale locks of dead processes are taken
     // over). The second process shows the message and ends without a window of its own.
