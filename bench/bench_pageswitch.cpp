@@ -62,7 +62,7 @@ struct Spread {
         const QString work = dir.path() + QStringLiteral("/tav_backup_editor");
         QDir().mkpath(work);
         f = std::make_unique<TForm2>(fb, work);
-        f->currentPage = 3;
+        f->book().currentPage = 3;
         for (int n = 1; n <= kPhotos; ++n) {
             TItemStatus it;
             it.kind = kPhoto;
@@ -75,7 +75,7 @@ struct Spread {
             it.color = kColorWhite;
             it.transColor = kPhotoTransColor;
             it.text = QStringLiteral("写真%1").arg(n + 1);
-            f->items.push_back(it);
+            f->list().items.push_back(it);
             pictures.push_back(makePicture(750, 500, n));
             thumbs.push_back(makePicture(296, 197, n + 100));
         }
@@ -85,10 +85,10 @@ struct Spread {
     // ones in the given format).
     void fillCacheWithNewPictures(QImage::Format format = QImage::Format_RGB32) {
         for (int n = 1; n <= kPhotos; ++n) {
-            f->cache.setPicture(n, format == QImage::Format_RGB32
-                                       ? pictures[n - 1].copy()
-                                       : pictures[n - 1].convertToFormat(format));
-            f->cache.setThumbnail(n, thumbs[n - 1].copy());
+            f->pages().cache.setPicture(n, format == QImage::Format_RGB32
+                                               ? pictures[n - 1].copy()
+                                               : pictures[n - 1].convertToFormat(format));
+            f->pages().cache.setThumbnail(n, thumbs[n - 1].copy());
         }
     }
 };
@@ -124,7 +124,8 @@ void PageSwitchSteady(benchmark::State& state) {
     for (auto _ : state) {
         bool ok = s.f->PbfSave(-1);
         ok = s.f->PbfLoad(-1) && ok;
-        if (!ok || s.f->cache.imageCount() != kPhotos) state.SkipWithError("page store failed");
+        if (!ok || s.f->pages().cache.imageCount() != kPhotos)
+            state.SkipWithError("page store failed");
     }
 }
 
@@ -138,7 +139,8 @@ void PageSwitchNewPictures(benchmark::State& state) {
         state.ResumeTiming();
         bool ok = s.f->PbfSave(-1);
         ok = s.f->PbfLoad(-1) && ok;
-        if (!ok || s.f->cache.imageCount() != kPhotos) state.SkipWithError("page store failed");
+        if (!ok || s.f->pages().cache.imageCount() != kPhotos)
+            state.SkipWithError("page store failed");
     }
 }
 
@@ -146,18 +148,19 @@ void PageSwitchOtherPage(benchmark::State& state) {
     Spread s;
     // Page 3 as built; page 4 with its own pictures.
     bool ok = s.f->PbfSave(-1);
-    s.f->currentPage = 4;
+    s.f->book().currentPage = 4;
     for (int n = 1; n <= kPhotos; ++n) {
-        s.f->cache.setPicture(n, makePicture(750, 500, 50 + n));
-        s.f->cache.setThumbnail(n, makePicture(296, 197, 150 + n));
+        s.f->pages().cache.setPicture(n, makePicture(750, 500, 50 + n));
+        s.f->pages().cache.setThumbnail(n, makePicture(296, 197, 150 + n));
     }
     ok = s.f->PbfSave(-1) && ok;
     if (!ok) state.SkipWithError("page store failed");
     for (auto _ : state) {
         ok = s.f->PbfSave(-1);
-        s.f->currentPage = s.f->currentPage == 3 ? 4 : 3;
+        s.f->book().currentPage = s.f->book().currentPage == 3 ? 4 : 3;
         ok = s.f->PbfLoad(-1) && ok;
-        if (!ok || s.f->cache.imageCount() != kPhotos) state.SkipWithError("page store failed");
+        if (!ok || s.f->pages().cache.imageCount() != kPhotos)
+            state.SkipWithError("page store failed");
     }
 }
 
@@ -165,14 +168,14 @@ void PlainRoundTrip(benchmark::State& state) {
     const auto mode = static_cast<PlainWrite>(state.range(0));
     Spread s;
     const std::string folder =
-        QFile::encodeName(s.f->workFolder + QStringLiteral("/plain")).toStdString();
+        QFile::encodeName(s.f->workFolder() + QStringLiteral("/plain")).toStdString();
     ::mkdir(folder.c_str(), 0777);
     std::vector<std::pair<std::string, QByteArray>> files;
     for (int n = 1; n <= kPhotos; ++n) {
         files.emplace_back(folder + "/" + std::to_string(n) + ".bmp", encodeBmp(s.pictures[n - 1]));
         files.emplace_back(folder + "/t" + std::to_string(n) + ".bmp", encodeBmp(s.thumbs[n - 1]));
     }
-    files.emplace_back(folder + "/tav.dat", encodeItemFile(s.f->items, s.f->High()));
+    files.emplace_back(folder + "/tav.dat", encodeItemFile(s.f->list().items, s.f->list().High()));
     std::vector<char> buf;
     for (auto _ : state) {
         bool ok = true;

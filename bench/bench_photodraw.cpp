@@ -42,17 +42,17 @@ struct BusySpread {
 
     explicit BusySpread(int zoomLevel) {
         f = std::make_unique<TForm2>(fb, tmp.path() + QStringLiteral("/tav_backup_editor"));
-        f->canvasWidth = 1280;
-        f->canvasHeight = 800;
-        f->zoomLevel = zoomLevel;
-        f->currentPage = 3;
-        f->pageSide = 2;
-        f->setTavType();
+        f->view().canvasWidth = 1280;
+        f->view().canvasHeight = 800;
+        f->view().zoomLevel = zoomLevel;
+        f->book().currentPage = 3;
+        f->book().pageSide = 2;
+        f->book().setTavType();
         r = std::make_unique<PageRenderer>(*f);
         const int angles[16] = {0, 15, 0, 0, -30, 0, 90, 0, 0, 45, 0, 0, 200, 0, 0, 350};
         for (int i = 0; i < 16; ++i) {
-            f->cache.addImage(thumbnail(i, 640, 480));
-            f->cache.THaddImage(thumbnail(i, 160, 120));
+            f->pages().cache.addImage(thumbnail(i, 640, 480));
+            f->pages().cache.THaddImage(thumbnail(i, 160, 120));
             TItemStatus it;
             it.kind = kPhoto;
             it.isBitmap = i % 3 == 0;
@@ -67,7 +67,7 @@ struct BusySpread {
             it.width = 420 + (i % 3) * 40;
             it.height = 320 + (i % 2) * 60;
             it.text = QStringLiteral("写真%1").arg(i + 2);
-            f->items.push_back(it);
+            f->list().items.push_back(it);
         }
         for (int i = 0; i < 3; ++i) {
             TItemStatus t;
@@ -83,7 +83,7 @@ struct BusySpread {
             t.width = 400;
             t.height = 125;
             t.angle = i == 2 ? 10 : 0;
-            f->items.push_back(t);
+            f->list().items.push_back(t);
         }
         for (int i = 0; i < 4; ++i) {
             TItemStatus s;
@@ -94,11 +94,11 @@ struct BusySpread {
             s.width = 300;
             s.height = 120;
             s.angle = i * 20;
-            f->items.push_back(s);
+            f->list().items.push_back(s);
         }
         // One selected photo so the overlay draws its marks too.
-        f->items[5].selected = true;
-        f->anySelected = true;
+        f->list().items[5].selected = true;
+        f->list().anySelected = true;
         r->MPaint(dtScreen);  // first paint fills the rendering cache and the text layout
         if (qEnvironmentVariableIsSet("TAV_BENCH_DUMP"))
             r->backBuffer.save(qEnvironmentVariable("TAV_BENCH_DUMP"));

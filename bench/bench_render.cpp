@@ -76,7 +76,7 @@ void fillHalf(TForm2& f, int sign, int firstSlot) {
         it.centerY = -560 + (i / 3) * 400;
         it.angle = (i == 1) ? 15 : (i == 4) ? 330 : (i == 6) ? 90 : 0;
         it.text = QStringLiteral("写真%1").arg(i);
-        f.items.push_back(it);
+        f.list().items.push_back(it);
     }
     const QString texts[4] = {
         QStringLiteral("春の旅行\r\n京都・奈良\r\n2024年4月"),
@@ -101,7 +101,7 @@ void fillHalf(TForm2& f, int sign, int firstSlot) {
         it.centerY = 420 + (i / 2) * 150 - 100;
         it.angle = (i == 1) ? 10 : 0;
         it.color = 0x00202020;
-        f.items.push_back(it);
+        f.list().items.push_back(it);
     }
     for (int i = 0; i < 8; ++i) {
         TItemStatus it;
@@ -113,7 +113,7 @@ void fillHalf(TForm2& f, int sign, int firstSlot) {
         it.angle = (i % 3 == 0) ? 20 * i : 0;
         it.color = 0x0000A0F0u + 0x101000u * i;
         it.text = QStringLiteral("図形%1").arg(i);
-        f.items.push_back(it);
+        f.list().items.push_back(it);
     }
 }
 
@@ -122,27 +122,27 @@ struct Scene : tav::bench::SpreadModel {
     std::vector<TItemStatus> busyItems;
 
     Scene() {
-        f->zoomLevel = 5;
+        f->view().zoomLevel = 5;
         // 16 photos of a camera picture decoded at 1/8 for the screen, as the cache holds them.
         for (int i = 0; i < 16; ++i) {
-            f->cache.addImage(photoLike(750, 500, i));
-            f->cache.THaddImage(photoLike(375, 250, i));
+            f->pages().cache.addImage(photoLike(750, 500, i));
+            f->pages().cache.THaddImage(photoLike(375, 250, i));
         }
         fillHalf(*f, -1, 1);
         fillHalf(*f, +1, 9);
         // Five items selected: two photos, a text, two shapes.
-        for (int i : {1, 3, 10, 15, 30}) f->items[i].selected = true;
-        f->anySelected = true;
-        busyItems = f->items;
+        for (int i : {1, 3, 10, 15, 30}) f->list().items[i].selected = true;
+        f->list().anySelected = true;
+        busyItems = f->list().items;
         r = std::make_unique<PageRenderer>(*f);
     }
     void busy() {
-        f->items = busyItems;
-        f->anySelected = true;
+        f->list().items = busyItems;
+        f->list().anySelected = true;
     }
     void empty() {
-        f->items.resize(1);
-        f->anySelected = false;
+        f->list().items.resize(1);
+        f->list().anySelected = false;
     }
 };
 
@@ -209,34 +209,34 @@ bool buildBook(const QString& folder, const QString& docPath, QString& why) {
     QDir().mkpath(photos);
     RecordingFeedback fb;
     TForm2 f(fb, work);
-    f.bookTypeName = QStringLiteral("Basic");
+    f.book().bookTypeName = QStringLiteral("Basic");
     for (int i = 0; i < 24; ++i) {
         const QString path = photos + QStringLiteral("/p%1.jpg").arg(i);
         if (!photoLike(3000, 2000, i).save(path, "JPEG", 90)) {
             why = QStringLiteral("cannot write test photos");
             return false;
         }
-        if (!f.FileExtSub(path, TForm2::fileKindOf(path))) {
+        if (!f.FileExtSub(path, PhotoLibrary::fileKindOf(path))) {
             why = QStringLiteral("the photo store cannot take photos in this build");
             return false;
         }
     }
-    for (int page = 0; page < f.pageCount; ++page) {
-        f.currentPage = page;
-        f.setTavType();
-        f.items.resize(1);
-        f.cache.clear();
+    for (int page = 0; page < f.book().pageCount; ++page) {
+        f.book().currentPage = page;
+        f.book().setTavType();
+        f.list().items.resize(1);
+        f.pages().cache.clear();
         const int halves = page == 0 ? 1 : 2;
         for (int h = 0; h < halves; ++h) {
             const int sign = page == 0 ? 1 : (h == 0 ? -1 : 1);
             if (page == 1 && sign < 0) continue;
-            if (page == f.pageCount - 1 && sign > 0) continue;
-            const size_t before = f.items.size();
+            if (page == f.book().pageCount - 1 && sign > 0) continue;
+            const size_t before = f.list().items.size();
             for (int i = 0; i < 8; ++i) {
-                f.photoStripRow = (page * 5 + h * 8 + i) % f.gaCount();
+                f.photos().photoStripRow = (page * 5 + h * 8 + i) % f.photos().gaCount();
                 f.addImg(0, 0);
             }
-            if (f.items.size() != before + 8) {
+            if (f.list().items.size() != before + 8) {
                 why = QStringLiteral("addImg does not add photos in this build");
                 return false;
             }
@@ -244,14 +244,15 @@ bool buildBook(const QString& folder, const QString& docPath, QString& why) {
             std::vector<TItemStatus> extra;
             {
                 TForm2& g = f;
-                const std::vector<TItemStatus> keep = g.items;
-                g.items.resize(1);
+                const std::vector<TItemStatus> keep = g.list().items;
+                g.list().items.resize(1);
                 fillHalf(g, sign, 1);
-                extra.assign(g.items.begin() + 9, g.items.end());
-                std::vector<TItemStatus> grid(g.items.begin() + 1, g.items.begin() + 9);
-                g.items = keep;
+                extra.assign(g.list().items.begin() + 9, g.list().items.end());
+                std::vector<TItemStatus> grid(g.list().items.begin() + 1,
+                                              g.list().items.begin() + 9);
+                g.list().items = keep;
                 for (int i = 0; i < 8; ++i) {
-                    TItemStatus& p = g.items[before + i];
+                    TItemStatus& p = g.list().items[before + i];
                     p.centerX = grid[i].centerX;
                     p.centerY = grid[i].centerY;
                     p.width = grid[i].width;
@@ -259,18 +260,18 @@ bool buildBook(const QString& folder, const QString& docPath, QString& why) {
                     p.angle = grid[i].angle;
                 }
             }
-            for (const TItemStatus& it : extra) f.items.push_back(it);
+            for (const TItemStatus& it : extra) f.list().items.push_back(it);
         }
         // A screen repaint sizes the text boxes from their text, as editing does.
-        f.canvasWidth = 1280;
-        f.canvasHeight = 800;
+        f.view().canvasWidth = 1280;
+        f.view().canvasHeight = 800;
         PageRenderer(f).MPaint(dtScreen);
         if (!f.PbfSave(-1)) {
             why = QStringLiteral("the page store cannot save pages in this build");
             return false;
         }
     }
-    f.bookCodeFromType(f.bookTypeName);
+    f.book().bookCodeFromType(f.book().bookTypeName);
     if (f.writeDocument(docPath) != 0) {
         why = QStringLiteral("documents cannot be written in this build");
         return false;

@@ -58,7 +58,7 @@ struct Scene : tav::bench::SpreadModel {
             it.centerY = -450 + (i % 4) * 300;
             it.angle = i == 2 ? 15 : 0;
             it.color = 0x00202020;
-            f->items.push_back(it);
+            f->list().items.push_back(it);
         }
         r = std::make_unique<PageRenderer>(*f);
     }
@@ -77,8 +77,8 @@ struct Scene : tav::bench::SpreadModel {
         QPainter p(&r->backBuffer);
         p.setRenderHint(QPainter::TextAntialiasing, true);
         const double amp = r->amp();
-        for (int i = 1; i <= f->High(); ++i) {
-            const TItemStatus& it = f->items[i];
+        for (int i = 1; i <= f->list().High(); ++i) {
+            const TItemStatus& it = f->list().items[i];
             QFont font(it.fontName.startsWith(QLatin1Char('@')) ? it.fontName.mid(1) : it.fontName);
             const int cell = Round(it.fontSize * amp);
             font.setPixelSize(
@@ -97,7 +97,7 @@ struct Scene : tav::bench::SpreadModel {
 Scene* scene = nullptr;
 
 void BM_TextItemsOurLayout(benchmark::State& state) {
-    scene->f->zoomLevel = static_cast<int>(state.range(0));
+    scene->f->view().zoomLevel = static_cast<int>(state.range(0));
     scene->itemPass();  // boxes take their measured size once
     for (auto _ : state) {
         scene->itemPass();
@@ -106,7 +106,7 @@ void BM_TextItemsOurLayout(benchmark::State& state) {
 }
 
 void BM_TextItemsQtDrawText(benchmark::State& state) {
-    scene->f->zoomLevel = static_cast<int>(state.range(0));
+    scene->f->view().zoomLevel = static_cast<int>(state.range(0));
     scene->qtReference();
     for (auto _ : state) {
         scene->qtReference();
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
                 zoom, ours / 1000, qt / 1000, ours / qt);
     }
     // Show that the pass really draws: dark pixels left by one item pass on a white buffer.
-    s.f->zoomLevel = 5;
+    s.f->view().zoomLevel = 5;
     s.r->backBuffer.fill(Qt::white);
     s.itemPass();
     long ink = 0;

@@ -36,12 +36,12 @@ struct SpreadModel {
         const QString work = tmp.path() + QStringLiteral("/tav_backup_editor");
         QDir().mkpath(work);
         f = std::make_unique<TForm2>(fb, work);
-        f->bookTypeName = QStringLiteral("Basic");
-        f->currentPage = 5;
-        f->pageSide = 2;
-        f->setTavType();
-        f->canvasWidth = 1280;
-        f->canvasHeight = 800;
+        f->book().bookTypeName = QStringLiteral("Basic");
+        f->book().currentPage = 5;
+        f->book().pageSide = 2;
+        f->book().setTavType();
+        f->view().canvasWidth = 1280;
+        f->view().canvasHeight = 800;
     }
 };
 

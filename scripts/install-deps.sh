@@ -16,6 +16,7 @@ packages=(
   xvfb xauth
   qt6-translations-l10n at-spi2-core python3-pyatspi dbus-x11 shared-mime-info desktop-file-utils
   clang libclang-rt-14-dev
+  cups cups-client printer-driver-cups-pdf poppler-utils
 )
 
 # One query for all packages: "name status" for each known one; unknown ones are missing.

@@ -27,9 +27,10 @@ void CanvasWidget::repaintPage() {
     do {
         repaintPending_ = false;
         if (renderer_->backBuffer.size() != size() && !size().isEmpty()) {
-            f_.canvasWidth = width();
-            f_.canvasHeight = height();
-            renderer_->backBuffer = QImage(f_.canvasWidth, f_.canvasHeight, QImage::Format_RGB32);
+            f_.view().canvasWidth = width();
+            f_.view().canvasHeight = height();
+            renderer_->backBuffer =
+                QImage(f_.view().canvasWidth, f_.view().canvasHeight, QImage::Format_RGB32);
         }
         renderer_->MPaint(dtScreen);
     } while (repaintPending_);
@@ -37,9 +38,9 @@ void CanvasWidget::repaintPage() {
 }
 
 void CanvasWidget::goToPage(int page) {
-    if (page < 0 || page >= f_.pageCount || page == f_.currentPage) return;
+    if (page < 0 || page >= f_.book().pageCount || page == f_.book().currentPage) return;
     f_.PbfSave(-1);
-    f_.pageSide = page == 1 ? 2 : page == f_.pageCount - 1 ? 1 : f_.pageSide;
+    f_.book().pageSide = page == 1 ? 2 : page == f_.book().pageCount - 1 ? 1 : f_.book().pageSide;
     f_.loadPageIndex(page);
     repaintPage();
 }
@@ -56,10 +57,10 @@ void CanvasWidget::resizeEvent(QResizeEvent*) {
 void CanvasWidget::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
         case Qt::Key_PageDown:
-            goToPage(f_.currentPage + 1);
+            goToPage(f_.book().currentPage + 1);
             break;
         case Qt::Key_PageUp:
-            goToPage(f_.currentPage - 1);
+            goToPage(f_.book().currentPage - 1);
             break;
         case Qt::Key_Plus:
             renderer_->ToolButton11Click();

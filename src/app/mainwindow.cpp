@@ -39,8 +39,9 @@ MainWindow::MainWindow(QString documentArg)
                                "けると、ファイルが保存できなくなる可能性があります。残りディスク容"
                                "量を確認の上、作業してください。"));
         });
-    if (!ensureFolder(model_->workFolder))
-        feedback_->errorBox(QStringLiteral("作業フォルダを作成できません: ") + model_->workFolder);
+    if (!ensureFolder(model_->workFolder()))
+        feedback_->errorBox(QStringLiteral("作業フォルダを作成できません: ") +
+                            model_->workFolder());
 }
 
 MainWindow::~MainWindow() {
@@ -62,17 +63,17 @@ void MainWindow::firstActivation() {
             "データ復元中にエラーが発生しました。作業ファイルを削除し、起動します。"));
         model_->deleteTmpFolder();
         feedback_->pause(1000);
-        ensureFolder(model_->workFolder);
+        ensureFolder(model_->workFolder());
     }
     if (!documentArg_.isEmpty()) model_->openDocument(documentArg_);
-    setWindowTitle(model_->windowCaption);
+    setWindowTitle(model_->document().windowCaption);
     canvas_->repaintPage();
     canvas_->setFocus();
 }
 
 void MainWindow::saveDocument() {
     model_->SaveFile();
-    setWindowTitle(model_->windowCaption);
+    setWindowTitle(model_->document().windowCaption);
 }
 
 void MainWindow::openDocumentFromMenu() {
@@ -80,13 +81,13 @@ void MainWindow::openDocumentFromMenu() {
             QStringLiteral("編集中のデータがある場合、そのデータは失われますがよろしいですか？")))
         return;
     model_->openDocument(QString());
-    setWindowTitle(model_->windowCaption);
+    setWindowTitle(model_->document().windowCaption);
     canvas_->repaintPage();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-    if (model_->modified && feedback_->confirm(QStringLiteral("終了する前に保存しますか？")) &&
-        !model_->SaveFile()) {
+    if (model_->document().modified &&
+        feedback_->confirm(QStringLiteral("終了する前に保存しますか？")) && !model_->SaveFile()) {
         e->ignore();
         return;
     }

@@ -37,7 +37,7 @@ TEST_F(MainWindowTest, CaptionIsTheProgramName) {
 }
 
 TEST_F(MainWindowTest, PageKeysStepThroughPageIndexesAndStopAtBothEnds) {
-    ASSERT_EQ(window->model().currentPage, 0);
+    ASSERT_EQ(window->model().book().currentPage, 0);
     struct Step {
         Qt::Key key;
         int presses;
@@ -51,7 +51,7 @@ TEST_F(MainWindowTest, PageKeysStepThroughPageIndexesAndStopAtBothEnds) {
     };
     for (const Step& s : steps) {
         for (int i = 0; i < s.presses; ++i) QTest::keyClick(canvas, s.key);
-        EXPECT_EQ(window->model().currentPage, s.expected) << "after key " << s.key;
+        EXPECT_EQ(window->model().book().currentPage, s.expected) << "after key " << s.key;
     }
 }
 

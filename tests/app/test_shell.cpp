@@ -343,7 +343,7 @@ TEST_F(ShellTest, SaveQuestionAtClose) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         start();
-        window->model().modified = c.modified;
+        window->model().document().modified = c.modified;
         feedback->answers = {c.answer};
         feedback->paths = {c.path};
         EXPECT_EQ(window->close(), c.closes);
@@ -365,7 +365,7 @@ TEST_F(ShellTest, BookTypeChangeRescalesEveryPageAndKeepsTheType) {
     TForm2& f = window->model();
     window->ChangeMenu(smDesign);
     f.loadPageIndex(3);
-    f.items.push_back(test::makeItem(kRectangle, 500, 100, 400, 200));
+    f.list().items.push_back(test::makeItem(kRectangle, 500, 100, 400, 200));
     ASSERT_TRUE(f.PbfSave(-1));
     const QString page5 = workFolder() + QStringLiteral("/5");
 
@@ -373,19 +373,19 @@ TEST_F(ShellTest, BookTypeChangeRescalesEveryPageAndKeepsTheType) {
     EXPECT_FALSE(QFileInfo::exists(page5));
 
     choose(QStringLiteral("Grand"));
-    EXPECT_EQ(f.bookTypeName, QStringLiteral("Grand"));
+    EXPECT_EQ(f.book().bookTypeName, QStringLiteral("Grand"));
     EXPECT_EQ(readBookTypeFile(workFolder()), QStringLiteral("Grand"));
     EXPECT_TRUE(QFileInfo::exists(page5 + QStringLiteral("/tav.dat")));
-    EXPECT_EQ(f.currentPage, 16);
+    EXPECT_EQ(f.book().currentPage, 16);
     f.loadPageIndex(3);
-    ASSERT_EQ(f.High(), 1);
+    ASSERT_EQ(f.list().High(), 1);
     const double ratio = double(bookTypeSizes(QStringLiteral("Grand")).innerWidth) /
                          bookTypeSizes(QStringLiteral("Basic")).innerWidth;
-    EXPECT_EQ(f.items[1].width, Round(400 * ratio));
+    EXPECT_EQ(f.list().items[1].width, Round(400 * ratio));
 
     choose(QStringLiteral("Petit"));
-    EXPECT_EQ(f.pageSide, 2);
-    EXPECT_EQ(f.toolMode, kToolSelect);
+    EXPECT_EQ(f.book().pageSide, 2);
+    EXPECT_EQ(f.editor().toolMode(), kToolSelect);
     EXPECT_EQ(readBookTypeFile(workFolder()), QStringLiteral("Petit"));
 }
 
@@ -393,7 +393,7 @@ TEST_F(ShellTest, RestartRestoresTheBookTypeKeptInTheWorkFolder) {
     QDir().mkpath(workFolder());
     ASSERT_TRUE(writeBookTypeFile(workFolder(), QStringLiteral("ピクノート M")));
     start();
-    EXPECT_EQ(window->model().bookTypeName, QStringLiteral("ピクノート M"));
+    EXPECT_EQ(window->model().book().bookTypeName, QStringLiteral("ピクノート M"));
     EXPECT_EQ(find<QComboBox>("cmbVersion")->currentText(), QStringLiteral("ピクノート M"));
     EXPECT_TRUE(feedback->messages.isEmpty());
 }
@@ -410,8 +410,8 @@ TEST_F(ShellTest, FailedRestoreKeepsTheWorkAsideAndStartsEmpty) {
     const QString kept = msg.section(QLatin1Char('\n'), 1);
     EXPECT_TRUE(kept.startsWith(workFolder() + QLatin1Char('-'))) << kept.toStdString();
     EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/4/tav.dat")));
-    EXPECT_EQ(window->model().bookTypeName, QStringLiteral("Basic"));
-    EXPECT_EQ(window->model().High(), 0);
+    EXPECT_EQ(window->model().book().bookTypeName, QStringLiteral("Basic"));
+    EXPECT_EQ(window->model().list().High(), 0);
     EXPECT_FALSE(QFileInfo::exists(workFolder() + QStringLiteral("/4")));
     EXPECT_EQ(window->screenMode(), smPhotoSelect);
     window.reset();

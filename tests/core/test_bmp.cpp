@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/bmp.h"
+#include "io/byteorder.h"
 #include "support/fixtures.h"
 
 using namespace tav;
@@ -18,12 +19,10 @@ using namespace tav;
 namespace {
 
 void le16(QByteArray& b, quint32 v) {
-    b.append(static_cast<char>(v & 0xFF));
-    b.append(static_cast<char>((v >> 8) & 0xFF));
+    io::appendLe16(b, static_cast<quint16>(v));
 }
 void le32(QByteArray& b, quint32 v) {
-    le16(b, v & 0xFFFF);
-    le16(b, v >> 16);
+    io::appendLe32(b, v);
 }
 
 QByteArray raw(std::initializer_list<int> v) {

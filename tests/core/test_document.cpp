@@ -12,6 +12,7 @@
 
 #include "imaging/bmp.h"
 #include "imaging/jpeg.h"
+#include "io/byteorder.h"
 #include "store/itemfile.h"
 #include "support/fixtures.h"
 
@@ -22,7 +23,7 @@ namespace {
 struct Bytes {
     QByteArray b;
     Bytes& i32(qint32 v) {
-        for (int k = 0; k < 4; ++k) b.append(char((quint32(v) >> (8 * k)) & 0xFF));
+        io::appendLe32(b, quint32(v));
         return *this;
     }
     Bytes& tag(const char* t) {
@@ -95,15 +96,15 @@ class DocumentTest : public ModelTest {
         return tmp.path() + QLatin1Char('/') + name;
     }
     void emptyWorkFolder() {
-        QDir(f->workFolder).removeRecursively();
-        QDir().mkpath(f->workFolder);
+        QDir(f->workFolder()).removeRecursively();
+        QDir().mkpath(f->workFolder());
     }
     // Nothing but the work folder and documents may appear next to it.
     void expectNothingOutsideWork() {
         QDirIterator it(tmp.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         while (it.hasNext()) {
             const QString p = it.next();
-            if (p == f->workFolder || p.endsWith(QLatin1String(".tvx"))) continue;
+            if (p == f->workFolder() || p.endsWith(QLatin1String(".tvx"))) continue;
             ADD_FAILURE() << "unexpected " << p.toStdString();
         }
     }
@@ -111,7 +112,7 @@ class DocumentTest : public ModelTest {
 
 TEST_F(DocumentTest, HeaderAndEntryLayout) {
     put("0/tav.dat", QByteArray(4, '\0'));
-    f->documentTypeCode = QStringLiteral("TavGrand        ");
+    f->book().documentTypeCode = QStringLiteral("TavGrand        ");
     ASSERT_EQ(f->writeDocument(docPath()), 0);
 
     Bytes e;
@@ -128,15 +129,15 @@ TEST_F(DocumentTest, HeaderAndEntryLayout) {
 
 TEST_F(DocumentTest, RoundTripReproducesEveryFile) {
     fillBook();
-    std::map<QString, QByteArray> before = tree(f->workFolder);
+    std::map<QString, QByteArray> before = tree(f->workFolder());
     ASSERT_EQ(f->writeDocument(docPath()), 0);
     emptyWorkFolder();
     ASSERT_EQ(f->readDocument(docPath()), 0);
     before.erase(QStringLiteral("thumb/b"));  // an empty file comes back as no file
-    EXPECT_EQ(tree(f->workFolder), before);
+    EXPECT_EQ(tree(f->workFolder()), before);
     EXPECT_FALSE(QFileInfo::exists(workPath("7")));
     EXPECT_TRUE(QFileInfo::exists(workPath("16/tav.dat")));
-    EXPECT_EQ(f->documentVersion, (std::array<int, 4>{2, 0, 2, 0}));
+    EXPECT_EQ(f->document().documentVersion, (std::array<int, 4>{2, 0, 2, 0}));
 }
 
 TEST_F(DocumentTest, CacheFileWithNameOutsideCp932IsLeftOut) {
@@ -152,7 +153,7 @@ TEST_F(DocumentTest, CacheFileWithNameOutsideCp932IsLeftOut) {
 // for byte (item files pass the layout conversion unchanged), bitmap photos too; JPEG photos
 // are compressed again by the restore of the photo list.
 TEST_F(DocumentTest, SaveThenOpenRestoresTheBook) {
-    f->bookTypeName = QStringLiteral("Extra");
+    f->book().bookTypeName = QStringLiteral("Extra");
     std::vector<TItemStatus> page(1);
     TItemStatus text = makeItem(kText, 100, -200, 300, 35);
     text.text = QStringLiteral("表紙の文字\r\n二行目");
@@ -184,27 +185,27 @@ TEST_F(DocumentTest, SaveThenOpenRestoresTheBook) {
         });
         return t;
     };
-    const auto before = tree(f->workFolder);
+    const auto before = tree(f->workFolder());
     for (const char* name : {"0/tav.dat", "3/tav.dat", "3/1.bmp", "3/t1.bmp", "img/1.bmp",
                              "img/t0_.bmp", "img/t1.bmp", "thumb/cache.dat"})
         EXPECT_TRUE(kept(before).count(QLatin1String(name))) << name;
 
-    f->bookTypeName = QStringLiteral("Basic");
-    f->documentPath.clear();
+    f->book().bookTypeName = QStringLiteral("Basic");
+    f->document().documentPath.clear();
     fb.clear();
     ASSERT_TRUE(f->openDocument(docPath()));
     EXPECT_TRUE(fb.messages().isEmpty()) << fb.messages().join(QLatin1Char('|')).toStdString();
-    const auto after = tree(f->workFolder);
+    const auto after = tree(f->workFolder());
     EXPECT_EQ(kept(after), kept(before));
     EXPECT_TRUE(after.count(QStringLiteral("img/0_.jpg")));
     EXPECT_FALSE(QFileInfo::exists(workPath("9")));
-    EXPECT_EQ(f->bookTypeName, QStringLiteral("Extra"));
-    EXPECT_EQ(f->documentPath, docPath());
-    EXPECT_EQ(f->windowCaption, QStringLiteral("タヴリオ ") + docPath());
-    EXPECT_EQ(f->documentVersion, (std::array<int, 4>{2, 0, 1, 0}));
-    EXPECT_EQ(f->currentPage, 0);
-    EXPECT_EQ(f->gaCount(), 2);
-    EXPECT_FALSE(f->modified);
+    EXPECT_EQ(f->book().bookTypeName, QStringLiteral("Extra"));
+    EXPECT_EQ(f->document().documentPath, docPath());
+    EXPECT_EQ(f->document().windowCaption, QStringLiteral("タヴリオ ") + docPath());
+    EXPECT_EQ(f->document().documentVersion, (std::array<int, 4>{2, 0, 1, 0}));
+    EXPECT_EQ(f->book().currentPage, 0);
+    EXPECT_EQ(f->photos().gaCount(), 2);
+    EXPECT_FALSE(f->document().modified);
     EXPECT_FALSE(fb.busyVisible);
     EXPECT_EQ(fb.hourglassDepth, 0);
 }
@@ -219,13 +220,13 @@ TEST_F(DocumentTest, LegacyItemFilesAreConverted) {
     rec.i32(1).i32(0).i32(0);             // lineCount, fontSize, linePitch
     rec.i32(3).raw(QByteArray("abc\0", 4)).i32(0);
     put("4/tav.dat", rec.b);
-    f->documentVersion = {2, 0, 0, 0};
+    f->document().documentVersion = {2, 0, 0, 0};
     f->ConvertFileVer2000to2010();
-    EXPECT_EQ(f->documentVersion, (std::array<int, 4>{2, 0, 1, 0}));
+    EXPECT_EQ(f->document().documentVersion, (std::array<int, 4>{2, 0, 1, 0}));
     EXPECT_EQ(readFile(workPath("4/tav.dat")).size(), 4 + 82 + 3);
-    ASSERT_EQ(f->High(), 1);
-    EXPECT_EQ(f->items[1].text, QStringLiteral("abc"));
-    EXPECT_EQ(f->items[1].width, 30);
+    ASSERT_EQ(f->list().High(), 1);
+    EXPECT_EQ(f->list().items[1].text, QStringLiteral("abc"));
+    EXPECT_EQ(f->list().items[1].width, 30);
     EXPECT_EQ(fb.totalPauseMs(), 100);  // one page converted
 }
 
@@ -238,10 +239,10 @@ TEST_F(DocumentTest, PictureWithoutThumbnailKeepsReaderAligned) {
     put("img/1.bmp", pattern(30, 5));
     put("img/t1.bmp", pattern(6, 6));
     ASSERT_EQ(f->writeDocument(docPath()), 0);
-    const auto before = tree(f->workFolder);
+    const auto before = tree(f->workFolder());
     emptyWorkFolder();
     ASSERT_EQ(f->readDocument(docPath()), 0);
-    EXPECT_EQ(tree(f->workFolder), before);
+    EXPECT_EQ(tree(f->workFolder()), before);
 }
 
 TEST_F(DocumentTest, PhotoStoreCountRoundsHalvesToEvenButKeepsEveryListedPhoto) {
@@ -257,12 +258,13 @@ TEST_F(DocumentTest, PhotoStoreCountRoundsHalvesToEvenButKeepsEveryListedPhoto) 
     EXPECT_EQ(doc.mid(at, 4), QByteArray("\2\0\0\0", 4));
 
     // Three listed photos whose last thumbnail could not be written: all three are packed.
-    for (int i = 0; i < 3; ++i) f->photoList.push_back({QStringLiteral("画像"), true, 10, 10});
+    for (int i = 0; i < 3; ++i)
+        f->photos().photoList.push_back({QStringLiteral("画像"), true, 10, 10});
     ASSERT_EQ(f->writeDocument(docPath()), 0);
-    const auto before = tree(f->workFolder);
+    const auto before = tree(f->workFolder());
     emptyWorkFolder();
     ASSERT_EQ(f->readDocument(docPath()), 0);
-    EXPECT_EQ(tree(f->workFolder), before);
+    EXPECT_EQ(tree(f->workFolder()), before);
 }
 
 TEST_F(DocumentTest, EveryTruncationEndsInItsCode) {
@@ -379,13 +381,13 @@ TEST_F(DocumentTest, OpenReportsUnreadableFiles) {
     };
     for (const Case& c : cases) {
         fb.clear();
-        f->bookTypeName = QStringLiteral("Basic");
-        f->modified = true;
+        f->book().bookTypeName = QStringLiteral("Basic");
+        f->document().modified = true;
         writeFile(docPath(), c.bytes);
         EXPECT_TRUE(f->openDocument(docPath()));
         EXPECT_EQ(fb.messages(), QStringList{c.message});
-        EXPECT_EQ(f->bookTypeName, c.bookType);
-        EXPECT_FALSE(f->modified);
+        EXPECT_EQ(f->book().bookTypeName, c.bookType);
+        EXPECT_FALSE(f->document().modified);
         EXPECT_FALSE(fb.busyVisible);
         EXPECT_EQ(fb.hourglassDepth, 0);
         expectNothingOutsideWork();
@@ -415,13 +417,13 @@ TEST_F(DocumentTest, OpenMissingFileLeavesWorkFolder) {
 TEST_F(DocumentTest, SaveAddsExtensionAndLeavesNoBackup) {
     fillBook();
     fb.dialogAnswers = {docPath(QStringLiteral("mybook"))};
-    f->modified = true;
+    f->document().modified = true;
     ASSERT_TRUE(f->SaveFile());
     const QString saved = docPath(QStringLiteral("mybook.tvx"));
     EXPECT_TRUE(QFileInfo::exists(saved));
-    EXPECT_EQ(f->documentPath, saved);
-    EXPECT_EQ(f->windowCaption, QStringLiteral("タヴリオ ") + saved);
-    EXPECT_FALSE(f->modified);
+    EXPECT_EQ(f->document().documentPath, saved);
+    EXPECT_EQ(f->document().windowCaption, QStringLiteral("タヴリオ ") + saved);
+    EXPECT_FALSE(f->document().modified);
     EXPECT_EQ(readFile(workPath("tav_std.dat")), QByteArray(1, '\1'));
 
     // Saving over it: the new content replaces it and no backup stays behind.
@@ -440,13 +442,13 @@ TEST_F(DocumentTest, ExistingBackupStopsTheSave) {
     writeFile(docPath(), "old document");
     writeFile(docPath(QStringLiteral("book.BAK")), "older backup");
     fb.dialogAnswers = {docPath()};
-    f->modified = true;
+    f->document().modified = true;
     EXPECT_FALSE(f->SaveFile());
     EXPECT_EQ(fb.messages(),
               QStringList{QStringLiteral("バックアップファイルの作成に失敗しました")});
     EXPECT_EQ(readFile(docPath()), QByteArray("old document"));
     EXPECT_EQ(readFile(docPath(QStringLiteral("book.BAK"))), QByteArray("older backup"));
-    EXPECT_TRUE(f->modified);
+    EXPECT_TRUE(f->document().modified);
     EXPECT_EQ(fb.hourglassDepth, 0);
 }
 
@@ -454,14 +456,14 @@ TEST_F(DocumentTest, ExistingBackupStopsTheSave) {
 // the save stops with the failure message before anything is written.
 TEST_F(DocumentTest, UnflushedCurrentPageStopsTheSave) {
     writeFile(docPath(), "old document");
-    f->currentPage = 4;
+    f->book().currentPage = 4;
     put("4", "a file where the page folder belongs");
-    f->modified = true;
+    f->document().modified = true;
     fb.dialogAnswers = {docPath()};
     EXPECT_FALSE(f->SaveFile());
     EXPECT_EQ(fb.messages(), QStringList{QStringLiteral("保存できませんでした。")});
     EXPECT_EQ(readFile(docPath()), QByteArray("old document"));
-    EXPECT_TRUE(f->modified);
+    EXPECT_TRUE(f->document().modified);
     EXPECT_EQ(fb.count("dialog"), 0);
     EXPECT_FALSE(fb.busyVisible);
     EXPECT_EQ(fb.hourglassDepth, 0);
@@ -475,13 +477,13 @@ TEST_F(DocumentTest, SaveIntoTheWorkFolderIsRefused) {
     for (const QString& target :
          {workPath("thumb/book.tvx"), docPath(QStringLiteral("link/book.tvx"))}) {
         fb.clear();
-        f->modified = true;
+        f->document().modified = true;
         fb.dialogAnswers = {target};
         EXPECT_FALSE(f->SaveFile()) << target.toStdString();
         EXPECT_EQ(fb.messages(), QStringList{QStringLiteral("保存できませんでした。")});
         EXPECT_FALSE(QFileInfo::exists(workPath("thumb/book.tvx")));
-        EXPECT_TRUE(f->modified);
-        EXPECT_TRUE(f->documentPath.isEmpty());
+        EXPECT_TRUE(f->document().modified);
+        EXPECT_TRUE(f->document().documentPath.isEmpty());
         EXPECT_EQ(fb.hourglassDepth, 0);
     }
 }
@@ -521,7 +523,7 @@ TEST_F(DocumentTest, FailedWriteKeepsPreviousVersionAsTvw) {
 
     put("img/0_.jpg", pattern(300000, 1));
     put("img/t0_.bmp", pattern(100, 2));
-    f->modified = true;
+    f->document().modified = true;
     fb.clear();
     fb.dialogAnswers = {docPath()};
     bool saved = true;
@@ -534,7 +536,7 @@ TEST_F(DocumentTest, FailedWriteKeepsPreviousVersionAsTvw) {
     EXPECT_FALSE(QFileInfo::exists(docPath()));  // the partial file is gone
     EXPECT_FALSE(QFileInfo::exists(docPath(QStringLiteral("book.BAK"))));
     EXPECT_EQ(readFile(docPath(QStringLiteral("book.tvw"))), previous);
-    EXPECT_TRUE(f->modified);
+    EXPECT_TRUE(f->document().modified);
     EXPECT_FALSE(fb.busyVisible);
     EXPECT_EQ(fb.hourglassDepth, 0);
 
@@ -557,10 +559,10 @@ TEST_F(DocumentTest, WriteToFullDeviceFails) {
 }
 
 TEST_F(DocumentTest, RebuildShowsItsBusyTextsAndEndsOnPageZero) {
-    f->currentPage = 9;
+    f->book().currentPage = 9;
     EXPECT_TRUE(f->rebuildFromWorkFolder());
-    EXPECT_EQ(f->currentPage, 0);
-    EXPECT_EQ(f->pageWidth, 2570);
+    EXPECT_EQ(f->book().currentPage, 0);
+    EXPECT_EQ(f->book().pageWidth, 2570);
     QStringList texts;
     for (const auto& e : fb.events)
         if (e.kind == "busyText") texts << e.text;

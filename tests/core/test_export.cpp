@@ -30,12 +30,12 @@ class ExportTest : public ModelTest {
     // index 2 (inner page 2) and a green one on the right page of index 2 (inner page 3).
     // Returns false when this build cannot write documents yet.
     bool writeBook(const QString& path) {
-        f->bookTypeName = QStringLiteral("Basic");
+        f->book().bookTypeName = QStringLiteral("Basic");
         auto put = [&](int page, std::vector<TItemStatus> items) {
-            f->currentPage = page;
-            f->setTavType();
-            f->items.resize(1);
-            for (auto& it : items) f->items.push_back(it);
+            f->book().currentPage = page;
+            f->book().setTavType();
+            f->list().items.resize(1);
+            for (auto& it : items) f->list().items.push_back(it);
             return f->PbfSave(-1);
         };
         TItemStatus red = makeItem(kRectangle, 0, 0, 400, 300);
@@ -48,7 +48,7 @@ class ExportTest : public ModelTest {
         if (!put(2, {blue, green})) return false;
         for (int p : {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})
             if (!put(p, {})) return false;
-        f->bookCodeFromType(f->bookTypeName);
+        f->book().bookCodeFromType(f->book().bookTypeName);
         return f->writeDocument(path) == 0;
     }
 };

@@ -12,10 +12,10 @@ class FrameTest : public ModelTest {
   protected:
     FrameTest() : r(*f) {}
     void setPage(const QString& type, int page, int side = 0) {
-        f->bookTypeName = type;
-        f->currentPage = page;
-        f->pageSide = side;
-        f->setTavType();
+        f->book().bookTypeName = type;
+        f->book().currentPage = page;
+        f->book().pageSide = side;
+        f->book().setTavType();
     }
     // Screen repaint; geometry of the page area left in ox, oy, hw, hh.
     const QImage& screen(bool guides = false) {
@@ -29,8 +29,8 @@ class FrameTest : public ModelTest {
         thumb = QImage(200, 100, QImage::Format_RGB32);
         thumb.fill(Qt::red);
         r.navigatorImages.fill(nullptr);
-        r.navigatorImages[f->currentPage] = &thumb;
-        r.navScale = bookTypeNavScale(f->bookTypeName);
+        r.navigatorImages[f->book().currentPage] = &thumb;
+        r.navScale = bookTypeNavScale(f->book().bookTypeName);
         r.MPaint(dtNavigator);
         take(dtNavigator);
         return thumb;
@@ -52,7 +52,7 @@ class FrameTest : public ModelTest {
 TEST_F(FrameTest, BackgroundBandsAndBorderOnTheScreen) {
     setPage("Basic", 0);
     const QImage& img = screen();
-    const QRgb sur = rgbFromRef(f->canvasColor);
+    const QRgb sur = rgbFromRef(f->view().canvasColor);
     EXPECT_EQ(img.pixel(0, 0), sur);
     EXPECT_EQ(img.pixel(1279, 799), sur);
     // Bands: the left one covers x <= ox - hw, the right one starts at ox + hw + 1.
@@ -112,7 +112,7 @@ TEST_P(MissingHalf, ScreenAndThumbnail) {
     const QImage& img = screen();
     const int missing = c.leftMissing ? ox - hw / 2 : ox + hw / 2;
     const int shown = c.leftMissing ? ox + hw / 2 : ox - hw / 2;
-    const QRgb fill = petit ? rgbFromRef(f->canvasColor) : rgbFromRef(kColorCream);
+    const QRgb fill = petit ? rgbFromRef(f->view().canvasColor) : rgbFromRef(kColorCream);
     EXPECT_EQ(img.pixel(missing, oy - 3), fill);
     EXPECT_EQ(img.pixel(shown, oy - 3), kWhite);
     const QImage& t = thumbnail();
@@ -155,7 +155,7 @@ TEST_F(FrameTest, BindingMarkOnlyOnTheScreenSpread) {
     EXPECT_EQ(th.pixel(ox, oy + hh + 1), rgbFromRef(kColorCream));
     setPage("Basic", 0);
     const QImage& cover = screen();
-    EXPECT_EQ(cover.pixel(ox, oy + hh + 5), rgbFromRef(f->canvasColor));
+    EXPECT_EQ(cover.pixel(ox, oy + hh + 5), rgbFromRef(f->view().canvasColor));
 }
 
 TEST_F(FrameTest, PreviewDrawsNeitherBandsNorFold) {
@@ -176,7 +176,7 @@ TEST_F(FrameTest, PetitStripAndRings) {
     // White strip 2 x spine wide over the fold, over the bands too.
     EXPECT_EQ(img.pixel(ox + sx(t, 100), oy + 3), kWhite);
     EXPECT_EQ(img.pixel(ox - sx(t, 100), bot), kWhite);
-    EXPECT_EQ(img.pixel(ox + sx(t, 100) + 1, bot + 1), rgbFromRef(f->canvasColor));
+    EXPECT_EQ(img.pixel(ox + sx(t, 100) + 1, bot + 1), rgbFromRef(f->view().canvasColor));
     // First ring pair and bar, 2 to 6 mm above the bottom.
     EXPECT_EQ(img.pixel(ox - 3, bot - 9), qRgb(0, 0, 0));          // bar across the fold
     EXPECT_EQ(img.pixel(ox, bot - 9), rgbFromRef(kColorSkyBlue));  // fold line over it
@@ -184,8 +184,8 @@ TEST_F(FrameTest, PetitStripAndRings) {
     const QRgb ring = img.pixel(ox + 10, bot - 6);
     EXPECT_TRUE(ring == rgbFromRef(kColorRingGrey) || ring == qRgb(0, 0, 0));
     // No binding mark and no border.
-    EXPECT_EQ(img.pixel(ox + 6, bot + 5), rgbFromRef(f->canvasColor));
-    EXPECT_EQ(img.pixel(ox - hw - 1, oy - 20), rgbFromRef(f->canvasColor));
+    EXPECT_EQ(img.pixel(ox + 6, bot + 5), rgbFromRef(f->view().canvasColor));
+    EXPECT_EQ(img.pixel(ox - hw - 1, oy - 20), rgbFromRef(f->view().canvasColor));
 }
 
 TEST_F(FrameTest, PetitStripCoversTheCoverCentre) {
@@ -201,7 +201,7 @@ TEST_F(FrameTest, PetitStripCoversTheCoverCentre) {
     // An item over the centre is hidden there too, on the screen and on the thumbnail.
     TItemStatus red = makeItem(kRectangle, 0, 0, 600, 400);
     red.color = 0x000000FF;
-    f->items.push_back(red);
+    f->list().items.push_back(red);
     const QImage& withItem = screen();
     EXPECT_EQ(withItem.pixel(ox, oy + 5), kWhite);
     EXPECT_EQ(withItem.pixel(ox - sx(t, 100), oy + 5), kWhite);
@@ -210,7 +210,7 @@ TEST_F(FrameTest, PetitStripCoversTheCoverCentre) {
     EXPECT_EQ(th.pixel(ox - 1, oy + 1), kWhite);  // ox carries a cover line here
     EXPECT_EQ(th.pixel(ox + sx(dtNavigator, 100) + 3, oy + 1), qRgb(255, 0, 0));
     EXPECT_EQ(th.pixel(ox - sx(dtNavigator, 100) - 3, oy + 1), qRgb(255, 0, 0));
-    f->items.resize(1);
+    f->list().items.resize(1);
     screen(true);
     // Rings at the cover's left edge.
     const QRgb ring = img.pixel(ox - hw + 10, oy + hh - 6);
@@ -248,7 +248,7 @@ TEST_F(FrameTest, GuidesFollowTheGridKindAndCanBeHidden) {
 TEST_F(FrameTest, UnknownBookTypeDrawsNoFrame) {
     setPage("Basic", 5);
     r.backBuffer.fill(Qt::red);
-    f->bookTypeName = QStringLiteral("Nonesuch");
+    f->book().bookTypeName = QStringLiteral("Nonesuch");
     r.MPaint(dtScreen);
     EXPECT_EQ(r.backBuffer.pixel(0, 0), qRgb(255, 0, 0));
 }
@@ -306,7 +306,7 @@ class CoverLines : public FrameTest, public ::testing::WithParamInterface<CoverC
 TEST_P(CoverLines, ScreenAndPreview) {
     setPage(QString::fromUtf8(GetParam().type), 0);
     check(dtScreen, screen());
-    const BookSizes s = bookTypeSizes(f->bookTypeName);
+    const BookSizes s = bookTypeSizes(f->book().bookTypeName);
     r.PreBm = QImage(s.coverWidth * 2 / 5, s.coverHeight * 2 / 5, QImage::Format_RGB32);
     r.MPaint(dtPreview);
     take(dtPreview);

@@ -45,7 +45,7 @@ TEST_F(InfoTest, PrintsPagesItemsPicturesAndPhotos) {
     const QString bmp = tmp.path() + QStringLiteral("/p.bmp");
     ASSERT_TRUE(writeBmpFile(bmp, solidImage(12, 10, qRgb(1, 1, 1))));
     ASSERT_TRUE(f->FileExtSub(bmp, 0));
-    f->bookTypeName = QStringLiteral("ピクノート S");
+    f->book().bookTypeName = QStringLiteral("ピクノート S");
     fb.dialogAnswers = {doc()};
     ASSERT_TRUE(f->SaveFile());
     const auto workBefore = readFile(workPath("2/tav.dat"));

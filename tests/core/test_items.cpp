@@ -24,16 +24,16 @@ const QRgb kBluePx = qRgb(0, 0, 255);
 class ItemsTest : public ModelTest {
   protected:
     void SetUp() override {
-        f->bookTypeName = QStringLiteral("Basic");
-        f->currentPage = 0;
-        f->setTavType();
-        f->canvasWidth = 800;
-        f->canvasHeight = 600;
+        f->book().bookTypeName = QStringLiteral("Basic");
+        f->book().currentPage = 0;
+        f->book().setTavType();
+        f->view().canvasWidth = 800;
+        f->view().canvasHeight = 600;
         r = std::make_unique<PageRenderer>(*f);
     }
     // Screen pass of the items alone, onto a white back buffer with the screen origin.
     void drawScreenItems() {
-        r->backBuffer = QImage(f->canvasWidth, f->canvasHeight, QImage::Format_RGB32);
+        r->backBuffer = QImage(f->view().canvasWidth, f->view().canvasHeight, QImage::Format_RGB32);
         r->backBuffer.fill(Qt::white);
         r->originX = r->cPosX();
         r->originY = r->cPosY();
@@ -42,8 +42,8 @@ class ItemsTest : public ModelTest {
         r->DrawItems(p, dtScreen);
     }
     TItemStatus& add(const TItemStatus& it) {
-        f->items.push_back(it);
-        return f->items.back();
+        f->list().items.push_back(it);
+        return f->list().items.back();
     }
     TItemStatus shape(int kind, int cx, int cy, int w, int h, int angle, std::uint32_t color) {
         TItemStatus it = makeItem(kind, cx, cy, w, h);
@@ -126,8 +126,8 @@ TEST_F(ItemsTest, LaterItemsCoverEarlierOnes) {
 }
 
 TEST_F(ItemsTest, PhotosAreDrawnInStackingOrder) {
-    f->cache.addImage(solidImage(40, 30, qRgb(0, 200, 0)));
-    f->cache.THaddImage(solidImage(20, 15, qRgb(0, 200, 0)));
+    f->pages().cache.addImage(solidImage(40, 30, qRgb(0, 200, 0)));
+    f->pages().cache.THaddImage(solidImage(20, 15, qRgb(0, 200, 0)));
     add(shape(kRectangle, 0, 0, 460, 460, 0, kRed));
     TItemStatus photo = makeItem(kPhoto, 230, 0, 460, 460);
     photo.imageNo = 1;
@@ -146,10 +146,10 @@ TEST_F(ItemsTest, ItemWhollyOutsideThePageIsSkipped) {
     inside.text = QStringLiteral("一\r\n二");
     add(inside);
     drawScreenItems();
-    EXPECT_EQ(f->items[1].width, 777);
-    EXPECT_EQ(f->items[1].lineCount, 1);
-    EXPECT_EQ(f->items[2].lineCount, 2);
-    EXPECT_NE(f->items[2].width, 777);
+    EXPECT_EQ(f->list().items[1].width, 777);
+    EXPECT_EQ(f->list().items[1].lineCount, 1);
+    EXPECT_EQ(f->list().items[2].lineCount, 2);
+    EXPECT_NE(f->list().items[2].width, 777);
 }
 
 TEST_F(ItemsTest, NewTextWithThreeLinesMeasures141Units) {
@@ -157,7 +157,7 @@ TEST_F(ItemsTest, NewTextWithThreeLinesMeasures141Units) {
     it.text = QStringLiteral("新しい文字\r\n二行目\r\n三行目");
     add(it);
     r->MPaint(dtScreen);
-    const TItemStatus& t = f->items[1];
+    const TItemStatus& t = f->list().items[1];
     EXPECT_EQ(t.lineCount, 3);
     EXPECT_EQ(t.height, 141);
     EXPECT_EQ(t.width, Round(TextShaper::instance().lineExtent(t.fontName, false,
@@ -169,15 +169,15 @@ TEST_F(ItemsTest, NewTextWithThreeLinesMeasures141Units) {
 TEST_F(ItemsTest, NavigatorDrawsGreyBarsAndKeepsTheItem) {
     QImage thumb(80, 60, QImage::Format_RGB32);
     thumb.fill(Qt::white);
-    r->navScale = bookTypeNavScale(f->bookTypeName);  // 0.023: a 35-unit cell is 1 pixel
+    r->navScale = bookTypeNavScale(f->book().bookTypeName);  // 0.023: a 35-unit cell is 1 pixel
     r->navigatorImages[0] = &thumb;
     TItemStatus it = makeItem(kText, 0, 0, 1234, 35);
     it.text = QStringLiteral("新しい文字新しい文字新しい文字\r\n二行目");
     it.lineCount = 2;
     add(it);
-    const TItemStatus before = f->items[1];
+    const TItemStatus before = f->list().items[1];
     r->MPaint(dtNavigator);
-    EXPECT_EQ(f->items[1], before);
+    EXPECT_EQ(f->list().items[1], before);
     int grey = 0;
     for (int y = 0; y < thumb.height(); ++y)
         for (int x = 0; x < thumb.width(); ++x)
@@ -197,22 +197,22 @@ TEST_F(ItemsTest, ScaleToolAfterCtrlShortcutDropsTextFromTheSelection) {
     TItemStatus rect = shape(kRectangle, 100, 100, 100, 100, 0, kRed);
     rect.selected = true;
     add(rect);
-    f->anySelected = true;
-    f->toolMode = kToolScale;
+    f->list().anySelected = true;
+    f->editor().setToolMode(kToolScale);
     r->overlay.ctrlReleased = true;
     drawScreenItems();
-    EXPECT_TRUE(f->items[1].selected);
+    EXPECT_TRUE(f->list().items[1].selected);
     EXPECT_FALSE(r->overlay.rearmScaleAnchor);
     r->overlay.ctrlReleased = false;
     drawScreenItems();
-    EXPECT_FALSE(f->items[1].selected);
-    EXPECT_TRUE(f->items[2].selected);
-    EXPECT_TRUE(f->anySelected);
+    EXPECT_FALSE(f->list().items[1].selected);
+    EXPECT_TRUE(f->list().items[2].selected);
+    EXPECT_TRUE(f->list().anySelected);
     EXPECT_TRUE(r->overlay.rearmScaleAnchor);
 }
 
 TEST_F(ItemsTest, VerticalTextColumnsRightToLeftOnScreen) {
-    f->zoomLevel = 8;  // 10/26 pixels per unit
+    f->view().zoomLevel = 8;  // 10/26 pixels per unit
     TItemStatus it = makeItem(kText, 0, 0, 35, 100);
     it.fontName = QStringLiteral("@ＭＳ ゴシック");
     it.text = QStringLiteral("国国国\r\n国");
@@ -221,7 +221,7 @@ TEST_F(ItemsTest, VerticalTextColumnsRightToLeftOnScreen) {
     it.lineCount = 2;
     add(it);
     drawScreenItems();
-    EXPECT_EQ(f->items[1].width, 104 + 156);
+    EXPECT_EQ(f->list().items[1].width, 104 + 156);
     auto inkIn = [&](QRect area) {
         QRect ink;
         for (int y = area.top(); y <= area.bottom(); ++y)
@@ -256,17 +256,17 @@ TEST_F(ItemsTest, ExtremeFieldsFromAFileDrawWithoutFault) {
             add(vertical);
         }
     }
-    const std::vector<TItemStatus> items = f->items;
+    const std::vector<TItemStatus> items = f->list().items;
     drawScreenItems();
     QImage thumb(80, 60, QImage::Format_RGB32);
     r->navScale = 0.023;
     r->navigatorImages[0] = &thumb;
-    f->items = items;
+    f->list().items = items;
     r->MPaint(dtNavigator);
-    f->items = items;
-    f->currentPage = 3;
-    f->pageSide = 1;
-    f->setTavType();
+    f->list().items = items;
+    f->book().currentPage = 3;
+    f->book().pageSide = 1;
+    f->book().setTavType();
     r->printBitmap = QImage(200, 100, QImage::Format_RGB32);
     r->printScaleX = r->printScaleY = 4.7;
     r->paperPx = QSize(200, 100);
@@ -283,9 +283,9 @@ class PrintItemsTest : public ItemsTest {
   protected:
     // One page of spread index 2 on a 300 × 200 bitmap; a left-hand page when side is 1.
     void preparePage(int page, int side) {
-        f->currentPage = page;
-        f->pageSide = side;
-        f->setTavType();
+        f->book().currentPage = page;
+        f->book().pageSide = side;
+        f->book().setTavType();
         r->printBitmap = QImage(300, 200, QImage::Format_RGB32);
         r->printBitmap.fill(Qt::black);
         r->printScaleX = r->printScaleY = 300.0 / 1480;
@@ -344,9 +344,9 @@ TEST_F(PrintItemsTest, TextKeepsItsStoredBox) {
     text.text = QStringLiteral("国\r\n国\r\n国");
     text.lineCount = 3;
     add(text);
-    const TItemStatus before = f->items[1];
+    const TItemStatus before = f->list().items[1];
     drawPrintItems();
-    EXPECT_EQ(f->items[1], before);
+    EXPECT_EQ(f->list().items[1], before);
     // Drawn in its box: three lines of a cell 141 − 2 × 53 = 35 units (7 pixels).
     QRect ink;
     for (int y = 0; y < 200; ++y)

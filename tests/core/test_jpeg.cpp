@@ -16,6 +16,7 @@ extern "C" {
 
 #include "imaging/exif.h"
 #include "imaging/jpeg.h"
+#include "io/byteorder.h"
 #include "support/fixtures.h"
 
 namespace tav::test {
@@ -111,7 +112,7 @@ int findSegment(const QByteArray& jpeg, unsigned char code) {
         const unsigned char m = uchar(jpeg[pos + 1]);
         if (m == code) return pos;
         if (m == 0xDA) return -1;
-        pos += 2 + ((uchar(jpeg[pos + 2]) << 8) | uchar(jpeg[pos + 3]));
+        pos += 2 + io::loadBe16(jpeg.constData() + pos + 2);
     }
     return -1;
 }
@@ -120,21 +121,10 @@ int findSegment(const QByteArray& jpeg, unsigned char code) {
 QByteArray exifSegment(int orientation, bool bigEndian) {
     QByteArray tiff;
     auto u16 = [&](int v) {
-        if (bigEndian) {
-            tiff.append(char(v >> 8)).append(char(v & 0xFF));
-        } else {
-            tiff.append(char(v & 0xFF)).append(char(v >> 8));
-        }
+        const auto u = static_cast<std::uint16_t>(v);
+        bigEndian ? io::appendBe16(tiff, u) : io::appendLe16(tiff, u);
     };
-    auto u32 = [&](quint32 v) {
-        if (bigEndian) {
-            u16(int(v >> 16));
-            u16(int(v & 0xFFFF));
-        } else {
-            u16(int(v & 0xFFFF));
-            u16(int(v >> 16));
-        }
-    };
+    auto u32 = [&](quint32 v) { bigEndian ? io::appendBe32(tiff, v) : io::appendLe32(tiff, v); };
     tiff.append(bigEndian ? "MM" : "II");
     u16(42);
     u32(8);
@@ -153,7 +143,7 @@ QByteArray exifSegment(int orientation, bool bigEndian) {
     QByteArray seg;
     seg.append(char(0xFF)).append(char(0xE1));
     const int len = int(payload.size()) + 2;
-    seg.append(char(len >> 8)).append(char(len & 0xFF));
+    io::appendBe16(seg, static_cast<std::uint16_t>(len));
     return seg + payload;
 }
 
@@ -166,10 +156,8 @@ QByteArray withClaimedSize(const QByteArray& jpeg, int w, int h, unsigned char s
     QByteArray b = jpeg;
     const int sof = findSegment(b, sofCode);
     EXPECT_GT(sof, 0);
-    b[sof + 5] = char(h >> 8);
-    b[sof + 6] = char(h & 0xFF);
-    b[sof + 7] = char(w >> 8);
-    b[sof + 8] = char(w & 0xFF);
+    io::storeBe16(b.data() + sof + 5, static_cast<std::uint16_t>(h));
+    io::storeBe16(b.data() + sof + 7, static_cast<std::uint16_t>(w));
     return b;
 }
 

@@ -14,21 +14,15 @@ constexpr QRgb kWhite = 0xFFFFFFFF, kBlue = 0xFF0000FF;
 
 // Screen at 0.1 pixel per unit, origin at (100, 75) of a 200 x 150 back buffer. The item of
 // 400 x 200 units at the origin has the box (80, 65)-(120, 85).
-class OverlayTest : public ModelTest {
+class OverlayTest : public ScreenTest {
   protected:
-    void SetUp() override {
-        f->canvasWidth = 200;
-        f->canvasHeight = 150;
-        f->zoomLevel = 2;
-        r = std::make_unique<PageRenderer>(*f);
-    }
     TItemStatus& addSelected(int kind, int cx, int cy, int w, int h, int angle = 0) {
         TItemStatus it = makeItem(kind, cx, cy, w, h);
         it.angle = angle;
         it.selected = true;
-        f->items.push_back(it);
-        f->anySelected = true;
-        return f->items.back();
+        f->list().items.push_back(it);
+        f->list().anySelected = true;
+        return f->list().items.back();
     }
     QImage overlay() {
         r->backBuffer.fill(kWhite);
@@ -41,11 +35,11 @@ class OverlayTest : public ModelTest {
         return r->backBuffer;
     }
     void drag(int px, int py, int cx, int cy) {
-        f->drag.buttonDown = true;
-        f->drag.pressX = px;
-        f->drag.pressY = py;
-        f->drag.cursorX = cx;
-        f->drag.cursorY = cy;
+        f->editor().drag.buttonDown = true;
+        f->editor().drag.pressX = px;
+        f->editor().drag.pressY = py;
+        f->editor().drag.cursorX = cx;
+        f->editor().drag.cursorY = cy;
     }
     // Whether any pixel of the rectangle is blue.
     static bool anyBlue(const QImage& img, const QRect& area) {
@@ -54,22 +48,21 @@ class OverlayTest : public ModelTest {
                 if (img.pixel(x, y) == kBlue) return true;
         return false;
     }
-    std::unique_ptr<PageRenderer> r;
 };
 
 TEST_F(OverlayTest, NothingSelectedDrawsNothing) {
     TItemStatus it = makeItem(kRectangle, 0, 0, 400, 200);
-    f->items.push_back(it);
+    f->list().items.push_back(it);
     QImage blank(200, 150, QImage::Format_RGB32);
     blank.fill(kWhite);
     EXPECT_EQ(overlay(), blank);
-    f->toolMode = kToolScale;
+    f->editor().setToolMode(kToolScale);
     EXPECT_EQ(overlay(), blank);
 }
 
 TEST_F(OverlayTest, TurnedOutlineInsideAnAxisAlignedDottedBox) {
     addSelected(kRectangle, 0, 0, 400, 200, 90);
-    f->toolMode = kToolRotate;
+    f->editor().setToolMode(kToolRotate);
     const QImage img = overlay();
     // The outline turned a quarter: 20 wide and 40 high about the centre.
     EXPECT_EQ(img.pixel(90, 75), kBlue);
@@ -84,9 +77,9 @@ TEST_F(OverlayTest, TurnedOutlineInsideAnAxisAlignedDottedBox) {
     // The rotate pivot, a 9-pixel dot in the box (96, 71)-(105, 80).
     EXPECT_EQ(img.pixel(100, 75), kBlue);
     EXPECT_EQ(img.pixel(96, 71), kWhite);
-    EXPECT_EQ(f->drag.rotatePivotX, 100);
-    EXPECT_EQ(f->drag.rotatePivotY, 75);
-    EXPECT_TRUE(f->toolbar.selectionToolsEnabled);
+    EXPECT_EQ(f->editor().drag.rotatePivotX, 100);
+    EXPECT_EQ(f->editor().drag.rotatePivotY, 75);
+    EXPECT_TRUE(f->editor().toolbar.selectionToolsEnabled);
 }
 
 TEST_F(OverlayTest, SelectDragMovesTheDottedBoxNotTheOutline) {
@@ -101,7 +94,7 @@ TEST_F(OverlayTest, SelectDragMovesTheDottedBoxNotTheOutline) {
 
 TEST_F(OverlayTest, RubberBandsOfSelectRectangleAndCircleTools) {
     // Select tool on empty canvas: dotted rectangle from the press to the current point.
-    f->drag.rubberBand = true;
+    f->editor().drag.rubberBand = true;
     drag(-50, -30, -20, -10);  // (50, 45) to (80, 65)
     QImage img = overlay();
     for (int x = 50; x < 60; ++x)
@@ -110,8 +103,8 @@ TEST_F(OverlayTest, RubberBandsOfSelectRectangleAndCircleTools) {
     EXPECT_EQ(img.pixel(65, 55), kWhite);
 
     // Rectangle tool: a solid 2-pixel outline through the four corners.
-    f->drag.rubberBand = false;
-    f->toolMode = kToolRectangle;
+    f->editor().drag.rubberBand = false;
+    f->editor().setToolMode(kToolRectangle);
     img = overlay();
     for (int x = 50; x <= 80; ++x) EXPECT_EQ(img.pixel(x, 45), kBlue) << x;
     EXPECT_EQ(img.pixel(50, 55), kBlue);
@@ -119,7 +112,7 @@ TEST_F(OverlayTest, RubberBandsOfSelectRectangleAndCircleTools) {
     EXPECT_EQ(img.pixel(65, 55), kWhite);
 
     // Circle tool: an ellipse in the box extended by one pixel right and down.
-    f->toolMode = kToolCircle;
+    f->editor().setToolMode(kToolCircle);
     img = overlay();
     EXPECT_TRUE(anyBlue(img, QRect(48, 54, 5, 3)));  // left end
     EXPECT_TRUE(anyBlue(img, QRect(78, 54, 5, 3)));  // right end
@@ -128,19 +121,19 @@ TEST_F(OverlayTest, RubberBandsOfSelectRectangleAndCircleTools) {
     EXPECT_EQ(img.pixel(50, 45), kWhite);  // the box's corner is outside the ellipse
 
     // No button down: no rubber band.
-    f->drag.buttonDown = false;
+    f->editor().drag.buttonDown = false;
     img = overlay();
     EXPECT_FALSE(anyBlue(img, img.rect()));
 }
 
 TEST_F(OverlayTest, ScaleToolAnchorAndHandleAtTheBoxCorners) {
     addSelected(kRectangle, 0, 0, 400, 200);
-    f->toolMode = kToolScale;
-    f->drag.rearmScaleAnchor = true;
+    f->editor().setToolMode(kToolScale);
+    f->editor().drag.rearmScaleAnchor = true;
     const QImage img = overlay();
-    EXPECT_FALSE(f->drag.rearmScaleAnchor);
-    EXPECT_EQ(f->drag.scaleAnchorX, 80);
-    EXPECT_EQ(f->drag.scaleAnchorY, 65);
+    EXPECT_FALSE(f->editor().drag.rearmScaleAnchor);
+    EXPECT_EQ(f->editor().drag.scaleAnchorX, 80);
+    EXPECT_EQ(f->editor().drag.scaleAnchorY, 65);
     // Anchor dot in (77, 62)-(86, 71).
     EXPECT_EQ(img.pixel(81, 66), kBlue);
     EXPECT_EQ(img.pixel(77, 62), kWhite);
@@ -155,34 +148,34 @@ TEST_F(OverlayTest, ScaleToolAnchorAndHandleAtTheBoxCorners) {
 
 TEST_F(OverlayTest, ScaleDragShrinksTheFrameToThePointer) {
     addSelected(kRectangle, 0, 0, 400, 200);
-    f->toolMode = kToolScale;
-    f->drag.rearmScaleAnchor = true;
+    f->editor().setToolMode(kToolScale);
+    f->editor().drag.rearmScaleAnchor = true;
     drag(20, 10, -10, 50);  // proportional: x decides, (-100 + 200) / 400 = 0.25
     const QImage img = overlay();
-    EXPECT_DOUBLE_EQ(f->drag.scaleFactorX, 0.25);
-    EXPECT_DOUBLE_EQ(f->drag.scaleFactorY, 0.25);
+    EXPECT_DOUBLE_EQ(f->editor().drag.scaleFactorX, 0.25);
+    EXPECT_DOUBLE_EQ(f->editor().drag.scaleFactorY, 0.25);
     // Live frame (80, 65)-(90, 70): the handle square follows its corner.
     EXPECT_EQ(img.pixel(77, 57), kBlue);
     EXPECT_EQ(img.pixel(91, 71), kBlue);
     EXPECT_EQ(img.pixel(92, 72), kWhite);
     EXPECT_EQ(img.pixel(120, 75), kBlue);  // the item outline stays at its size
     // Free scaling while a Ctrl key press is not released.
-    f->drag.ctrlReleased = false;
+    f->editor().drag.ctrlReleased = false;
     overlay();
-    EXPECT_DOUBLE_EQ(f->drag.scaleFactorX, 0.25);
-    EXPECT_DOUBLE_EQ(f->drag.scaleFactorY, 3.0);  // (500 + 100) / 200
+    EXPECT_DOUBLE_EQ(f->editor().drag.scaleFactorX, 0.25);
+    EXPECT_DOUBLE_EQ(f->editor().drag.scaleFactorY, 3.0);  // (500 + 100) / 200
 }
 
 TEST_F(OverlayTest, LiveValuesAreResetAtEveryPass) {
     addSelected(kRectangle, 0, 0, 400, 200);
-    f->toolMode = kToolScale;
-    f->drag.scaleFactorX = 3;
-    f->drag.rotateDelta = 40;
+    f->editor().setToolMode(kToolScale);
+    f->editor().drag.scaleFactorX = 3;
+    f->editor().drag.rotateDelta = 40;
     overlay();
-    EXPECT_EQ(f->drag.scaleFactorX, 1.0);
-    EXPECT_EQ(f->drag.rotateDelta, 0.0);
-    EXPECT_EQ(f->drag.selBox.left, -200);
-    EXPECT_EQ(f->drag.selBox.bottom, 100);
+    EXPECT_EQ(f->editor().drag.scaleFactorX, 1.0);
+    EXPECT_EQ(f->editor().drag.rotateDelta, 0.0);
+    EXPECT_EQ(f->editor().drag.selBox.left, -200);
+    EXPECT_EQ(f->editor().drag.selBox.bottom, 100);
 }
 
 }  // namespace

@@ -10,10 +10,10 @@ namespace {
 class RendererTest : public ModelTest {
   protected:
     void setPage(const QString& type, int page, int side = 0) {
-        f->bookTypeName = type;
-        f->currentPage = page;
-        f->pageSide = side;
-        f->setTavType();
+        f->book().bookTypeName = type;
+        f->book().currentPage = page;
+        f->book().pageSide = side;
+        f->book().setTavType();
     }
     PageRenderer& r() {
         if (!r_) r_ = std::make_unique<PageRenderer>(*f);
@@ -29,7 +29,7 @@ TEST_F(RendererTest, ScreenScaleFollowsZoomLevel) {
     EXPECT_EQ(r().PageWidthPx(dtScreen), 322);
     EXPECT_EQ(r().LeftExtentPx(dtScreen), 322 - 28);
     EXPECT_EQ(r().HalfHeightPx(dtScreen), 161);
-    f->zoomLevel = 1;
+    f->view().zoomLevel = 1;
     EXPECT_DOUBLE_EQ(r().ScaleY(dtScreen), 10.0 / 150);
 }
 
@@ -63,8 +63,8 @@ TEST_F(RendererTest, PrintBitmapExtentsAreTheSheet) {
 
 TEST_F(RendererTest, ScreenOriginFollowsScroll) {
     setPage("Basic", 5);
-    f->scrollX = 100;
-    f->scrollY = -23;
+    f->view().scrollX = 100;
+    f->view().scrollY = -23;
     EXPECT_EQ(r().cPosX(), Round(100 * 10.0 / 46) + 640);
     EXPECT_EQ(r().cPosY(), Round(-23 * 10.0 / 46) + 400);  // -5 exactly
     r().PlaceOrigin(dtScreen);
@@ -114,7 +114,7 @@ TEST_F(RendererTest, NavigatorCanvasIsTheThumbnailOfTheCurrentPage) {
     setPage("Basic", 3);
     QImage thumb(66, 35, QImage::Format_RGB32);
     r().navigatorImages[3] = &thumb;
-    f->pageWidth = 0;  // recomputed for the current page
+    f->book().pageWidth = 0;  // recomputed for the current page
     EXPECT_EQ(r().TargetCanvas(dtNavigator), &thumb);
     EXPECT_EQ(r().targetWidth, 66);
     EXPECT_EQ(r().targetHeight, 35);
@@ -185,8 +185,8 @@ TEST_F(RendererTest, ScreenRepaintPresentsAFullBufferOfThePaintBoxSize) {
     setPage("Basic", 5);
     QSize shown;
     r().presentScreen = [&](const QImage& img) { shown = img.size(); };
-    f->canvasWidth = 900;
-    f->canvasHeight = 500;
+    f->view().canvasWidth = 900;
+    f->view().canvasHeight = 500;
     r().MPaint(dtScreen);
     EXPECT_EQ(shown, QSize(900, 500));
     EXPECT_EQ(r().backBuffer.format(), QImage::Format_RGB32);
@@ -198,7 +198,7 @@ TEST_F(RendererTest, RepaintKeepsTheCurrentPage) {
     setPage("Grand", 7, 1);
     for (int t : {dtScreen, dtNavigator, dtPreview}) {
         r().MPaint(t);
-        EXPECT_EQ(f->currentPage, 7);
+        EXPECT_EQ(f->book().currentPage, 7);
     }
 }
 
@@ -208,20 +208,20 @@ TEST_F(RendererTest, ZoomStepsRepaintAndReturnToTheSelectTool) {
     r().backToSelectTool = [&] { ++back; };
     r().selectScaleTool = [&] { ++rearm; };
     r().presentScreen = [&](const QImage&) { ++painted; };
-    f->toolMode = kToolScale;
+    f->editor().setToolMode(kToolScale);
     r().ToolButton11Click();
-    EXPECT_EQ(f->zoomLevel, 6);
+    EXPECT_EQ(f->view().zoomLevel, 6);
     EXPECT_EQ(rearm, 1);
     EXPECT_EQ(back, 1);
     EXPECT_EQ(painted, 1);
-    f->toolMode = kToolScroll;
+    f->editor().setToolMode(kToolScroll);
     for (int i = 0; i < 4; ++i) r().ToolButton11Click();
-    EXPECT_EQ(f->zoomLevel, 8);
-    EXPECT_FALSE(f->toolbar.zoomInEnabled);
+    EXPECT_EQ(f->view().zoomLevel, 8);
+    EXPECT_FALSE(f->editor().toolbar.zoomInEnabled);
     EXPECT_EQ(back, 1);  // the scroll tool stays
     r().ToolButton12Click();
-    EXPECT_EQ(f->zoomLevel, 7);
-    EXPECT_TRUE(f->toolbar.zoomInEnabled);
+    EXPECT_EQ(f->view().zoomLevel, 7);
+    EXPECT_TRUE(f->editor().toolbar.zoomInEnabled);
     EXPECT_EQ(painted, 6);
 }
 
@@ -232,12 +232,12 @@ TEST_F(RendererTest, FrameCutsItemsAtThePageEdge) {
     r().guidesHidden = true;
     TItemStatus rect = makeItem(kRectangle, -1350, 0, 400, 200);  // centred on the left edge
     rect.color = 0x000000FF;                                      // red
-    f->items.push_back(rect);
+    f->list().items.push_back(rect);
     r().MPaint(dtScreen);
     const int ox = r().originX, oy = r().originY, hw = r().LeftExtentPx(dtScreen);
     if (r().backBuffer.pixel(ox - hw + 10, oy) != qRgb(255, 0, 0))
         GTEST_SKIP() << "item drawing is not part of this build";
-    EXPECT_EQ(r().backBuffer.pixel(ox - hw - 10, oy), rgbFromRef(f->canvasColor));
+    EXPECT_EQ(r().backBuffer.pixel(ox - hw - 10, oy), rgbFromRef(f->view().canvasColor));
 
     QImage thumb(200, 100, QImage::Format_RGB32);
     r().navigatorImages[5] = &thumb;

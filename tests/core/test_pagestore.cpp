@@ -40,16 +40,16 @@ ino_t inodeOf(const QString& path) {
 
 class PageStoreTest : public ModelTest {
   protected:
-    PageStoreTest() { f->currentPage = 5; }
+    PageStoreTest() { f->book().currentPage = 5; }
 
     // Appends a photo item shown from slot n and fills its cache slots.
     void addPhoto(int n) {
         TItemStatus it = makeItem(kPhoto, 100 * n, 0, 300, 200);
         it.imageNo = n;
         it.photoNo = n - 1;
-        f->items.push_back(it);
-        f->cache.setPicture(n, picture(n));
-        f->cache.setThumbnail(n, thumb(n));
+        f->list().items.push_back(it);
+        f->pages().cache.setPicture(n, picture(n));
+        f->pages().cache.setThumbnail(n, thumb(n));
     }
     QString page(const QString& name = QString()) const {
         return workPath(QStringLiteral("5") +
@@ -81,9 +81,9 @@ class PageStoreTest : public ModelTest {
 }  // namespace
 
 TEST_F(PageStoreTest, SavesAnEmptyPageAsFourZeroBytesAndClearsTheBusyMark) {
-    f->pageStoreBusy = true;
+    f->pages().pageStoreBusy = true;
     EXPECT_TRUE(f->PbfSave(-1));
-    EXPECT_FALSE(f->pageStoreBusy);
+    EXPECT_FALSE(f->pages().pageStoreBusy);
     EXPECT_EQ(readFile(page(QStringLiteral("tav.dat"))), QByteArray(4, '\0'));
     EXPECT_EQ(bitmapsIn(page()), QString());
 }
@@ -92,7 +92,7 @@ TEST_F(PageStoreTest, SavingThreePhotosAfterFiveRemovesTheFourthAndFifthPair) {
     for (int n = 1; n <= 5; ++n) addPhoto(n);
     ASSERT_TRUE(f->PbfSave(-1));
     EXPECT_EQ(bitmapsIn(page()), QStringLiteral("1 t1 2 t2 3 t3 4 t4 5 t5"));
-    f->items.resize(4);
+    f->list().items.resize(4);
     ASSERT_TRUE(f->PbfSave(-1));
     EXPECT_EQ(bitmapsIn(page()), QStringLiteral("1 t1 2 t2 3 t3"));
     EXPECT_EQ(readBmpFile(page(QStringLiteral("2.bmp"))), picture(2));
@@ -114,26 +114,26 @@ TEST_F(PageStoreTest, ItemsOnlySnapshotWritesNoBitmaps) {
 
 TEST_F(PageStoreTest, SaveFailsWithoutMessageWhenTheFolderCannotBeMade) {
     ASSERT_TRUE(writeFile(page(), "not a folder"));
-    f->pageStoreBusy = true;
+    f->pages().pageStoreBusy = true;
     EXPECT_FALSE(f->PbfSave(-1));
-    EXPECT_FALSE(f->pageStoreBusy);
+    EXPECT_FALSE(f->pages().pageStoreBusy);
     EXPECT_TRUE(fb.messages().isEmpty());
 }
 
 TEST_F(PageStoreTest, LoadingAPageWithoutFolderReturnsFalseWithOnlyTheScratchSlot) {
     addPhoto(1);
     addPhoto(2);
-    f->items[0].width = 77;  // the scratch slot survives
+    f->list().items[0].width = 77;  // the scratch slot survives
     EXPECT_FALSE(f->PbfLoad(-1));
-    EXPECT_EQ(f->High(), 0);
-    EXPECT_EQ(f->items[0].width, 77);
-    EXPECT_EQ(f->cache.imageCount(), 2);  // the cache keeps what it holds
-    EXPECT_FALSE(f->pageStoreBusy);
+    EXPECT_EQ(f->list().High(), 0);
+    EXPECT_EQ(f->list().items[0].width, 77);
+    EXPECT_EQ(f->pages().cache.imageCount(), 2);  // the cache keeps what it holds
+    EXPECT_FALSE(f->pages().pageStoreBusy);
     // A folder without tav.dat is the same.
     ASSERT_TRUE(QDir().mkpath(page()));
     addPhoto(3);
     EXPECT_FALSE(f->PbfLoad(-1));
-    EXPECT_EQ(f->High(), 0);
+    EXPECT_EQ(f->list().High(), 0);
     EXPECT_FALSE(QFileInfo::exists(undo()));
 }
 
@@ -141,34 +141,34 @@ TEST_F(PageStoreTest, FullLoadRestoresThePageAndLeavesASnapshotOfIt) {
     addPhoto(1);
     TItemStatus text = makeItem(kText, 10, 20, 300, 40);
     text.selected = true;
-    f->items.push_back(text);
+    f->list().items.push_back(text);
     addPhoto(2);
     ASSERT_TRUE(f->PbfSave(-1));
-    const std::vector<TItemStatus> saved = f->items;
+    const std::vector<TItemStatus> saved = f->list().items;
     const qsizetype photoRecord = 82 + toCp932(saved[1].text).size();
     EXPECT_EQ(readFile(page(QStringLiteral("tav.dat"))).at(4 + photoRecord + 4),
               1);  // stored selected bit
 
-    f->items.resize(1);
-    f->cache.clear();
-    f->modified = false;
+    f->list().items.resize(1);
+    f->pages().cache.clear();
+    f->document().modified = false;
     fb.clear();
     ASSERT_TRUE(f->PbfLoad(-1));
-    ASSERT_EQ(f->High(), 3);
+    ASSERT_EQ(f->list().High(), 3);
     for (int i = 1; i <= 3; ++i) {
         TItemStatus expected = saved[i];
         expected.selected = false;
-        EXPECT_EQ(f->items[i], expected) << i;
+        EXPECT_EQ(f->list().items[i], expected) << i;
     }
-    EXPECT_EQ(rgb32(f->cache.picture(1)), picture(1));
-    EXPECT_EQ(f->cache.thumbnail(2), thumb(2));
-    EXPECT_EQ(f->cache.imageCount(), 2);
-    EXPECT_TRUE(f->modified);
-    EXPECT_FALSE(f->pageStoreBusy);
-    EXPECT_EQ(f->undoKind, 2);
-    EXPECT_FALSE(f->anySelected);
+    EXPECT_EQ(rgb32(f->pages().cache.picture(1)), picture(1));
+    EXPECT_EQ(f->pages().cache.thumbnail(2), thumb(2));
+    EXPECT_EQ(f->pages().cache.imageCount(), 2);
+    EXPECT_TRUE(f->document().modified);
+    EXPECT_FALSE(f->pages().pageStoreBusy);
+    EXPECT_EQ(f->editor().undoKind, 2);
+    EXPECT_FALSE(f->list().anySelected);
     // The snapshot: the same item file and the same bitmaps.
-    EXPECT_EQ(readFile(undo(QStringLiteral("tav.dat"))), encodeItemFile(f->items, 3));
+    EXPECT_EQ(readFile(undo(QStringLiteral("tav.dat"))), encodeItemFile(f->list().items, 3));
     EXPECT_EQ(bitmapsIn(undo()), QStringLiteral("1 t1 2 t2"));
     for (const QString& name : {QStringLiteral("1.bmp"), QStringLiteral("t1.bmp"),
                                 QStringLiteral("2.bmp"), QStringLiteral("t2.bmp")})
@@ -189,21 +189,21 @@ TEST_F(PageStoreTest, RemovalPassDropsBrokenRecordsAndPhotosWithoutPicture) {
     TItemStatus orphan = makeItem(kPhoto, 0, 0, 1, 1);
     orphan.imageNo = 3;  // only two pictures exist
     TItemStatus shape = makeItem(kEllipse, 5, 5, 50, 50);
-    f->items.push_back(broken);
-    f->items.push_back(orphan);
-    f->items.push_back(shape);
+    f->list().items.push_back(broken);
+    f->list().items.push_back(orphan);
+    f->list().items.push_back(shape);
     ASSERT_TRUE(QDir().mkpath(page()));
-    ASSERT_EQ(writeItemFile(page(QStringLiteral("tav.dat")), f->items, f->High()), 0);
+    ASSERT_EQ(writeItemFile(page(QStringLiteral("tav.dat")), f->list().items, f->list().High()), 0);
     ASSERT_TRUE(writeBmpFile(page(QStringLiteral("1.bmp")), picture(1)));
     ASSERT_TRUE(writeBmpFile(page(QStringLiteral("2.bmp")), picture(2)));
-    f->cache.clear();
+    f->pages().cache.clear();
     ASSERT_TRUE(f->PbfLoad(-1));
-    ASSERT_EQ(f->High(), 3);
-    EXPECT_EQ(f->items[1].imageNo, 1);
-    EXPECT_EQ(f->items[2].imageNo, 2);
-    EXPECT_EQ(f->items[3].kind, kEllipse);
-    EXPECT_EQ(f->cache.imageCount(), 2);
-    EXPECT_EQ(f->cache.THimageCount(), 0);
+    ASSERT_EQ(f->list().High(), 3);
+    EXPECT_EQ(f->list().items[1].imageNo, 1);
+    EXPECT_EQ(f->list().items[2].imageNo, 2);
+    EXPECT_EQ(f->list().items[3].kind, kEllipse);
+    EXPECT_EQ(f->pages().cache.imageCount(), 2);
+    EXPECT_EQ(f->pages().cache.THimageCount(), 0);
 }
 
 TEST_F(PageStoreTest, OldFoldersNumberedFromZeroAreRenumberedOnDisk) {
@@ -219,11 +219,11 @@ TEST_F(PageStoreTest, OldFoldersNumberedFromZeroAreRenumberedOnDisk) {
     ASSERT_EQ(writeItemFile(page(QStringLiteral("tav.dat")), list, 8), 0);
     ASSERT_TRUE(f->PbfLoad(-1));
     EXPECT_EQ(bitmapsIn(page()), QStringLiteral("1 t1 2 t2 3 t3 4 t4 5 t5 6 t6 7 t7 8 t8"));
-    EXPECT_EQ(f->cache.imageCount(), 8);
-    EXPECT_EQ(f->High(), 8);
+    EXPECT_EQ(f->pages().cache.imageCount(), 8);
+    EXPECT_EQ(f->list().High(), 8);
     for (int n = 1; n <= 8; ++n) {
-        EXPECT_EQ(rgb32(f->cache.picture(n)), picture(n - 1)) << n;
-        EXPECT_EQ(f->cache.thumbnail(n), thumb(n - 1)) << n;
+        EXPECT_EQ(rgb32(f->pages().cache.picture(n)), picture(n - 1)) << n;
+        EXPECT_EQ(f->pages().cache.thumbnail(n), thumb(n - 1)) << n;
         EXPECT_EQ(readBmpFile(page(QStringLiteral("%1.bmp").arg(n))), picture(n - 1)) << n;
     }
 }
@@ -239,15 +239,15 @@ TEST_F(PageStoreTest, HostileItemFileLoadsWhatItHolds) {
     bytes[3] = '\x7F';  // N = 2147483647
     ASSERT_TRUE(writeFile(page(QStringLiteral("tav.dat")), bytes));
     EXPECT_TRUE(f->PbfLoad(-1));
-    ASSERT_EQ(f->High(), 1);
-    EXPECT_EQ(f->items[1].kind, kRectangle);
+    ASSERT_EQ(f->list().High(), 1);
+    EXPECT_EQ(f->list().items[1].kind, kRectangle);
     EXPECT_LE(busyTexts().size(), 2);
 
     // Too short to hold N: an empty page, false, but the load still ends with its snapshot.
     ASSERT_TRUE(writeFile(page(QStringLiteral("tav.dat")), QByteArray(2, '\0')));
     EXPECT_FALSE(f->PbfLoad(-1));
-    EXPECT_EQ(f->High(), 0);
-    EXPECT_FALSE(f->pageStoreBusy);
+    EXPECT_EQ(f->list().High(), 0);
+    EXPECT_FALSE(f->pages().pageStoreBusy);
 }
 
 TEST_F(PageStoreTest, LegacyLayoutIsReadAfterAVersion2000Document) {
@@ -261,28 +261,28 @@ TEST_F(PageStoreTest, LegacyLayoutIsReadAfterAVersion2000Document) {
     QByteArray legacy = current;
     legacy.remove(4 + 13 * 4 + 4 + 15 + 1 + 3 * 4, 4);
     ASSERT_TRUE(writeFile(page(QStringLiteral("tav.dat")), legacy));
-    f->documentVersion = {2, 0, 0, 0};
+    f->document().documentVersion = {2, 0, 0, 0};
     ASSERT_TRUE(f->PbfLoad(-1));
-    ASSERT_EQ(f->High(), 1);
-    EXPECT_EQ(f->items[1], t);
+    ASSERT_EQ(f->list().High(), 1);
+    EXPECT_EQ(f->list().items[1], t);
 }
 
 TEST_F(PageStoreTest, ItemsOnlyUndoLoadKeepsPicturesAndItsBusyMarkIsTakenOver) {
     addPhoto(1);
-    f->items.push_back(makeItem(kText, 0, 0, 10, 10));
+    f->list().items.push_back(makeItem(kText, 0, 0, 10, 10));
     ASSERT_TRUE(f->PbfSave(-1));
     ASSERT_TRUE(f->PbfSave(1));
-    f->items.pop_back();
-    f->cache.setPicture(2, picture(9));  // a picture only in memory
+    f->list().items.pop_back();
+    f->pages().cache.setPicture(2, picture(9));  // a picture only in memory
     ASSERT_TRUE(f->PbfLoad(1));
-    EXPECT_EQ(f->High(), 2);
-    EXPECT_EQ(f->cache.imageCount(), 2);
-    EXPECT_TRUE(f->pageStoreBusy);  // no removal pass, so no save yet
+    EXPECT_EQ(f->list().High(), 2);
+    EXPECT_EQ(f->pages().cache.imageCount(), 2);
+    EXPECT_TRUE(f->pages().pageStoreBusy);  // no removal pass, so no save yet
     // The next load does not wait for a save that cannot come.
     ASSERT_TRUE(f->PbfLoad(-1));
-    EXPECT_EQ(f->High(), 2);
-    EXPECT_EQ(f->cache.imageCount(), 1);
-    EXPECT_FALSE(f->pageStoreBusy);
+    EXPECT_EQ(f->list().High(), 2);
+    EXPECT_EQ(f->pages().cache.imageCount(), 1);
+    EXPECT_FALSE(f->pages().pageStoreBusy);
     EXPECT_EQ(fb.totalPauseMs(), 0);
 }
 
@@ -290,13 +290,13 @@ TEST_F(PageStoreTest, UnreadableBitmapEndsTheLoadWithAnErrorBoxAndKeepsTheItems)
     for (int n = 1; n <= 3; ++n) addPhoto(n);
     ASSERT_TRUE(f->PbfSave(-1));
     ASSERT_TRUE(writeFile(page(QStringLiteral("2.bmp")), QByteArray("BM garbage")));
-    f->items.resize(1);
+    f->list().items.resize(1);
     fb.clear();
     EXPECT_FALSE(f->PbfLoad(-1));
     EXPECT_EQ(fb.count(QStringLiteral("error")), 1);
-    EXPECT_EQ(f->High(), 3);
-    EXPECT_EQ(rgb32(f->cache.picture(1)), picture(1));
-    EXPECT_TRUE(f->cache.picture(2).isNull());
+    EXPECT_EQ(f->list().High(), 3);
+    EXPECT_EQ(rgb32(f->pages().cache.picture(1)), picture(1));
+    EXPECT_TRUE(f->pages().cache.picture(2).isNull());
     EXPECT_FALSE(fb.busyVisible);
     EXPECT_FALSE(QFileInfo::exists(undo()));  // stopped before its removal pass
     // Nothing hangs afterwards, and a save keeps the pictures it could not show on disk.
@@ -310,25 +310,25 @@ TEST_F(PageStoreTest, UnreadableBitmapEndsTheLoadWithAnErrorBoxAndKeepsTheItems)
 TEST_F(PageStoreTest, UndoAfterALoadStoppedByABadBitmapKeepsThePageAsLoaded) {
     // Page 5 visited before: saved, loaded (its snapshot taken), then changed and saved.
     addPhoto(1);
-    f->items.push_back(makeItem(kText, 0, 0, 10, 10));
+    f->list().items.push_back(makeItem(kText, 0, 0, 10, 10));
     ASSERT_TRUE(f->PbfSave(-1));
     ASSERT_TRUE(f->PbfLoad(-1));
-    f->items[2].centerX = 999;
+    f->list().items[2].centerX = 999;
     ASSERT_TRUE(f->PbfSave(-1));
     ASSERT_TRUE(writeFile(page(QStringLiteral("t1.bmp")), QByteArray("BM garbage")));
     // Page 6 edited: its snapshot is the one undo would restore.
-    f->currentPage = 6;
+    f->book().currentPage = 6;
     EXPECT_FALSE(f->PbfLoad(-1));  // not saved yet: an empty page
     f->addText(10, 10, QStringLiteral("六"));
-    ASSERT_EQ(f->undoKind, 1);
+    ASSERT_EQ(f->editor().undoKind, 1);
     ASSERT_TRUE(f->PbfSave(-1));
     // Back to page 5: the load stops at the bad thumbnail, before its own snapshot.
-    f->currentPage = 5;
+    f->book().currentPage = 5;
     EXPECT_FALSE(f->PbfLoad(-1));
-    ASSERT_EQ(f->High(), 2);
-    f->undo(f->undoKind);  // must not bring back the older snapshot of page 5
-    ASSERT_EQ(f->High(), 2);
-    EXPECT_EQ(f->items[2].centerX, 999);
+    ASSERT_EQ(f->list().High(), 2);
+    f->undo(f->editor().undoKind);  // must not bring back the older snapshot of page 5
+    ASSERT_EQ(f->list().High(), 2);
+    EXPECT_EQ(f->list().items[2].centerX, 999);
 }
 
 TEST_F(PageStoreTest, LoadedPicturesAreBgr888AndSaveBackToTheSameBytes) {
@@ -342,46 +342,46 @@ TEST_F(PageStoreTest, LoadedPicturesAreBgr888AndSaveBackToTheSameBytes) {
                 pic.setPixel(x, y, 0xFF000000u | (seed >> 8));
             }
         addPhoto(n);
-        f->cache.setPicture(n, pic);
+        f->pages().cache.setPicture(n, pic);
     }
     ASSERT_TRUE(f->PbfSave(-1));
     std::vector<QImage> added;
     std::vector<QByteArray> files;
     for (int n = 1; n <= 4; ++n) {
-        added.push_back(f->cache.picture(n));
+        added.push_back(f->pages().cache.picture(n));
         files.push_back(readFile(page(QStringLiteral("%1.bmp").arg(n))));
     }
-    f->cache.clear();
+    f->pages().cache.clear();
     ASSERT_TRUE(f->PbfLoad(-1));
     for (int n = 1; n <= 4; ++n) {
-        const QImage& loaded = f->cache.picture(n);
+        const QImage& loaded = f->pages().cache.picture(n);
         EXPECT_EQ(loaded.format(), QImage::Format_BGR888) << n;
-        EXPECT_EQ(f->cache.thumbnail(n).format(), QImage::Format_RGB32) << n;
+        EXPECT_EQ(f->pages().cache.thumbnail(n).format(), QImage::Format_RGB32) << n;
         EXPECT_EQ(rgb32(loaded), added[static_cast<size_t>(n - 1)]) << n;
-        EXPECT_EQ(f->cacheWidth(n), 36 + n);
-        EXPECT_EQ(f->cacheHeight(n), 5);
+        EXPECT_EQ(f->pages().cacheWidth(n), 36 + n);
+        EXPECT_EQ(f->pages().cacheHeight(n), 5);
     }
     // The next load takes the pictures it holds instead of decoding them again.
-    const qint64 key = f->cache.picture(2).cacheKey();
-    const qint64 thumbKey = f->cache.thumbnail(2).cacheKey();
+    const qint64 key = f->pages().cache.picture(2).cacheKey();
+    const qint64 thumbKey = f->pages().cache.thumbnail(2).cacheKey();
     ASSERT_TRUE(f->PbfSave(-1));
     ASSERT_TRUE(f->PbfLoad(-1));
-    EXPECT_EQ(f->cache.picture(2).cacheKey(), key);
-    EXPECT_EQ(f->cache.thumbnail(2).cacheKey(), thumbKey);
+    EXPECT_EQ(f->pages().cache.picture(2).cacheKey(), key);
+    EXPECT_EQ(f->pages().cache.thumbnail(2).cacheKey(), thumbKey);
     // Encoded anew (copies the files do not hold yet), they give the same bytes.
-    for (int n = 1; n <= 4; ++n) f->cache.setPicture(n, f->cache.picture(n).copy());
+    for (int n = 1; n <= 4; ++n) f->pages().cache.setPicture(n, f->pages().cache.picture(n).copy());
     ASSERT_TRUE(f->PbfSave(-1));
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(readFile(page(QStringLiteral("%1.bmp").arg(n))),
                   files[static_cast<size_t>(n - 1)])
             << n;
     // Mixed formats: a picture added in memory (RGB32) next to loaded ones saves and loads.
-    f->cache.setPicture(3, picture(9));
+    f->pages().cache.setPicture(3, picture(9));
     ASSERT_TRUE(f->PbfSave(-1));
-    f->cache.clear();
+    f->pages().cache.clear();
     ASSERT_TRUE(f->PbfLoad(-1));
-    EXPECT_EQ(rgb32(f->cache.picture(3)), picture(9));
-    EXPECT_EQ(rgb32(f->cache.picture(4)), added[3]);
+    EXPECT_EQ(rgb32(f->pages().cache.picture(3)), picture(9));
+    EXPECT_EQ(rgb32(f->pages().cache.picture(4)), added[3]);
 }
 
 TEST_F(PageStoreTest, UnchangedPicturesAreNotWrittenAgain) {
@@ -403,24 +403,24 @@ TEST_F(PageStoreTest, AChangedPictureNeverChangesTheSnapshotThatSharedItsFile) {
     ASSERT_TRUE(f->PbfLoad(-1));  // the snapshot now holds 1.bmp and 2.bmp as well
     const QByteArray snapshot1 = readFile(undo(QStringLiteral("1.bmp")));
     // Painted in place (same QImage object) and replaced outright.
-    f->cache.picture(1).setPixel(0, 0, qRgb(1, 2, 3));
-    f->cache.setThumbnail(2, thumb(7));
+    f->pages().cache.picture(1).setPixel(0, 0, qRgb(1, 2, 3));
+    f->pages().cache.setThumbnail(2, thumb(7));
     ASSERT_TRUE(f->PbfSave(-1));
     EXPECT_EQ(readBmpFile(page(QStringLiteral("1.bmp"))).pixel(0, 0), qRgb(1, 2, 3));
     EXPECT_EQ(readBmpFile(page(QStringLiteral("t2.bmp"))), thumb(7));
     EXPECT_EQ(readFile(undo(QStringLiteral("1.bmp"))), snapshot1);
     EXPECT_EQ(readBmpFile(undo(QStringLiteral("t2.bmp"))), thumb(2));
     // Undo brings back the loaded pictures.
-    f->undo(f->undoKind);
-    EXPECT_EQ(rgb32(f->cache.picture(1)), picture(1));
-    EXPECT_EQ(f->cache.thumbnail(2), thumb(2));
+    f->undo(f->editor().undoKind);
+    EXPECT_EQ(rgb32(f->pages().cache.picture(1)), picture(1));
+    EXPECT_EQ(f->pages().cache.thumbnail(2), thumb(2));
 }
 
 TEST_F(PageStoreTest, DeletingAPhotoMovesTheFilesAlongAndUndoRestoresThem) {
     for (int n = 1; n <= 5; ++n) addPhoto(n);
     ASSERT_TRUE(f->PbfSave(-1));
     ASSERT_TRUE(f->PbfLoad(-1));
-    f->items[3].selected = true;  // the photo of slot 3
+    f->list().items[3].selected = true;  // the photo of slot 3
     f->deleteItem();
     ASSERT_TRUE(f->PbfSave(-1));
     EXPECT_EQ(bitmapsIn(page()), QStringLiteral("1 t1 2 t2 3 t3 4 t4"));
@@ -434,10 +434,10 @@ TEST_F(PageStoreTest, DeletingAPhotoMovesTheFilesAlongAndUndoRestoresThem) {
     EXPECT_EQ(bitmapsIn(undo()), QStringLiteral("1 t1 2 t2 3 t3 4 t4 5 t5"));
     for (int n = 1; n <= 5; ++n)
         EXPECT_EQ(readBmpFile(undo(QStringLiteral("%1.bmp").arg(n))), picture(n)) << n;
-    f->undo(f->undoKind);
-    ASSERT_EQ(f->High(), 5);
-    EXPECT_EQ(f->cache.imageCount(), 5);
-    EXPECT_EQ(rgb32(f->cache.picture(3)), picture(3));
+    f->undo(f->editor().undoKind);
+    ASSERT_EQ(f->list().High(), 5);
+    EXPECT_EQ(f->pages().cache.imageCount(), 5);
+    EXPECT_EQ(rgb32(f->pages().cache.picture(3)), picture(3));
 }
 
 TEST_F(PageStoreTest, AFileChangedBehindTheStoresBackIsWrittenAgain) {
@@ -452,8 +452,8 @@ TEST_F(PageStoreTest, AFileChangedBehindTheStoresBackIsWrittenAgain) {
     // A load reads a changed file even though the cache holds what the file held before.
     ASSERT_TRUE(writeBmpFile(page(QStringLiteral("1.bmp")), picture(6)));
     ASSERT_TRUE(f->PbfLoad(-1));
-    EXPECT_EQ(rgb32(f->cache.picture(1)), picture(6));
-    EXPECT_EQ(f->cache.thumbnail(1), thumb(1));
+    EXPECT_EQ(rgb32(f->pages().cache.picture(1)), picture(6));
+    EXPECT_EQ(f->pages().cache.thumbnail(1), thumb(1));
 }
 
 TEST_F(PageStoreTest, DeleteTmpFolderRemovesNestedFoldersButNeverWhatLinksPointTo) {
@@ -472,16 +472,16 @@ TEST_F(PageStoreTest, DeleteTmpFolderRemovesNestedFoldersButNeverWhatLinksPointT
                         QFile::encodeName(workPath(QStringLiteral("filelink"))).constData()),
               0);
     f->deleteTmpFolder();
-    EXPECT_FALSE(QFileInfo::exists(f->workFolder));
+    EXPECT_FALSE(QFileInfo::exists(f->workFolder()));
     EXPECT_TRUE(QFileInfo::exists(outside.filePath(QStringLiteral("keep.txt"))));
     EXPECT_EQ(readFile(outside.filePath(QStringLiteral("keep.txt"))), QByteArray("keep"));
     // Deleting a work folder that is gone does nothing.
     f->deleteTmpFolder();
-    EXPECT_FALSE(QFileInfo::exists(f->workFolder));
+    EXPECT_FALSE(QFileInfo::exists(f->workFolder()));
 }
 
 TEST_F(PageStoreTest, ListFilesDeleteWorkRefusesPathsLeavingTheWorkFolder) {
-    const QString sibling = QFileInfo(f->workFolder).absolutePath() + QStringLiteral("/sibling");
+    const QString sibling = QFileInfo(f->workFolder()).absolutePath() + QStringLiteral("/sibling");
     ASSERT_TRUE(QDir().mkpath(sibling));
     ASSERT_TRUE(writeFile(sibling + QStringLiteral("/precious"), "p"));
     ASSERT_TRUE(QDir().mkpath(workPath(QStringLiteral("img"))));
@@ -507,17 +507,17 @@ TEST_F(PageStoreTest, ListFilesDeleteWorkRefusesPathsLeavingTheWorkFolder) {
 TEST_F(PageStoreTest, DeleteUndoFolderRemovesAllSnapshotsAndResetsTheKind) {
     addPhoto(1);
     f->mement(2);
-    f->currentPage = 6;
+    f->book().currentPage = 6;
     f->mement(1);
-    EXPECT_EQ(f->undoKind, 1);
+    EXPECT_EQ(f->editor().undoKind, 1);
     f->deleteUndoFolder();
     EXPECT_FALSE(QFileInfo::exists(workPath(QStringLiteral("undo"))));
-    EXPECT_EQ(f->undoKind, 0);
-    f->undoKind = 2;
+    EXPECT_EQ(f->editor().undoKind, 0);
+    f->editor().undoKind = 2;
     f->deleteUndoFolder();  // no folder: only the kind changes
-    EXPECT_EQ(f->undoKind, 0);
+    EXPECT_EQ(f->editor().undoKind, 0);
     // A snapshot written after the folder was deleted is complete again.
-    f->currentPage = 5;
+    f->book().currentPage = 5;
     ASSERT_TRUE(f->PbfSave(2));
     EXPECT_EQ(bitmapsIn(undo()), QStringLiteral("1 t1"));
 }

@@ -24,13 +24,10 @@ QImage halves(int w, int h, QRgb left, QRgb right) {
 
 // Screen at 0.1 pixel per unit (zoom level 2), page origin at (100, 75) of a 200 x 150 buffer.
 // A photo of 400 x 200 units centred on the origin has the box (80, 65)-(120, 85).
-class PhotoDrawTest : public ModelTest {
+class PhotoDrawTest : public ScreenTest {
   protected:
     void SetUp() override {
-        f->canvasWidth = 200;
-        f->canvasHeight = 150;
-        f->zoomLevel = 2;
-        r = std::make_unique<PageRenderer>(*f);
+        ScreenTest::SetUp();
         r->printBitmap = QImage(200, 150, QImage::Format_RGB32);
         r->printScaleX = r->printScaleY = 0.1;
     }
@@ -40,13 +37,13 @@ class PhotoDrawTest : public ModelTest {
         it.angle = angle;
         it.imageNo = 1;
         it.color = 0x00123456;
-        f->items.push_back(it);
-        return f->items.back();
+        f->list().items.push_back(it);
+        return f->list().items.back();
     }
     void setPictures(const QImage& picture, const QImage& thumbnail) {
-        f->cache.clear();
-        f->cache.addImage(picture);
-        f->cache.THaddImage(thumbnail);
+        f->pages().cache.clear();
+        f->pages().cache.addImage(picture);
+        f->pages().cache.THaddImage(thumbnail);
     }
     // Draws item 1 on the target over a magenta background and returns the target image.
     QImage draw(int target) {
@@ -60,7 +57,6 @@ class PhotoDrawTest : public ModelTest {
         p.end();
         return *r->TargetCanvas(target);
     }
-    std::unique_ptr<PageRenderer> r;
 };
 
 TEST_F(PhotoDrawTest, UnturnedPhotoFillsExactlyItsBox) {
@@ -75,7 +71,7 @@ TEST_F(PhotoDrawTest, UnturnedPhotoFillsExactlyItsBox) {
     EXPECT_EQ(out.pixel(120, 70), kBackground);
     EXPECT_EQ(out.pixel(100, 64), kBackground);
     EXPECT_EQ(out.pixel(100, 85), kBackground);
-    EXPECT_EQ(f->items[1].color, kColorWhite);
+    EXPECT_EQ(f->list().items[1].color, kColorWhite);
 }
 
 TEST_F(PhotoDrawTest, GreenIsTransparentOnlyForBitmapSourcedPhotos) {
@@ -88,7 +84,7 @@ TEST_F(PhotoDrawTest, GreenIsTransparentOnlyForBitmapSourcedPhotos) {
     for (const Case c : {Case{true, 0, kBackground}, Case{true, 90, kBackground},
                          Case{false, 0, green}, Case{false, 90, green}}) {
         SCOPED_TRACE(testing::Message() << "bitmap " << c.isBitmap << " angle " << c.angle);
-        f->items.resize(1);
+        f->list().items.resize(1);
         setPictures(QImage(), halves(2, 1, green, kBlue));
         addPhoto(c.isBitmap, c.angle);
         const QImage out = draw(dtScreen);
@@ -103,7 +99,7 @@ TEST_F(PhotoDrawTest, GreenIsTransparentOnlyForBitmapSourcedPhotos) {
 TEST_F(PhotoDrawTest, TurnedPhotoCornersShowWhatLiesBelow) {
     for (bool isBitmap : {true, false}) {
         SCOPED_TRACE(isBitmap);
-        f->items.resize(1);
+        f->list().items.resize(1);
         setPictures(QImage(), halves(2, 1, kRed, kBlue));
         addPhoto(isBitmap, 90);
         const QImage out = draw(dtScreen);
@@ -122,7 +118,7 @@ TEST_F(PhotoDrawTest, TurnedJpegLosesItsOwnCornerGreyOnScreenOnly) {
     setPictures(QImage(), halves(2, 1, kCornerGrey, kBlue));
     addPhoto(false, 0);
     EXPECT_EQ(draw(dtScreen).pixel(85, 75), kCornerGrey);  // unturned: stretched directly
-    f->items[1].angle = 90;
+    f->list().items[1].angle = 90;
     EXPECT_EQ(draw(dtScreen).pixel(100, 90), kBackground);
 }
 
@@ -135,13 +131,13 @@ TEST_F(PhotoDrawTest, SizeCapShrinksTurnedPhotosOnceWithMessage) {
                          Case{5, 2000, 2000, 2000, 2000, 0}}) {
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " angle " << c.angle);
         fb.clear();
-        f->items.resize(1);
+        f->list().items.resize(1);
         setPictures(QImage(), halves(2, 2, kRed, kBlue));
         addPhoto(true, c.angle, c.w, c.h);
         draw(dtScreen);
         draw(dtNavigator);
-        EXPECT_EQ(f->items[1].width, c.expW);
-        EXPECT_EQ(f->items[1].height, c.expH);
+        EXPECT_EQ(f->list().items[1].width, c.expW);
+        EXPECT_EQ(f->list().items[1].height, c.expH);
         ASSERT_EQ(fb.count("information"), c.messages);
         if (c.messages) {
             EXPECT_EQ(fb.messages().front(),
@@ -180,14 +176,14 @@ TEST_F(PhotoDrawTest, PrintPathErrorsAreReported) {
     EXPECT_EQ(out.pixel(100, 75), kBackground);
     // JPEG-sourced photo whose picture file is missing.
     fb.clear();
-    f->items[1].isBitmap = false;
-    f->items[1].photoNo = 7;
+    f->list().items[1].isBitmap = false;
+    f->list().items[1].photoNo = 7;
     out = draw(dtPrintBitmap);
     EXPECT_EQ(fb.messages(), QStringList{QStringLiteral("画像エラー(エラーコード：30)")});
     EXPECT_EQ(out.pixel(100, 75), kBackground);
     // The screen-like paths draw nothing and say nothing for an empty slot.
     fb.clear();
-    f->items[1].isBitmap = true;
+    f->list().items[1].isBitmap = true;
     EXPECT_EQ(draw(dtScreen).pixel(100, 75), kBackground);
     EXPECT_TRUE(fb.messages().isEmpty());
 }
@@ -229,7 +225,7 @@ TEST_F(PhotoDrawTest, CachedRenderingIsReusedUntilThePictureChanges) {
     const QImage second = draw(dtScreen);
     EXPECT_EQ(first, second);
     EXPECT_EQ(r->photoCache.renderCount(), 1u);
-    f->cache.thumbnail(1).fill(0xFF00FFFF);
+    f->pages().cache.thumbnail(1).fill(0xFF00FFFF);
     EXPECT_EQ(draw(dtScreen).pixel(100, 75), 0xFF00FFFFu);
     EXPECT_EQ(r->photoCache.renderCount(), 2u);
 }

@@ -6,6 +6,7 @@
 
 #include "imaging/bmp.h"
 #include "imaging/jpeg.h"
+#include "io/byteorder.h"
 #include "support/fixtures.h"
 
 namespace tav::test {
@@ -58,19 +59,19 @@ TEST_F(PhotoStoreTest, JpegThenBitmapGetTheirStoreNames) {
     ASSERT_TRUE(f->FileExtSub(bmp, 0));
     EXPECT_EQ(storeFiles(f->photoStorePath()),
               (QStringList{"0_.jpg", "1.bmp", "t0_.bmp", "t1.bmp"}));
-    ASSERT_EQ(f->gaCount(), 2);
-    EXPECT_EQ(f->photoList[0].caption, QStringLiteral("写真"));
-    EXPECT_FALSE(f->photoList[0].isBitmap);
-    EXPECT_EQ(QSize(f->photoList[0].width, f->photoList[0].height),
+    ASSERT_EQ(f->photos().gaCount(), 2);
+    EXPECT_EQ(f->photos().photoList[0].caption, QStringLiteral("写真"));
+    EXPECT_FALSE(f->photos().photoList[0].isBitmap);
+    EXPECT_EQ(QSize(f->photos().photoList[0].width, f->photos().photoList[0].height),
               QSize(320, 240));  // 1/2 preview
-    EXPECT_EQ(f->photoList[1].caption, QStringLiteral("画像"));
-    EXPECT_TRUE(f->photoList[1].isBitmap);
+    EXPECT_EQ(f->photos().photoList[1].caption, QStringLiteral("画像"));
+    EXPECT_TRUE(f->photos().photoList[1].isBitmap);
     EXPECT_EQ(readFile(store("1.bmp")), readFile(bmp));     // byte copy
     EXPECT_EQ(jpegSize(store("0_.jpg")), QSize(640, 480));  // compressed again, full size
     // Thumbnails: at most a fifth of the inner page width (1480 / 5 = 296 pixels).
     EXPECT_EQ(readBmpFile(store("t0_.bmp")).size(), QSize(296, 222));
     EXPECT_EQ(readBmpFile(store("t1.bmp")).size(), QSize(40, 30));
-    EXPECT_EQ(f->photoStripRowCount, 2);
+    EXPECT_EQ(f->photos().photoStripRowCount, 2);
     EXPECT_TRUE(fb.messages().isEmpty());
     EXPECT_FALSE(fb.busyVisible);
 }
@@ -79,10 +80,8 @@ TEST_F(PhotoStoreTest, UnreadableSourcesLeaveListAndStoreInStep) {
     const QByteArray jpegHead = readFile(jpegSource(QStringLiteral("ok.jpg"), 64, 64)).left(300);
     // A bitmap header claiming 100000 x 100000 pixels.
     QByteArray hugeBmp = encodeBmp(texture(4, 4));
-    for (int k = 0; k < 4; ++k) {
-        hugeBmp[18 + k] = char((100000 >> (8 * k)) & 0xFF);
-        hugeBmp[22 + k] = char((100000 >> (8 * k)) & 0xFF);
-    }
+    io::storeLe32(hugeBmp.data() + 18, 100000);
+    io::storeLe32(hugeBmp.data() + 22, 100000);
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -102,11 +101,11 @@ TEST_F(PhotoStoreTest, UnreadableSourcesLeaveListAndStoreInStep) {
         ASSERT_TRUE(writeFile(src(c.name), c.bytes));
         EXPECT_FALSE(f->FileExtSub(src(c.name), 0)) << c.name;
         EXPECT_EQ(fb.messages(), QStringList{kCannotRead + QLatin1Char('\n') + c.name});
-        EXPECT_EQ(f->gaCount(), 1) << c.name;
+        EXPECT_EQ(f->photos().gaCount(), 1) << c.name;
         EXPECT_EQ(storeFiles(f->photoStorePath()), before) << c.name;
         EXPECT_FALSE(fb.busyVisible);
     }
-    EXPECT_EQ(f->photoStripRowCount, 1);
+    EXPECT_EQ(f->photos().photoStripRowCount, 1);
 }
 
 TEST_F(PhotoStoreTest, FailedPictureAndThumbnailWritesAreReported) {
@@ -115,13 +114,13 @@ TEST_F(PhotoStoreTest, FailedPictureAndThumbnailWritesAreReported) {
     QDir().mkpath(store("t0.bmp"));
     EXPECT_TRUE(f->FileExtSub(bmpSource(QStringLiteral("p.bmp"), 8, 8), 0));
     EXPECT_EQ(fb.messages(), (QStringList{kError40, kError41}));
-    EXPECT_EQ(f->gaCount(), 1);  // the entry stays
+    EXPECT_EQ(f->photos().gaCount(), 1);  // the entry stays
 }
 
 TEST_F(PhotoStoreTest, ListIsLimitedTo150) {
-    f->photoList.resize(kMaxPhotos);
+    f->photos().photoList.resize(kMaxPhotos);
     EXPECT_FALSE(f->FileExtSub(bmpSource(QStringLiteral("p.bmp"), 8, 8), 0));
-    EXPECT_EQ(f->gaCount(), kMaxPhotos);
+    EXPECT_EQ(f->photos().gaCount(), kMaxPhotos);
     EXPECT_EQ(fb.messages(), QStringList{QStringLiteral("最大数を超えました")});
     EXPECT_FALSE(QFileInfo::exists(store("150.bmp")));
 }
@@ -132,22 +131,22 @@ TEST_F(PhotoStoreTest, DeletingRenumbersTheLaterPhotos) {
     ASSERT_TRUE(f->FileExtSub(jpegSource(QStringLiteral("c.jpg"), 60, 44), 0));
     const QByteArray bitmap = readFile(store("1.bmp"));
     const QByteArray third = readFile(store("2_.jpg"));
-    f->pickerCol = 0;
-    f->pickerRow = 0;
+    f->photos().pickerCol = 0;
+    f->photos().pickerRow = 0;
     f->gaDelete();
     EXPECT_EQ(storeFiles(f->photoStorePath()),
               (QStringList{"0.bmp", "1_.jpg", "t0.bmp", "t1_.bmp"}));
     EXPECT_EQ(readFile(store("0.bmp")), bitmap);
     EXPECT_EQ(readFile(store("1_.jpg")), third);
-    ASSERT_EQ(f->gaCount(), 2);
-    EXPECT_TRUE(f->photoList[0].isBitmap);
-    EXPECT_EQ(f->photoList[1].width, 60);
-    EXPECT_EQ(f->photoStripRowCount, 2);
-    EXPECT_EQ(f->pickerRowCount, 1);
+    ASSERT_EQ(f->photos().gaCount(), 2);
+    EXPECT_TRUE(f->photos().photoList[0].isBitmap);
+    EXPECT_EQ(f->photos().photoList[1].width, 60);
+    EXPECT_EQ(f->photos().photoStripRowCount, 2);
+    EXPECT_EQ(f->photos().pickerRowCount, 1);
 
-    f->pickerCol = 3;  // an empty cell: nothing happens
+    f->photos().pickerCol = 3;  // an empty cell: nothing happens
     f->gaDelete();
-    EXPECT_EQ(f->gaCount(), 2);
+    EXPECT_EQ(f->photos().gaCount(), 2);
 }
 
 TEST_F(PhotoStoreTest, RestorePrefersBitmapAndClosesGaps) {
@@ -158,11 +157,11 @@ TEST_F(PhotoStoreTest, RestorePrefersBitmapAndClosesGaps) {
     saveJpeg(store("1_.jpg"), texture(50, 30), 90);
     saveJpeg(store("3_.jpg"), texture(70, 30), 90);  // gap at 2
     f->infosLoad();
-    ASSERT_EQ(f->gaCount(), 3);
-    EXPECT_TRUE(f->photoList[0].isBitmap);
-    EXPECT_EQ(f->photoList[0].width, 20);
-    EXPECT_FALSE(f->photoList[1].isBitmap);
-    EXPECT_EQ(f->photoList[2].width, 70);
+    ASSERT_EQ(f->photos().gaCount(), 3);
+    EXPECT_TRUE(f->photos().photoList[0].isBitmap);
+    EXPECT_EQ(f->photos().photoList[0].width, 20);
+    EXPECT_FALSE(f->photos().photoList[1].isBitmap);
+    EXPECT_EQ(f->photos().photoList[2].width, 70);
     // The moved photo's old files are gone, so it cannot come back twice.
     EXPECT_EQ(storeFiles(f->photoStorePath()),
               (QStringList{"0.bmp", "1_.jpg", "2_.jpg", "t0.bmp", "t1_.bmp", "t2_.bmp"}));
@@ -179,18 +178,19 @@ TEST_F(PhotoStoreTest, RestorePrefersBitmapAndClosesGaps) {
     EXPECT_EQ(fb.count("progressStep"), 3);
     EXPECT_FALSE(fb.busyVisible);
     EXPECT_EQ(fb.hourglassDepth, 0);
-    EXPECT_EQ(f->pickerRowCount, 1);
+    EXPECT_EQ(f->photos().pickerRowCount, 1);
 }
 
 TEST_F(PhotoStoreTest, BigJpegIsHalvedWhileItsSidesExceed4096) {
     ASSERT_TRUE(f->FileExtSub(jpegSource(QStringLiteral("big.jpg"), 6000, 4000), 0));
     EXPECT_EQ(jpegSize(store("0_.jpg")), QSize(3000, 2000));
-    EXPECT_EQ(QSize(f->photoList[0].width, f->photoList[0].height), QSize(750, 500));
+    EXPECT_EQ(QSize(f->photos().photoList[0].width, f->photos().photoList[0].height),
+              QSize(750, 500));
     f->infosLoad();
     EXPECT_EQ(jpegSize(store("0_.jpg")), QSize(1500, 1000));
     f->infosLoad();
     EXPECT_EQ(jpegSize(store("0_.jpg")), QSize(1500, 1000));
-    EXPECT_EQ(f->gaCount(), 1);
+    EXPECT_EQ(f->photos().gaCount(), 1);
     EXPECT_TRUE(fb.messages().isEmpty());
 }
 
@@ -203,11 +203,11 @@ TEST_F(PhotoStoreTest, LeftoverUnderTheNewNameIsReplaced) {
 }
 
 TEST(PhotoKind, FromExtension) {
-    EXPECT_EQ(TForm2::fileKindOf(QStringLiteral("a.jpg")), 1);
-    EXPECT_EQ(TForm2::fileKindOf(QStringLiteral("A.JpG")), 1);
-    EXPECT_EQ(TForm2::fileKindOf(QStringLiteral("a.bmp")), 2);
-    EXPECT_EQ(TForm2::fileKindOf(QStringLiteral("a.jpeg")), 0);
-    EXPECT_EQ(TForm2::fileKindOf(QStringLiteral("a.png")), 0);
+    EXPECT_EQ(PhotoLibrary::fileKindOf(QStringLiteral("a.jpg")), 1);
+    EXPECT_EQ(PhotoLibrary::fileKindOf(QStringLiteral("A.JpG")), 1);
+    EXPECT_EQ(PhotoLibrary::fileKindOf(QStringLiteral("a.bmp")), 2);
+    EXPECT_EQ(PhotoLibrary::fileKindOf(QStringLiteral("a.jpeg")), 0);
+    EXPECT_EQ(PhotoLibrary::fileKindOf(QStringLiteral("a.png")), 0);
 }
 
 // ---- addImg ---------------------------------------------------------------------------------
@@ -217,7 +217,7 @@ class AddImgTest : public PhotoStoreTest {
     // Photo 0 of the list: a JPEG (or bitmap) of w x h pixels in the store.
     void photo(int w, int h, bool bitmap = false) {
         QDir().mkpath(f->photoStorePath());
-        const int i = f->gaCount();
+        const int i = f->photos().gaCount();
         const QString n = QString::number(i);
         if (bitmap) {
             writeBmpFile(store(n + ".bmp"), texture(w, h));
@@ -226,14 +226,14 @@ class AddImgTest : public PhotoStoreTest {
             saveJpeg(store(n + "_.jpg"), texture(w, h), 90);
             writeBmpFile(store("t" + n + "_.bmp"), texture(4, 4));
         }
-        f->photoList.push_back(
+        f->photos().photoList.push_back(
             {bitmap ? QStringLiteral("画像") : QStringLiteral("写真"), bitmap, w, h});
-        f->photoStripRow = i;
+        f->photos().photoStripRow = i;
     }
     void page(int p, int side = 0) {
-        f->currentPage = p;
-        f->pageSide = side;
-        f->setTavType();
+        f->book().currentPage = p;
+        f->book().pageSide = side;
+        f->book().setTavType();
     }
 };
 
@@ -261,14 +261,14 @@ TEST_F(AddImgTest, SizeAndDefaultPlace) {
         {"bitmap on cover", 0, 0, 301, 101, true, 130, -70, 150, 50},
     };
     for (const Case& c : cases) {
-        f->items.resize(1);
-        f->cache.clear();
-        f->photoList.clear();
+        f->list().items.resize(1);
+        f->pages().cache.clear();
+        f->photos().photoList.clear();
         page(c.pageIndex, c.side);
         photo(c.w, c.h, c.bitmap);
         f->addImg(0, 0);
-        ASSERT_EQ(f->High(), 1) << c.what;
-        const TItemStatus& it = f->items[1];
+        ASSERT_EQ(f->list().High(), 1) << c.what;
+        const TItemStatus& it = f->list().items[1];
         EXPECT_EQ(it.kind, kPhoto);
         EXPECT_EQ(QList<int>({it.centerX, it.centerY, it.width, it.height}),
                   QList<int>({c.cx, c.cy, c.width, c.height}))
@@ -288,15 +288,15 @@ TEST_F(AddImgTest, DropPointAndOccupancy) {
     f->addImg(700, 500);
     f->addImg(700, 500);
     f->addImg(700, 500);
-    ASSERT_EQ(f->High(), 3);
-    EXPECT_EQ(QPoint(f->items[1].centerX, f->items[1].centerY), QPoint(276, 460));
-    EXPECT_EQ(QPoint(f->items[2].centerX, f->items[2].centerY), QPoint(316, 500));
-    EXPECT_EQ(QPoint(f->items[3].centerX, f->items[3].centerY), QPoint(356, 540));
-    EXPECT_EQ(f->items[3].text, QStringLiteral("写真4"));
-    EXPECT_EQ(f->items[3].imageNo, 3);
-    EXPECT_EQ(f->cache.imageCount(), 3);
-    EXPECT_EQ(f->cache.THimageCount(), 3);
-    EXPECT_EQ(f->items[3].photoNo, 0);
+    ASSERT_EQ(f->list().High(), 3);
+    EXPECT_EQ(QPoint(f->list().items[1].centerX, f->list().items[1].centerY), QPoint(276, 460));
+    EXPECT_EQ(QPoint(f->list().items[2].centerX, f->list().items[2].centerY), QPoint(316, 500));
+    EXPECT_EQ(QPoint(f->list().items[3].centerX, f->list().items[3].centerY), QPoint(356, 540));
+    EXPECT_EQ(f->list().items[3].text, QStringLiteral("写真4"));
+    EXPECT_EQ(f->list().items[3].imageNo, 3);
+    EXPECT_EQ(f->pages().cache.imageCount(), 3);
+    EXPECT_EQ(f->pages().cache.THimageCount(), 3);
+    EXPECT_EQ(f->list().items[3].photoNo, 0);
 }
 
 TEST_F(AddImgTest, UnreadableFilesGiveThePlaceholder) {
@@ -304,20 +304,20 @@ TEST_F(AddImgTest, UnreadableFilesGiveThePlaceholder) {
     photo(300, 200);
     QFile::remove(store("t0_.bmp"));
     f->addImg(0, 0);
-    ASSERT_EQ(f->High(), 1);
-    EXPECT_EQ(f->cache.picture(1).size(), QSize(17, 17));
-    EXPECT_EQ(f->cache.thumbnail(1).size(), QSize(17, 17));
-    EXPECT_EQ(QSize(f->items[1].width, f->items[1].height), QSize(1036, 1036));
+    ASSERT_EQ(f->list().High(), 1);
+    EXPECT_EQ(f->pages().cache.picture(1).size(), QSize(17, 17));
+    EXPECT_EQ(f->pages().cache.thumbnail(1).size(), QSize(17, 17));
+    EXPECT_EQ(QSize(f->list().items[1].width, f->list().items[1].height), QSize(1036, 1036));
 }
 
 TEST_F(AddImgTest, NoValidRowDoesNothing) {
     photo(30, 20);
     for (int row : {-1, 1, 5}) {
-        f->photoStripRow = row;
+        f->photos().photoStripRow = row;
         f->addImg(0, 0);
     }
-    EXPECT_EQ(f->High(), 0);
-    EXPECT_EQ(f->cache.imageCount(), 0);
+    EXPECT_EQ(f->list().High(), 0);
+    EXPECT_EQ(f->pages().cache.imageCount(), 0);
 }
 
 }  // namespace

@@ -23,14 +23,14 @@ const QDateTime kNow(QDate(2026, 12, 21), QTime(10, 15, 0));
 
 class RestoreGuardTest : public test::ModelTest {
   protected:
-    QString work() const { return f->workFolder; }
+    QString work() const { return f->workFolder(); }
     QString mark() const { return workPath(QLatin1String(kRestoreMarkName)); }
     QString aside() const { return work() + QStringLiteral("-20261221-101500"); }
     // A saved page 2 with one rectangle, so there is work to lose.
     void savePage2() {
-        f->currentPage = 2;
-        f->setTavType();
-        f->items.push_back(test::makeItem(kRectangle, -300, 0, 400, 200));
+        f->book().currentPage = 2;
+        f->book().setTavType();
+        f->list().items.push_back(test::makeItem(kRectangle, -300, 0, 400, 200));
         ASSERT_TRUE(f->PbfSave(-1));
     }
 };
@@ -157,30 +157,30 @@ class BookTypeFileTest : public test::ModelTest {};
 
 TEST_F(BookTypeFileTest, EveryTypeSurvivesTheRoundTrip) {
     for (const QString& name : bookTypeNames()) {
-        ASSERT_TRUE(writeBookTypeFile(f->workFolder, name)) << name.toStdString();
-        EXPECT_EQ(readBookTypeFile(f->workFolder), name);
+        ASSERT_TRUE(writeBookTypeFile(f->workFolder(), name)) << name.toStdString();
+        EXPECT_EQ(readBookTypeFile(f->workFolder()), name);
     }
 }
 
 TEST_F(BookTypeFileTest, AnythingButATypeNameReadsAsBasic) {
     const QString path = workPath(QLatin1String(kBookTypeFileName));
-    EXPECT_EQ(readBookTypeFile(f->workFolder), QStringLiteral("Basic"));  // absent
+    EXPECT_EQ(readBookTypeFile(f->workFolder()), QStringLiteral("Basic"));  // absent
     const QByteArray contents[] = {QByteArray(), QByteArray("Grandiose\n"), QByteArray("grand\n"),
                                    QByteArray(200, 'G'), QByteArray("\xff\xfe\n")};
     for (const QByteArray& c : contents) {
         ASSERT_TRUE(writeFile(path, c));
-        EXPECT_EQ(readBookTypeFile(f->workFolder), QStringLiteral("Basic")) << c.toStdString();
+        EXPECT_EQ(readBookTypeFile(f->workFolder()), QStringLiteral("Basic")) << c.toStdString();
     }
     ASSERT_TRUE(writeFile(path, QByteArray("Extra GRAND")));  // no line end
-    EXPECT_EQ(readBookTypeFile(f->workFolder), QStringLiteral("Extra GRAND"));
+    EXPECT_EQ(readBookTypeFile(f->workFolder()), QStringLiteral("Extra GRAND"));
 }
 
 TEST_F(BookTypeFileTest, UnknownNameIsNotWrittenAndKeepsTheFile) {
-    ASSERT_TRUE(writeBookTypeFile(f->workFolder, QStringLiteral("Petit")));
-    EXPECT_FALSE(writeBookTypeFile(f->workFolder, QStringLiteral("Tiny")));
+    ASSERT_TRUE(writeBookTypeFile(f->workFolder(), QStringLiteral("Petit")));
+    EXPECT_FALSE(writeBookTypeFile(f->workFolder(), QStringLiteral("Tiny")));
     EXPECT_FALSE(
-        writeBookTypeFile(f->workFolder + QStringLiteral("/missing"), QStringLiteral("Grand")));
-    EXPECT_EQ(readBookTypeFile(f->workFolder), QStringLiteral("Petit"));
+        writeBookTypeFile(f->workFolder() + QStringLiteral("/missing"), QStringLiteral("Grand")));
+    EXPECT_EQ(readBookTypeFile(f->workFolder()), QStringLiteral("Petit"));
 }
 
 }  // namespace

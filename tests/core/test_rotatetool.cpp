@@ -48,16 +48,16 @@ TEST_P(CommitTest, AnglesStayInZeroTo359) {
     TItemStatus it = makeItem(kRectangle, 120, -40, 300, 200);
     it.angle = c.angle;
     it.selected = true;
-    f->items.push_back(it);
+    f->list().items.push_back(it);
     TItemStatus other = makeItem(kRectangle, 0, 0, 100, 100);
     other.angle = 5;
-    f->items.push_back(other);
-    f->drag.rotateDelta = c.delta;
+    f->list().items.push_back(other);
+    f->editor().drag.rotateDelta = c.delta;
     CommitRotation(*f);
-    EXPECT_EQ(f->items[1].angle, c.expected);
-    EXPECT_EQ(f->items[1].centerX, 120);  // only the angle changes
-    EXPECT_EQ(f->items[1].centerY, -40);
-    EXPECT_EQ(f->items[2].angle, 5);  // not selected
+    EXPECT_EQ(f->list().items[1].angle, c.expected);
+    EXPECT_EQ(f->list().items[1].centerX, 120);  // only the angle changes
+    EXPECT_EQ(f->list().items[1].centerY, -40);
+    EXPECT_EQ(f->list().items[2].angle, 5);  // not selected
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommitTest,
@@ -81,43 +81,39 @@ TEST(RotateRule, PhotosAbove2000UnitsCannotTurn) {
 }
 
 // The tool on a page: pivot and live turn computed by the repaint, committed by the release.
-class RotateToolTest : public ModelTest {
+class RotateToolTest : public ScreenTest {
   protected:
     void SetUp() override {
-        f->canvasWidth = 200;
-        f->canvasHeight = 150;
-        f->zoomLevel = 2;
-        r = std::make_unique<PageRenderer>(*f);
-        f->toolMode = kToolRotate;
+        ScreenTest::SetUp();
+        f->editor().setToolMode(kToolRotate);
     }
     void selectOne(int kind, int w, int h) {
         TItemStatus it = makeItem(kind, 300, 200, w, h);
         it.selected = true;
-        f->items.push_back(it);
-        f->anySelected = true;
+        f->list().items.push_back(it);
+        f->list().anySelected = true;
     }
     // A drag from (ax, ay) to (cx, cy), pixels relative to the pivot; repainted once.
     void dragAroundPivot(int ax, int ay, int cx, int cy) {
         const QPoint pivot(30, 20);  // the item's centre, 300 / 200 units at 0.1 px per unit
-        f->drag.buttonDown = true;
-        f->drag.pressX = pivot.x() + ax;
-        f->drag.pressY = pivot.y() + ay;
-        f->drag.cursorX = pivot.x() + cx;
-        f->drag.cursorY = pivot.y() + cy;
+        f->editor().drag.buttonDown = true;
+        f->editor().drag.pressX = pivot.x() + ax;
+        f->editor().drag.pressY = pivot.y() + ay;
+        f->editor().drag.cursorX = pivot.x() + cx;
+        f->editor().drag.cursorY = pivot.y() + cy;
         r->MPaint(dtScreen);
     }
-    std::unique_ptr<PageRenderer> r;
 };
 
 TEST_F(RotateToolTest, ClockwiseQuarterTurnGivesMinus90And270) {
     selectOne(kRectangle, 400, 200);
     dragAroundPivot(0, -40, 40, 0);
-    EXPECT_EQ(f->drag.rotatePivotX, r->cPosX() + 30);
-    EXPECT_EQ(f->drag.rotatePivotY, r->cPosY() + 20);
-    EXPECT_NEAR(f->drag.rotateDelta, -90, 1e-9);
-    EXPECT_NEAR(f->drag.rotateDeltaRad, -std::numbers::pi / 2, 1e-12);
+    EXPECT_EQ(f->editor().drag.rotatePivotX, r->cPosX() + 30);
+    EXPECT_EQ(f->editor().drag.rotatePivotY, r->cPosY() + 20);
+    EXPECT_NEAR(f->editor().drag.rotateDelta, -90, 1e-9);
+    EXPECT_NEAR(f->editor().drag.rotateDeltaRad, -std::numbers::pi / 2, 1e-12);
     CommitRotation(*f);
-    EXPECT_EQ(f->items[1].angle, 270);
+    EXPECT_EQ(f->list().items[1].angle, 270);
     EXPECT_TRUE(fb.messages().isEmpty());
 }
 
@@ -131,10 +127,10 @@ TEST_F(RotateToolTest, OversizePhotoIsRefusedAtTheFirstRepaintOfTheDrag) {
     EXPECT_EQ(fb.messages(), QStringList{rotateRefusalText()});
     EXPECT_EQ(fb.count("information"), 1);
     EXPECT_EQ(hookCalls, 1);
-    EXPECT_EQ(f->toolMode, kToolSelect);
-    EXPECT_FALSE(f->anySelected);
-    EXPECT_FALSE(f->items[1].selected);
-    EXPECT_EQ(f->items[1].angle, 0);
+    EXPECT_EQ(f->editor().toolMode(), kToolSelect);
+    EXPECT_FALSE(f->list().anySelected);
+    EXPECT_FALSE(f->list().items[1].selected);
+    EXPECT_EQ(f->list().items[1].angle, 0);
     // Later repaints of the same drag find the select tool and say nothing more.
     r->MPaint(dtScreen);
     EXPECT_EQ(fb.count("information"), 1);
@@ -144,9 +140,9 @@ TEST_F(RotateToolTest, PhotoOfExactly2000UnitsTurns) {
     selectOne(kPhoto, 2000, 2000);
     dragAroundPivot(0, -40, -40, 0);
     EXPECT_TRUE(fb.messages().isEmpty());
-    EXPECT_NEAR(f->drag.rotateDelta, 90, 1e-9);
+    EXPECT_NEAR(f->editor().drag.rotateDelta, 90, 1e-9);
     CommitRotation(*f);
-    EXPECT_EQ(f->items[1].angle, 90);
+    EXPECT_EQ(f->list().items[1].angle, 90);
 }
 
 }  // namespace

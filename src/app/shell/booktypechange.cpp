@@ -8,8 +8,8 @@ namespace tav {
 
 bool changeBookType(TForm2& f, const QString& newName,
                     const std::function<void(int, bool)>& highlight) {
-    if (newName == f.bookTypeName || !findBookType(newName)) return false;
-    const QString oldName = f.bookTypeName;
+    if (newName == f.book().bookTypeName || !findBookType(newName)) return false;
+    const QString oldName = f.book().bookTypeName;
     bool ok = f.PbfSave(-1);
     for (int i = 0; i < kPageIndexCount; ++i) {
         if (highlight) highlight(i, true);
@@ -20,11 +20,11 @@ bool changeBookType(TForm2& f, const QString& newName,
         if (highlight) highlight(i, false);
         if (!f.PbfSave(-1)) ok = false;
     }
-    f.bookTypeName = newName;
-    writeBookTypeFile(f.workFolder, newName);
-    f.setTavType();
+    f.book().bookTypeName = newName;
+    writeBookTypeFile(f.workFolder(), newName);
+    f.book().setTavType();
     if (!f.PbfSave(-1)) ok = false;
-    if (newName == QLatin1String("Petit")) f.pageSide = 2;
+    if (newName == QLatin1String("Petit")) f.book().pageSide = 2;
     return ok;
 }
 

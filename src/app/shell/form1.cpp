@@ -62,7 +62,7 @@ TForm1::TForm1(QString documentArg, const FeedbackFactory& makeFeedback)
     setObjectName(QStringLiteral("TForm1"));
     feedback_ = makeFeedback ? makeFeedback(this) : std::make_unique<WidgetFeedback>(this);
     model_ = std::make_unique<TForm2>(*feedback_);
-    model_->canvasColor = 0x00666666;  // RGB(102,102,102)
+    model_->view().canvasColor = 0x00666666;  // RGB(102,102,102)
 
     tavPanel_ = new QWidget(this);
     tavPanel_->setObjectName(QStringLiteral("Tav_Panel"));
@@ -107,19 +107,19 @@ TForm1::~TForm1() {
 void TForm1::FormCreate() {
     updateCaption();
     fillColour(this, QColor(255, 251, 240));
-    model_->scrollX = model_->scrollY = 0;
-    model_->pageSide = 0;
+    model_->view().scrollX = model_->view().scrollY = 0;
+    model_->book().pageSide = 0;
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (diskFreeBytes(desktop) <= kLowDiskBytes) feedback_->showmess(kMsgLowDisk);
     feedback_->pause(1000);
     FormResize();
-    if (!ensureFolder(model_->workFolder)) {
+    if (!ensureFolder(model_->workFolder())) {
         feedback_->errorBox(QStringLiteral("作業フォルダを作成できません: ") +
-                            QDir::toNativeSeparators(model_->workFolder));
+                            QDir::toNativeSeparators(model_->workFolder()));
         return;
     }
     // Thumbnail cache of the photo picker's folder browser.
-    ensureFolder(model_->workFolder + QLatin1Char('/') + QLatin1String(kThumbCacheFolder));
+    ensureFolder(model_->workFolder() + QLatin1Char('/') + QLatin1String(kThumbCacheFolder));
 }
 
 void TForm1::buildTopBar(QWidget* bar) {
@@ -189,7 +189,7 @@ void TForm1::buildLowBar(QWidget* bar) {
 }
 
 void TForm1::updateCaption() {
-    setWindowTitle(model_->windowCaption);
+    setWindowTitle(model_->document().windowCaption);
 }
 
 void TForm1::showEvent(QShowEvent* e) {
@@ -203,8 +203,8 @@ void TForm1::firstActivation() {
     restoreWorkFolder();
     if (!documentArg_.isEmpty()) {
         model_->openDocument(documentArg_);
-        writeBookTypeFile(model_->workFolder, model_->bookTypeName);
-        cmbVersion_->setCurrentText(model_->bookTypeName);
+        writeBookTypeFile(model_->workFolder(), model_->book().bookTypeName);
+        cmbVersion_->setCurrentText(model_->book().bookTypeName);
     }
     ChangeMenu(smPhotoSelect);
     tavPanel_->show();
@@ -214,8 +214,8 @@ void TForm1::firstActivation() {
 
 void TForm1::restoreWorkFolder() {
     TForm2& f = *model_;
-    const RestoreResult r = runGuardedRestore(f.workFolder, [&f] {
-        f.bookTypeName = readBookTypeFile(f.workFolder);
+    const RestoreResult r = runGuardedRestore(f.workFolder(), [&f] {
+        f.book().bookTypeName = readBookTypeFile(f.workFolder());
         return f.rebuildFromWorkFolder();
     });
     if (r.outcome != RestoreOutcome::Restored) {
@@ -224,13 +224,13 @@ void TForm1::restoreWorkFolder() {
         if (r.keptAt.isEmpty()) {
             keepWorkFolder_ = true;  // the work is still in there: never delete it at exit
         } else {
-            ensureFolder(f.workFolder + QLatin1Char('/') + QLatin1String(kThumbCacheFolder));
-            f.bookTypeName = QStringLiteral("Basic");
+            ensureFolder(f.workFolder() + QLatin1Char('/') + QLatin1String(kThumbCacheFolder));
+            f.book().bookTypeName = QStringLiteral("Basic");
             f.rebuildFromWorkFolder();  // an empty book on the fresh folder
         }
-        f.modified = false;
+        f.document().modified = false;
     }
-    cmbVersion_->setCurrentText(f.bookTypeName);
+    cmbVersion_->setCurrentText(f.book().bookTypeName);
     mainPanel_->canvas()->repaintPage();
 }
 
@@ -243,7 +243,7 @@ void TForm1::ChangeMenu(ScreenMode mode) {
     PrintScreen* prt = mainPanel_->printScreen();
     if (screenMode_ == smPrint) prt->leave();
     screenMode_ = mode;
-    f.setTavType();
+    f.book().setTavType();
     f.notSelect();
     cmbVersion_->setVisible(true);
     cmbVersion_->setEnabled(true);
@@ -289,7 +289,7 @@ void TForm1::ChangeMenu(ScreenMode mode) {
             tabDesign_->setHeld(true);
             mainPanel_->photoStrip()->show();
             mainPanel_->tool()->show();
-            f.toolMode = kToolSelect;
+            f.editor().setToolMode(kToolSelect);
             mainPanel_->canvas()->repaintPage();
             mainPanel_->canvasPanel()->show();
             feedback_->pause(10);
@@ -321,13 +321,13 @@ void TForm1::LabelH4Click() {
 void TForm1::cmbVersionCloseUp() {
     TForm2& f = *model_;
     const QString chosen = cmbVersion_->currentText();
-    if (chosen == f.bookTypeName) return;
+    if (chosen == f.book().bookTypeName) return;
     changeBookType(f, chosen);
     mainPanel_->canvas()->repaintPage();
     if (screenMode_ == smPrint) ChangeMenu(smPrint);
-    f.toolMode = kToolSelect;
+    f.editor().setToolMode(kToolSelect);
     f.notSelect();
-    if (chosen == QLatin1String("Petit")) f.pageSide = 2;
+    if (chosen == QLatin1String("Petit")) f.book().pageSide = 2;
 }
 
 void TForm1::LabelSaveClick() {
@@ -338,8 +338,8 @@ void TForm1::LabelSaveClick() {
 void TForm1::LabelLoadClick() {
     if (!feedback_->confirm(kMsgOpenConfirm)) return;
     if (model_->openDocument(QString())) {
-        writeBookTypeFile(model_->workFolder, model_->bookTypeName);
-        cmbVersion_->setCurrentText(model_->bookTypeName);
+        writeBookTypeFile(model_->workFolder(), model_->book().bookTypeName);
+        cmbVersion_->setCurrentText(model_->book().bookTypeName);
         ChangeMenu(smPhotoSelect);
     }
     updateCaption();
@@ -347,7 +347,7 @@ void TForm1::LabelLoadClick() {
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
-    if (model_->modified && feedback_->confirm(kMsgSaveAtClose) && !model_->SaveFile()) {
+    if (model_->document().modified && feedback_->confirm(kMsgSaveAtClose) && !model_->SaveFile()) {
         updateCaption();
         e->ignore();
         return;

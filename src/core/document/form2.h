@@ -1,104 +1,76 @@
 #pragma once
-// TForm2: the editor's data model. It owns the item list of the current page, the book
-// state, the page store, the photo list and page image cache, the editing and undo state,
-// and reads and writes the work folder. It is never shown; the app's main window owns one.
+// TForm2: the editor's data model, composed of parts that each keep one kind of state:
+//
+//   book()      BookState     book/bookstate.h     book type, current page index, geometry, side
+//   list()      ItemList      document/itemlist.h  items of the current page and their selection
+//   view()      ViewState     edit/viewstate.h     zoom, scroll, canvas size, screen origin
+//   editor()    EditorState   edit/editorstate.h   tool mode (one writer), drag, toolbar, undo kind
+//   pages()     PageStore     store/pagestore.h    page image cache, work and placeholder pictures
+//   photos()    PhotoLibrary  store/photostore.h   photo list, picker and photo strip rows
+//   document()  DocumentFile  store/document.h     path, version read, caption, modified state
+//
+// The parts hold state and the rules that need only their own state. TForm2's own methods
+// are the operations that join parts: the item edits with their undo snapshot, the page
+// store (PbfSave / PbfLoad), the photo store and the document file. It is never shown; the
+// app's main window owns one.
 //
 // The methods are implemented per area:
-//   book/bookstate.cpp        page geometry and book type codes
-//   document/itemlist.cpp     item list operations and zoom
+//   book/bookstate.cpp        rescale of the items to another book type
+//   document/itemlist.cpp     item list operations and zoom steps
 //   document/undo.cpp         one-level undo
 //   store/pagestore.cpp       page store, work folder deletion
 //   store/photostore.cpp      photo list and photo store, addImg
 //   store/document.cpp        document file save and open
 
-#include <QFont>
 #include <QImage>
 #include <QString>
-#include <array>
-#include <cstdint>
-#include <vector>
 
-#include "document/itemstatus.h"
-#include "edit/dragstate.h"
+#include "book/bookstate.h"
+#include "document/itemlist.h"
+#include "edit/editorstate.h"
+#include "edit/viewstate.h"
 #include "feedback/userfeedback.h"
-#include "store/imagecache.h"
-#include "store/photolist.h"
+#include "store/document.h"
+#include "store/pagestore.h"
+#include "store/photostore.h"
 #include "tavdef.h"
 
 namespace tav {
-
-// Button states that a toolbar shows; core keeps them so they can be tested headlessly.
-struct ToolbarState {
-    bool zoomInEnabled = true;           // ToolButton11 "ページ全体を拡大"
-    bool zoomOutEnabled = true;          // ToolButton12 "ページ全体を縮小"
-    bool selectionToolsEnabled = false;  // scale, rotate, delete, front, back (toolmask/toolshow)
-    bool textButtonsEnabled = false;     // the five text buttons (direction and alignment)
-    bool horizontalDown = false;         // writing direction buttons of the text toolbar
-    bool verticalDown = false;
-};
-
-// Tool modes of the editor.
-enum ToolMode : int {
-    kToolSelect = 0,
-    kToolText = 1,
-    kToolRectangle = 2,
-    kToolCircle = 3,
-    kToolScale = 4,
-    kToolRotate = 6,
-    kToolScroll = 9
-};
 
 class TForm2 {
   public:
     // workFolder: the folder "tav_backup_editor" (defaultWorkFolder() in the app, a private
     // temporary folder in tests and headless commands). It is not created here.
     explicit TForm2(UserFeedback& feedback, QString workFolder = defaultWorkFolder());
+    TForm2(const TForm2&) = delete;
+    TForm2& operator=(const TForm2&) = delete;
 
-    UserFeedback& fb;
-    const QString workFolder;  // absolute, without trailing separator
+    UserFeedback& feedback() const { return fb_; }
+    const QString& workFolder() const { return workFolder_; }  // absolute, no trailing '/'
 
-    // ---- book state (book/bookstate.cpp) -------------------------------------------------
-    QString bookTypeName = QStringLiteral("Basic");
-    int currentPage = 0;  // page index 0..16
-    int pageWidth = 0;    // units: cover size on page 0, inner page size otherwise
-    int pageHeight = 0;
-    const int sheetCount = 15;
-    const bool isSpreadBook = true;
-    int pageCount = kPageIndexCount;
-    int pageSide = 0;  // 0 none, 1 left-hand page, 2 right-hand page
-    QString documentTypeCode = QStringLiteral("TavBasic        ");
-    std::array<int, 4> documentVersion{0, 0, 0, 0};  // last read from a document header
-    QString documentPath;
+    // ---- the parts -------------------------------------------------------------------------
+    BookState& book() { return book_; }
+    const BookState& book() const { return book_; }
+    ItemList& list() { return list_; }
+    const ItemList& list() const { return list_; }
+    ViewState& view() { return view_; }
+    const ViewState& view() const { return view_; }
+    EditorState& editor() { return editor_; }
+    const EditorState& editor() const { return editor_; }
+    PageStore& pages() { return pages_; }
+    const PageStore& pages() const { return pages_; }
+    PhotoLibrary& photos() { return photos_; }
+    const PhotoLibrary& photos() const { return photos_; }
+    DocumentFile& document() { return document_; }
+    const DocumentFile& document() const { return document_; }
 
-    void setTavType();
-    bool isDouble() const;
-    bool isDblPMax() const;
-    void bookTypeFromCode(const QString& code);
-    void bookCodeFromType(const QString& displayName);
+    // ---- book (book/bookstate.cpp) -----------------------------------------------------------
     // Rescales the current page's items (slot 0 too) by new W / old W; all or nothing.
     bool rescaleItems(const QString& oldName, const QString& newName);
-    // True when item files must be read in the legacy layout (last header read was 2.0.0.0).
-    bool legacyItemLayout() const { return documentVersion == std::array<int, 4>{2, 0, 0, 0}; }
 
-    // ---- item list (document/itemlist.cpp) ------------------------------------------------
-    std::vector<TItemStatus> items = std::vector<TItemStatus>(1);  // slot 0: scratch
-    int High() const { return static_cast<int>(items.size()) - 1; }
-    bool anySelected = false;
-    int toolMode = kToolSelect;
-    std::uint32_t shapeColor = 0;
-    std::uint32_t textColor = 0;
-    std::uint32_t defaultLineColor = kColorBlue;
-    std::uint32_t canvasColor = 0x00666666;
-    bool lastClickHitUnselected = false;  // editing flag set by notSelect
-    int zoomLevel = 5;
-    ToolbarState toolbar;
-    DragState drag;          // canvas drag state and live values of the scale / rotate tools
-    QFont canvasFont;        // font of the main form's canvas, used to measure new texts
-    int photoStripRow = -1;  // DG.Row: current row of the design screen's photo strip
-
-    double amp() const;  // screen pixels per unit at zoomLevel
-    void ampL();
-    void ampS();
+    // ---- item list edits (document/itemlist.cpp) ---------------------------------------------
+    void ampL();  // zoom in one step and update the zoom buttons
+    void ampS();  // zoom out one step and update the zoom buttons
     void addItem();
     void addText(int x, int y, const QString& text);
     void addImg(int x, int y);  // store/photostore.cpp
@@ -115,23 +87,12 @@ class TForm2 {
     UnitRect SelectMaxRect() const;
     bool CountPageImg(int limit) const;
     bool CountPageITEM(int limit) const;
-    void toolmask();  // nothing selected: disables the selection-dependent buttons
-    void toolshow();  // something selected: enables them
-
-    // ---- view (canvas geometry needed by the model) ---------------------------------------
-    int scrollX = 0, scrollY = 0;                // units
-    int canvasWidth = 1280, canvasHeight = 800;  // size of the paint box PBMain, pixels
-    int cPosX() const;
-    int cPosY() const;
 
     // ---- undo (document/undo.cpp) ---------------------------------------------------------
-    int undoKind = 0;
-    bool modified = false;  // the document has unsaved changes
     void mement(int kind);
     void undo(int kind);
 
     // ---- page store (store/pagestore.cpp) -------------------------------------------------
-    bool pageStoreBusy = false;
     bool PbfSave(int kind);
     bool PbfLoad(int kind);
     // Deletes everything below sub (a folder name relative to the work folder; empty: the
@@ -144,33 +105,17 @@ class TForm2 {
     // current page is not saved first (callers that leave an edited page save it). Returns
     // what PbfLoad(-1) returns.
     bool loadPageIndex(int page);
-    // Page folder of currentPage: in the work folder (kind -1) or its "undo" folder.
+    // Page folder of the current page: in the work folder (kind -1) or its "undo" folder.
     QString pageFolderPath(int kind) const;
 
-    // ---- page image cache (store/imagecache.h) ---------------------------------------------
-    PageImageCache cache;
-    int cacheWidth(int n) const;
-    int cacheHeight(int n) const;
-    QImage g;      // work picture used while adding a photo
-    QImage dummy;  // 17 x 17 placeholder for a photo whose files cannot be read
-
     // ---- photo list and store (store/photostore.cpp) --------------------------------------
-    TInfos photoList;
-    bool hasMMX = false;
-    int pickerColumns = 4;  // photo picker grid
-    int pickerCol = 0, pickerRow = 0;
-    int pickerRowCount = 0;
-    int photoStripRowCount = 0;
-    int gaCount() const { return static_cast<int>(photoList.size()); }
     bool FileExtSub(const QString& path, int kind);
     void infosLoad();
     void gaDelete();
     void refreshPhotoStrip();
-    static int fileKindOf(const QString& path);
     QString photoStorePath() const;
 
     // ---- document file (store/document.cpp) ------------------------------------------------
-    QString windowCaption = kAppTitle;
     bool saveData();
     int writeDocument(const QString& path);
     int readDocument(const QString& path);
@@ -180,6 +125,17 @@ class TForm2 {
     bool backupDocument(const QString& path, QString& backupPath);
     bool keepBackupAsTvw(const QString& backupPath);
     bool rebuildFromWorkFolder();
+
+  private:
+    UserFeedback& fb_;
+    const QString workFolder_;
+    BookState book_;
+    ItemList list_;
+    ViewState view_;
+    EditorState editor_;
+    PageStore pages_;
+    PhotoLibrary photos_;
+    DocumentFile document_;
 };
 
 }  // namespace tav

@@ -6,9 +6,9 @@
 namespace tav {
 
 void TForm2::mement(int kind) {
-    modified = true;
+    document_.modified = true;
     PbfSave(kind);
-    undoKind = kind;
+    editor_.undoKind = kind;
 }
 
 void TForm2::undo(int kind) {
@@ -19,8 +19,8 @@ void TForm2::undo(int kind) {
         PbfLoad(kind);
     // Back to the selection tool, as its button does: nothing stays selected.
     notSelect();
-    toolMode = kToolSelect;
-    undoKind = 0;
+    editor_.setToolMode(kToolSelect);
+    editor_.undoKind = 0;
 }
 
 }  // namespace tav

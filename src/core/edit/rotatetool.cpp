@@ -39,9 +39,9 @@ QString rotateRefusalText() {
 }
 
 void CommitRotation(TForm2& f) {
-    const int turn = Round(f.drag.rotateDelta);
-    for (int i = 1; i <= f.High(); ++i) {
-        TItemStatus& it = f.items[i];
+    const int turn = Round(f.editor().drag.rotateDelta);
+    for (int i = 1; i <= f.list().High(); ++i) {
+        TItemStatus& it = f.list().items[i];
         if (!it.selected) continue;
         it.angle = normaliseToolAngle(static_cast<long long>(it.angle) + turn);
     }

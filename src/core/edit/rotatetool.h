@@ -34,7 +34,7 @@ bool isRotatable(const TItemStatus& item);
 QString rotateRefusalText();
 
 // Commit of the rotate tool on release: every selected item's angle grows by the rounded live
-// turn f.drag.rotateDelta and is kept in 0..359; centres stay. No undo snapshot is taken.
+// turn f.editor().drag.rotateDelta and is kept in 0..359; centres stay. No undo snapshot is taken.
 void CommitRotation(TForm2& f);
 
 }  // namespace tav

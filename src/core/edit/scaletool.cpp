@@ -25,22 +25,23 @@ bool onScaleHandle(double amp, double right, double bottom, int mx, int my) {
 }
 
 ScaleHover ScaleToolHover(TForm2& f, int mx, int my) {
-    DragState& d = f.drag;
+    DragState& d = f.editor().drag;
     if (d.buttonDown) return ScaleHover::NotTested;
-    if (!(f.toolMode == kToolSelect || (f.toolMode == kToolScale && d.scaleByHover)))
+    if (!(f.editor().toolMode() == kToolSelect ||
+          (f.editor().toolMode() == kToolScale && d.scaleByHover)))
         return ScaleHover::NotTested;
     const UnitRect box = f.SelectMaxRect();
     d.selBox.right = box.right;
     d.selBox.bottom = box.bottom;
-    const double amp = f.amp();
-    d.scaleAnchorX = Round(amp * box.left) + f.cPosX();
-    d.scaleAnchorY = Round(amp * box.top) + f.cPosY();
+    const double amp = f.view().amp();
+    d.scaleAnchorX = Round(amp * box.left) + f.view().cPosX();
+    d.scaleAnchorY = Round(amp * box.top) + f.view().cPosY();
     if (onScaleHandle(amp, box.right, box.bottom, mx, my)) {
-        f.toolMode = kToolScale;
+        f.editor().setToolMode(kToolScale);
         d.scaleByHover = true;
         return ScaleHover::OnHandle;
     }
-    f.toolMode = kToolSelect;
+    f.editor().setToolMode(kToolSelect);
     d.scaleByHover = false;
     return ScaleHover::OffHandle;
 }

@@ -13,7 +13,9 @@
 //   nothing selected.
 //
 // The document is opened into a private temporary work folder, so the user's own work folder
-// is never touched. Only one page bitmap is held at a time. Exit codes: 0 success, 1 the
+// is never touched. Only one page bitmap is held at a time. Each PNG is written to a temporary
+// name in OUTDIR and renamed when complete, so an interrupted export or a full disk never leaves
+// a truncated file under a page's name. Exit codes: 0 success, 1 the
 // document cannot be read or a file cannot be written, 2 bad arguments.
 #include "headless/exportcommand.h"
 
@@ -23,6 +25,7 @@
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
 #include "headless/privatedocument.h"
+#include "io/atomicfile.h"
 #include "render/pagerenderer.h"
 
 namespace tav {
@@ -46,9 +49,14 @@ void loadPage(TForm2& f, int page) {
     f.notSelect();
 }
 
+// Writes img as a PNG under path only once it is complete (see AtomicFile).
 bool savePng(const QImage& img, const QString& path, QTextStream& out, QTextStream& err) {
-    if (img.isNull() || !img.save(path, "PNG", kPngQuality)) {
-        err << "cannot write " << path << "\n";
+    AtomicFile file(path);
+    if (img.isNull() || !file.open() || !img.save(file.device(), "PNG", kPngQuality) ||
+        !file.commit()) {
+        err << "cannot write " << path;
+        if (!file.errorString().isEmpty()) err << ": " << file.errorString();
+        err << "\n";
         return false;
     }
     out << path << "\n";
@@ -59,11 +67,11 @@ bool savePng(const QImage& img, const QString& path, QTextStream& out, QTextStre
 bool exportPrintPage(PageRenderer& r, int side, double scale, const QString& path, QTextStream& out,
                      QTextStream& err) {
     TForm2& f = r.f;
-    f.pageSide = side;
-    f.setTavType();
+    f.book().pageSide = side;
+    f.book().setTavType();
     r.printScaleX = scale;
     r.printScaleY = scale;
-    const int w = Round(f.pageWidth * scale), h = Round(f.pageHeight * scale);
+    const int w = Round(f.book().pageWidth * scale), h = Round(f.book().pageHeight * scale);
     r.printBitmap = QImage(qMax(1, w), qMax(1, h), QImage::Format_RGB32);
     if (r.printBitmap.isNull()) {
         err << "not enough memory for a " << w << " x " << h << " page\n";
@@ -137,13 +145,13 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     PageRenderer r(f);
     const QDir dir(outDir);
     if (screenView) {
-        f.canvasWidth = 1280;
-        f.canvasHeight = 800;
-        f.zoomLevel = 5;
-        f.scrollX = f.scrollY = 0;
-        for (int page = 0; page < f.pageCount; ++page) {
+        f.view().canvasWidth = 1280;
+        f.view().canvasHeight = 800;
+        f.view().zoomLevel = 5;
+        f.view().scrollX = f.view().scrollY = 0;
+        for (int page = 0; page < f.book().pageCount; ++page) {
             loadPage(f, page);
-            f.pageSide = page == 0 ? 0 : (page == f.pageCount - 1 ? 1 : 2);
+            f.book().pageSide = page == 0 ? 0 : (page == f.book().pageCount - 1 ? 1 : 2);
             r.MPaint(dtScreen);
             const QString name = QStringLiteral("index%1.png").arg(page, 2, 10, QLatin1Char('0'));
             if (!savePng(r.backBuffer, dir.filePath(name), out, err)) return 1;
@@ -157,7 +165,7 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
         return 1;
     // Inner page n lies on page index n / 2 + 1: the left half for even n, the right for odd.
     int loaded = 0;
-    for (int n = 1; n <= 2 * f.sheetCount; ++n) {
+    for (int n = 1; n <= 2 * f.book().sheetCount; ++n) {
         const int page = n / 2 + 1;
         if (page != loaded) {
             loadPage(f, page);

@@ -13,6 +13,7 @@
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
 #include "headless/privatedocument.h"
+#include "io/byteorder.h"
 
 namespace tav {
 
@@ -26,9 +27,7 @@ QJsonArray headerVersion(const QString& path) {
     const QByteArray head = f.read(17 + 8 + 16);
     if (head.size() < 41 || head.mid(17, 8) != QByteArray("Version\0", 8)) return out;
     for (int k = 0; k < 4; ++k) {
-        const uchar* p = reinterpret_cast<const uchar*>(head.constData()) + 25 + 4 * k;
-        out.append(static_cast<qint32>(quint32(p[0]) | (quint32(p[1]) << 8) |
-                                       (quint32(p[2]) << 16) | (quint32(p[3]) << 24)));
+        out.append(io::loadLeI32(head.constData() + 25 + 4 * k));
     }
     return out;
 }
@@ -82,7 +81,6 @@ int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         return 2;
     }
     const QString path = args[0];
-    const QJsonArray version = headerVersion(path);
     PrivateDocument doc(path);
     const QStringList messages = doc.messages();
     if (!doc.ok()) {
@@ -90,34 +88,35 @@ int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         if (messages.isEmpty()) err << "cannot open " << path << '\n';
         return 1;
     }
+    const QJsonArray version = headerVersion(path);
     TForm2& form = doc.model();
 
     QJsonObject root;
-    const BookTypeInfo* type = findBookTypeByCode(form.documentTypeCode);
+    const BookTypeInfo* type = findBookTypeByCode(form.book().documentTypeCode);
     root[QStringLiteral("bookType")] = QJsonObject{
-        {QStringLiteral("code"), form.documentTypeCode},
-        {QStringLiteral("name"), type ? QString::fromUtf8(type->name) : form.bookTypeName}};
+        {QStringLiteral("code"), form.book().documentTypeCode},
+        {QStringLiteral("name"), type ? QString::fromUtf8(type->name) : form.book().bookTypeName}};
     root[QStringLiteral("version")] = version;
 
     QJsonArray pages;
     for (int p = 0; p < kPageIndexCount; ++p) {
-        form.pageSide = 0;
-        form.currentPage = p;
+        form.book().pageSide = 0;
+        form.book().currentPage = p;
         const bool hasFolder = QFileInfo(form.pageFolderPath(-1)).isDir();
         form.loadPageIndex(p);
         QJsonObject page;
         page[QStringLiteral("index")] = p;
         page[QStringLiteral("stored")] = hasFolder;
-        page[QStringLiteral("width")] = form.pageWidth;
-        page[QStringLiteral("height")] = form.pageHeight;
+        page[QStringLiteral("width")] = form.book().pageWidth;
+        page[QStringLiteral("height")] = form.book().pageHeight;
         QJsonArray items;
-        for (int i = 1; i <= form.High(); ++i)
-            items.append(itemJson(form.items[static_cast<size_t>(i)]));
+        for (int i = 1; i <= form.list().High(); ++i)
+            items.append(itemJson(form.list().items[static_cast<size_t>(i)]));
         page[QStringLiteral("items")] = items;
         QJsonArray pictures;
         for (int n = 1; n <= kCacheSlots; ++n) {
-            const QImage& pic = form.cache.picture(n);
-            const QImage& th = form.cache.thumbnail(n);
+            const QImage& pic = form.pages().cache.picture(n);
+            const QImage& th = form.pages().cache.thumbnail(n);
             if (pic.isNull() && th.isNull()) continue;
             pictures.append(QJsonObject{{QStringLiteral("slot"), n},
                                         {QStringLiteral("width"), pic.width()},
@@ -131,8 +130,8 @@ int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
     root[QStringLiteral("pages")] = pages;
 
     QJsonArray photos;
-    for (int i = 0; i < form.gaCount(); ++i) {
-        const TThumbnailInfo& e = form.photoList[static_cast<size_t>(i)];
+    for (int i = 0; i < form.photos().gaCount(); ++i) {
+        const TThumbnailInfo& e = form.photos().photoList[static_cast<size_t>(i)];
         photos.append(QJsonObject{{QStringLiteral("index"), i},
                                   {QStringLiteral("caption"), e.caption},
                                   {QStringLiteral("isBitmap"), e.isBitmap},

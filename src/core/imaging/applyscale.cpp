@@ -37,19 +37,19 @@ bool withinLimits(int v) {
 
 bool ApplyScale(TForm2& f, double factorX, double factorY) {
     f.mement(1);
-    const double L = f.drag.selBox.left;
-    const double T = f.drag.selBox.top;
+    const double L = f.editor().drag.selBox.left;
+    const double T = f.editor().drag.selBox.top;
 
     // Check pass: one item outside the limits refuses the whole scaling.
-    std::vector<ScaledBox> boxes(f.items.size());
-    for (int i = 1; i <= f.High(); ++i) {
-        if (!f.items[i].selected) continue;
-        boxes[i] = scaledBox(f.items[i], L, T, factorX, factorY);
+    std::vector<ScaledBox> boxes(f.list().items.size());
+    for (int i = 1; i <= f.list().High(); ++i) {
+        if (!f.list().items[i].selected) continue;
+        boxes[i] = scaledBox(f.list().items[i], L, T, factorX, factorY);
         if (!withinLimits(boxes[i].W()) || !withinLimits(boxes[i].H())) return false;
     }
 
-    for (int i = 1; i <= f.High(); ++i) {
-        TItemStatus& it = f.items[i];
+    for (int i = 1; i <= f.list().High(); ++i) {
+        TItemStatus& it = f.list().items[i];
         if (!it.selected) continue;
         const ScaledBox& b = boxes[i];
         const int W = b.W(), H = b.H();

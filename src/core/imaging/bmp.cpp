@@ -6,7 +6,6 @@
 // Alpha is ignored (the result is opaque). Writing: 24 bits per pixel, BI_RGB, bottom-up.
 #include "imaging/bmp.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -28,6 +27,9 @@
 #include <new>
 #include <vector>
 
+#include "io/byteorder.h"
+#include "io/rawfile.h"
+
 namespace tav {
 
 namespace {
@@ -44,16 +46,9 @@ enum Compression : quint32 {
     kBiAlphaBitfields = 6
 };
 
-inline quint16 u16(const uchar* p) {
-    return static_cast<quint16>(p[0] | (p[1] << 8));
-}
-inline quint32 u32(const uchar* p) {
-    return static_cast<quint32>(p[0]) | (static_cast<quint32>(p[1]) << 8) |
-           (static_cast<quint32>(p[2]) << 16) | (static_cast<quint32>(p[3]) << 24);
-}
-inline qint32 i32(const uchar* p) {
-    return static_cast<qint32>(u32(p));
-}
+using io::loadLe16;
+using io::loadLe32;
+using io::loadLeI32;
 
 void setError(QString* error, const char* text) {
     if (error) *error = QString::fromLatin1(text);
@@ -101,8 +96,8 @@ bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header&
         setError(error, "not a bitmap (no BM signature)");
         return false;
     }
-    const quint32 offBits = u32(head + 10);
-    const quint32 infoSize = u32(head + 14);
+    const quint32 offBits = loadLe32(head + 10);
+    const quint32 infoSize = loadLe32(head + 14);
     const bool core = infoSize == 12;
     const bool os2 = infoSize == 16 || infoSize == 64;
     const bool windows =
@@ -118,15 +113,15 @@ bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header&
     const uchar* info = head + kFileHeaderBytes;
     qint64 height = 0;
     if (core) {
-        h.width = u16(info + 4);
-        height = u16(info + 6);
-        h.bpp = u16(info + 10);
+        h.width = loadLe16(info + 4);
+        height = loadLe16(info + 6);
+        h.bpp = loadLe16(info + 10);
         h.compression = kBiRgb;
     } else {
-        h.width = i32(info + 4);
-        height = i32(info + 8);
-        h.bpp = u16(info + 14);
-        h.compression = infoSize >= 20 ? u32(info + 16) : kBiRgb;
+        h.width = loadLeI32(info + 4);
+        height = loadLeI32(info + 8);
+        h.bpp = loadLe16(info + 14);
+        h.compression = infoSize >= 20 ? loadLe32(info + 16) : kBiRgb;
     }
     if (h.width <= 0 || height == 0) {
         setError(error, "bitmap has no pixels");
@@ -180,9 +175,9 @@ bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header&
             m = head + afterHeader;
             afterHeader += maskBytes;
         }
-        h.r.set(u32(m));
-        h.g.set(u32(m + 4));
-        h.b.set(u32(m + 8));
+        h.r.set(loadLe32(m));
+        h.g.set(loadLe32(m + 4));
+        h.b.set(loadLe32(m + 8));
     } else if (h.bpp == 16) {
         h.r.set(0x7C00);
         h.g.set(0x03E0);
@@ -200,7 +195,7 @@ bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header&
     if (h.bpp <= 8) {
         colours = qint64(1) << h.bpp;
         if (!core && infoSize >= 36) {
-            const quint32 used = u32(info + 32);
+            const quint32 used = loadLe32(info + 32);
             if (used > 0 && used < static_cast<quint32>(colours)) colours = used;
         }
     }
@@ -442,13 +437,13 @@ void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qi
             case 16:
                 if (fast16) {
                     for (qint64 x = 0; x < w; ++x) {
-                        const quint32 v = u16(s + 2 * x);
+                        const quint32 v = loadLe16(s + 2 * x);
                         const quint32 r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
                         d[x] = qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
                     }
                 } else {
                     for (qint64 x = 0; x < w; ++x) {
-                        const quint32 v = u16(s + 2 * x);
+                        const quint32 v = loadLe16(s + 2 * x);
                         d[x] = qRgb(h.r.value(v), h.g.value(v), h.b.value(v));
                     }
                 }
@@ -459,10 +454,10 @@ void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qi
             case 32:
                 if (fast32) {
                     for (qint64 x = 0; x < w; ++x)
-                        d[x] = 0xFF000000u | (u32(s + 4 * x) & 0xFFFFFFu);
+                        d[x] = 0xFF000000u | (loadLe32(s + 4 * x) & 0xFFFFFFu);
                 } else {
                     for (qint64 x = 0; x < w; ++x) {
-                        const quint32 v = u32(s + 4 * x);
+                        const quint32 v = loadLe32(s + 4 * x);
                         d[x] = qRgb(h.r.value(v), h.g.value(v), h.b.value(v));
                     }
                 }
@@ -558,38 +553,6 @@ ReadBuffer& readBuffer() {
     return buf;
 }
 
-bool readFully(int fd, uchar* dst, qint64 size) {
-    while (size > 0) {
-        const ssize_t r =
-            ::read(fd, dst, static_cast<std::size_t>(std::min<qint64>(size, 1 << 30)));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (r == 0) return false;
-        dst += r;
-        size -= r;
-    }
-    return true;
-}
-
-bool preadFully(int fd, uchar* dst, qint64 size, qint64 offset) {
-    while (size > 0) {
-        const ssize_t r =
-            ::pread(fd, dst, static_cast<std::size_t>(std::min<qint64>(size, 1 << 30)),
-                    static_cast<off_t>(offset));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (r == 0) return false;
-        dst += r;
-        size -= r;
-        offset += r;
-    }
-    return true;
-}
-
 constexpr qint64 kChunkBytes = 64 * 1024;
 
 // Reads the h.height rows of h.rowBytes bytes each from offset on straight into their rows of
@@ -675,13 +638,6 @@ void rgb32ToBgr24(const quint32* src, uchar* dst, int w) {
     }
 }
 
-void putLe32(uchar* p, quint32 v) {
-    p[0] = static_cast<uchar>(v);
-    p[1] = static_cast<uchar>(v >> 8);
-    p[2] = static_cast<uchar>(v >> 16);
-    p[3] = static_cast<uchar>(v >> 24);
-}
-
 }  // namespace
 
 QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Format preferred) {
@@ -730,7 +686,7 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
         return {};
     }
     uchar* data = buf.reserve(headSize);
-    if (!data || !readFully(fd, data, headSize)) {
+    if (!data || !raw::readAll(fd, data, headSize)) {
         setError(error, "cannot read bitmap file");
         return {};
     }
@@ -771,7 +727,8 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
         }
         for (qint64 row = 0; row < h.height; row += rowsPerChunk) {
             const qint64 n = std::min(rowsPerChunk, h.height - row);
-            if (!preadFully(fd, chunk, n * h.rowBytes, start + h.pixelOffset + row * h.rowBytes)) {
+            if (!raw::preadAll(fd, chunk, n * h.rowBytes,
+                               start + h.pixelOffset + row * h.rowBytes)) {
                 setError(error, "cannot read bitmap file");
                 return {};
             }
@@ -783,7 +740,7 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
     const qint64 needed = h.pixelOffset + h.pixelBytes;
     if (needed > headSize) {
         data = buf.grow(headSize, needed);
-        if (!data || !readFully(fd, data + headSize, needed - headSize)) {
+        if (!data || !raw::readAll(fd, data + headSize, needed - headSize)) {
             setError(error, "cannot read bitmap file");
             return {};
         }
@@ -795,15 +752,12 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
 }
 
 QImage readBmpFile(const QString& path, QString* error, QImage::Format preferred) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const raw::Fd fd = raw::openForReading(path);
+    if (!fd.valid()) {
         setError(error, "cannot open bitmap file");
         return {};
     }
-    QImage img = readBmpFromFd(fd, error, preferred);
-    ::close(fd);
-    return img;
+    return readBmpFromFd(fd.get(), error, preferred);
 }
 
 bool encodeBmpInto(const QImage& image, QByteArray& out) {
@@ -831,14 +785,14 @@ bool encodeBmpInto(const QImage& image, QByteArray& out) {
     std::memset(p, 0, 54);
     p[0] = 'B';
     p[1] = 'M';
-    putLe32(p + 2, static_cast<quint32>(total));
-    putLe32(p + 10, 54);
-    putLe32(p + 14, 40);
-    putLe32(p + 18, static_cast<quint32>(w));
-    putLe32(p + 22, static_cast<quint32>(h));
+    io::storeLe32(p + 2, static_cast<quint32>(total));
+    io::storeLe32(p + 10, 54);
+    io::storeLe32(p + 14, 40);
+    io::storeLe32(p + 18, static_cast<quint32>(w));
+    io::storeLe32(p + 22, static_cast<quint32>(h));
     p[26] = 1;   // planes
     p[28] = 24;  // bits per pixel
-    putLe32(p + 34, static_cast<quint32>(imageBytes));
+    io::storeLe32(p + 34, static_cast<quint32>(imageBytes));
     const QImage::Format fmt = src->format();
     for (qint64 r = 0; r < h; ++r) {
         uchar* d = p + 54 + r * rowBytes;

@@ -312,12 +312,12 @@ void drawKeyedInBands(QPainter& p, const QImage& R, QPoint pos, QRgb key) {
 }  // namespace
 
 void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
-    if (item < 1 || item > f.High()) return;
-    TItemStatus& P = f.items[item];
+    if (item < 1 || item > f.list().High()) return;
+    TItemStatus& P = f.list().items[item];
 
     // 1. Size cap of turned photos; the item keeps the new size, so this shows once.
     if (P.angle != 0 && (P.width > kMaxRotatableSize || P.height > kMaxRotatableSize)) {
-        f.fb.information(sizeCapText());
+        f.feedback().information(sizeCapText());
         CapTurnedPhotoSize(P);
     }
     // 2.
@@ -337,14 +337,14 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
 
     if (target == dtPrintBitmap) {
         if (P.isBitmap) {
-            const QImage& cached = f.cache.imageDrawing(P.imageNo, false);
+            const QImage& cached = f.pages().cache.imageDrawing(P.imageNo, false);
             if (cached.isNull() || cached.width() == 0 || cached.height() == 0) {
-                f.fb.showmess(QStringLiteral("画像エラー(エラーコード：31)"));
+                f.feedback().showmess(QStringLiteral("画像エラー(エラーコード：31)"));
                 return;
             }
             const QImage work = cached.convertToFormat(QImage::Format_RGB32);
             if (work.isNull()) {
-                f.fb.showmess(QStringLiteral("画像エラー(エラーコード：32)"));
+                f.feedback().showmess(QStringLiteral("画像エラー(エラーコード：32)"));
                 return;
             }
             if (bw <= 0 || bh <= 0) return;
@@ -366,9 +366,9 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
             stepFailed = true;
             pic = QImage();
         }
-        if (stepFailed) f.fb.showmess(QStringLiteral("画像エラー(エラーコード：33)"));
+        if (stepFailed) f.feedback().showmess(QStringLiteral("画像エラー(エラーコード：33)"));
         if (pic.isNull() || pic.width() == 0 || pic.height() == 0) {
-            f.fb.showmess(QStringLiteral("画像エラー(エラーコード：30)"));
+            f.feedback().showmess(QStringLiteral("画像エラー(エラーコード：30)"));
             return;
         }
         if (bw <= 0 || bh <= 0) return;
@@ -395,7 +395,7 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
     }
 
     // Screen-like targets draw from the thumbnail; an empty slot draws nothing.
-    const QImage& thumb = f.cache.imageDrawing(P.imageNo, true);
+    const QImage& thumb = f.pages().cache.imageDrawing(P.imageNo, true);
     if (thumb.isNull() || thumb.width() == 0 || thumb.height() == 0 || bw <= 0 || bh <= 0) return;
     QPoint pos(left, top);
     if (P.angle != 0) {

@@ -10,7 +10,6 @@ namespace tav {
 
 namespace {
 const QString kGrand = QStringLiteral("Grand");
-const QString kPetit = QStringLiteral("Petit");
 const QString kExtra = QStringLiteral("Extra");
 const QString kExtraGrand = QStringLiteral("Extra GRAND");
 const QString kBasic = QStringLiteral("Basic");
@@ -60,9 +59,9 @@ PageRenderer::FrameGeom PageRenderer::geom(int target) const {
     g.oy = originY;
     g.hw = LeftExtentPx(target);
     g.hh = HalfHeightPx(target);
-    g.W = f.canvasWidth;
-    g.H = f.canvasHeight;
-    g.cover = f.currentPage == 0;
+    g.W = f.view().canvasWidth;
+    g.H = f.view().canvasHeight;
+    g.cover = f.book().currentPage == 0;
     return g;
 }
 
@@ -165,7 +164,7 @@ void PageRenderer::drawCoverGrid(QPainter& p, const QString& type, const FrameGe
 }
 
 void PageRenderer::DrawGuides(QPainter& p) {
-    const QString& type = f.bookTypeName;
+    const QString& type = f.book().bookTypeName;
     if (!isKnownType(type)) return;
     const FrameGeom g = geom(dtScreen);
     if (!g.cover) {
@@ -192,12 +191,12 @@ void fillBands(QPainter& p, int ox, int oy, int hw, int hh, int W, int H, const 
 void PageRenderer::drawCommonInner(QPainter& p, int target, const FrameGeom& g) {
     const int ox = g.ox, oy = g.oy, hw = g.hw, hh = g.hh;
     if (target == dtScreen || target == dtNavigator) {
-        const QColor sur = colorFromRef(target == dtScreen ? f.canvasColor : kColorCream);
+        const QColor sur = colorFromRef(target == dtScreen ? f.view().canvasColor : kColorCream);
         fillBands(p, ox, oy, hw, hh, g.W, g.H, sur);
         // The first and the last spread hold only one page: the other half is cream.
         const QColor cream = colorFromRef(kColorCream);
-        if (f.currentPage == 1) FillRectGdi(p, ox - hw, oy - hh, ox + 1, oy + hh + 1, cream);
-        if (f.currentPage == f.pageCount - 1)
+        if (f.book().currentPage == 1) FillRectGdi(p, ox - hw, oy - hh, ox + 1, oy + hh + 1, cream);
+        if (f.book().currentPage == f.book().pageCount - 1)
             FillRectGdi(p, ox, oy - hh, ox + hw + 1, oy + hh + 1, cream);
     }
     if (target != dtScreen) return;
@@ -231,13 +230,13 @@ void PageRenderer::drawCommonInner(QPainter& p, int target, const FrameGeom& g) 
 void PageRenderer::drawPetitInner(QPainter& p, int target, const FrameGeom& g) {
     const int ox = g.ox, oy = g.oy, hw = g.hw, hh = g.hh;
     const bool banded = target == dtScreen || target == dtNavigator;
-    const QColor sur = colorFromRef(target == dtScreen ? f.canvasColor : kColorCream);
+    const QColor sur = colorFromRef(target == dtScreen ? f.view().canvasColor : kColorCream);
     if (banded) fillBands(p, ox, oy, hw, hh, g.W, g.H, sur);
     // White binding strip over the fold (the cover's centre on page index 0).
-    const int s = bookTypeSpine(f.bookTypeName);
+    const int s = bookTypeSpine(f.book().bookTypeName);
     FillRectGdi(p, ox - g.sx(s), oy - hh, ox + g.sx(s) + 1, oy + hh + 1, Qt::white);
     // Rings: two 4 mm circles 2.3 to 6.3 mm each side of the fold, every 6 mm from the bottom.
-    const int P = bookTypeSizes(f.bookTypeName).innerWidth;
+    const int P = bookTypeSizes(f.book().bookTypeName).innerWidth;
     const int e = ox + hw;  // right edge; the fold lies P units to its left on a spread
     const int bot = oy + hh;
     const QColor grey = colorFromRef(kColorRingGrey);
@@ -268,8 +267,8 @@ void PageRenderer::drawPetitInner(QPainter& p, int target, const FrameGeom& g) {
     }
     // Missing halves of the first and last spread in the surroundings colour.
     if (banded) {
-        if (f.currentPage == 1) FillRectGdi(p, ox - hw, oy - hh, ox + 1, oy + hh + 1, sur);
-        if (f.currentPage == f.pageCount - 1)
+        if (f.book().currentPage == 1) FillRectGdi(p, ox - hw, oy - hh, ox + 1, oy + hh + 1, sur);
+        if (f.book().currentPage == f.book().pageCount - 1)
             FillRectGdi(p, ox, oy - hh, ox + hw + 1, oy + hh + 1, sur);
     }
 }
@@ -327,13 +326,13 @@ void PageRenderer::drawFoldAndCover(QPainter& p, int target, const FrameGeom& g)
         return;
     }
     // "Petit" uses the cover lines of "Basic".
-    const QString& type = f.bookTypeName == kPetit ? kBasic : f.bookTypeName;
+    const QString& type = f.book().bookTypeName == kPetit ? kBasic : f.book().bookTypeName;
     drawCoverLines(p, type, g);
 }
 
 void PageRenderer::DrawPageFrame(QPainter& p, int target) {
     if (target != dtScreen && target != dtNavigator && target != dtPreview) return;
-    const QString& type = f.bookTypeName;
+    const QString& type = f.book().bookTypeName;
     if (!isKnownType(type)) return;
     const FrameGeom g = geom(target);
     if (type == kPetit)

@@ -23,10 +23,10 @@ void PageRenderer::DrawItems(QPainter& p, int t) {
     if (t != dtScreen) PlaceOrigin(t);
     const int extentX = LeftExtentPx(t);
     const int extentY = HalfHeightPx(t);
-    for (int i = 1; i <= f.High(); ++i) {
+    for (int i = 1; i <= f.list().High(); ++i) {
         // Copies of the geometry: drawing a photo or a text may change the item. Sums are
         // 64-bit, as item fields from a file may be extreme.
-        const TItemStatus& it = f.items[i];
+        const TItemStatus& it = f.list().items[i];
         const long long cx = ToPxX(t, it.centerX), cy = ToPxY(t, it.centerY);
         const long long w = ToPxX(t, it.width), h = ToPxY(t, it.height);
         const long long hw = w / 2, hh = h / 2;
@@ -78,11 +78,11 @@ void PageRenderer::DrawItems(QPainter& p, int t) {
             }
             p.restore();
         }
-        if (t == dtPrintBitmap && f.isDouble()) {
+        if (t == dtPrintBitmap && f.book().isDouble()) {
             // The facing page's strip at the binding edge stays white.
             const int W = printBitmap.width();
             const int strip = OnePageSpinePx(W);
-            if (f.pageSide == 1)
+            if (f.book().pageSide == 1)
                 FillRectGdi(p, W - strip, 0, W, printBitmap.height(), Qt::white);
             else
                 FillRectGdi(p, 0, 0, strip, printBitmap.height(), Qt::white);
@@ -91,9 +91,9 @@ void PageRenderer::DrawItems(QPainter& p, int t) {
 }
 
 void PageRenderer::DrawTextItem(QPainter& p, int t, int index) {
-    TItemStatus& it = f.items[index];
+    TItemStatus& it = f.list().items[index];
     // A scale selection made with a Ctrl shortcut drops its text items.
-    if (f.toolMode == kToolScale && !overlay.ctrlReleased) {
+    if (f.editor().toolMode() == kToolScale && !overlay.ctrlReleased) {
         it.selected = false;
         f.setItemSelect();
         overlay.rearmScaleAnchor = true;

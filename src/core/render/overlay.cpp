@@ -104,11 +104,11 @@ void thickPolygon(QPainter& p, const std::array<QPoint, 4>& pts, const QColor& c
 // this pass, so the release that follows finds the select tool and turns nothing.
 void refuseRotation(PageRenderer& r, QPainter& p, int target) {
     TForm2& f = r.f;
-    f.fb.information(rotateRefusalText());
+    f.feedback().information(rotateRefusalText());
     if (r.backToSelectTool) r.backToSelectTool();
-    if (f.toolMode == kToolRotate) {
+    if (f.editor().toolMode() == kToolRotate) {
         f.notSelect();
-        f.toolMode = kToolSelect;
+        f.editor().setToolMode(kToolSelect);
     }
     r.DrawPageBackground(p, target);
     if (target == dtScreen && !r.guidesHidden) r.DrawGuides(p);
@@ -121,10 +121,10 @@ void refuseRotation(PageRenderer& r, QPainter& p, int target) {
 
 void PageRenderer::DrawSelectionOverlay(QPainter& p, int target) {
     TForm2& m = f;
-    DragState& d = m.drag;
+    DragState& d = m.editor().drag;
     const double z = amp();
     const int ox = originX, oy = originY;
-    const QColor line = colorFromRef(m.defaultLineColor);
+    const QColor line = colorFromRef(m.list().defaultLineColor);
     const bool dragging = d.buttonDown;
 
     // 1. Fresh live values for this pass.
@@ -141,10 +141,10 @@ void PageRenderer::DrawSelectionOverlay(QPainter& p, int target) {
     p.setRenderHint(QPainter::Antialiasing, false);
 
     // 2. Tool marks that depend on the selection.
-    if (m.anySelected) {
-        m.toolshow();
+    if (m.list().anySelected) {
+        m.editor().toolshow();
         if (toolshow) toolshow();
-        if (m.toolMode == kToolScale) {
+        if (m.editor().toolMode() == kToolScale) {
             if (dragging) computeScaleFactors(d, z);
             sw = (R - L) - (R - L) * d.scaleFactorX;
             sh = (B - T) - (B - T) * d.scaleFactorY;
@@ -154,7 +154,7 @@ void PageRenderer::DrawSelectionOverlay(QPainter& p, int target) {
                 d.rearmScaleAnchor = false;
             }
         }
-        if (m.toolMode == kToolRotate) {
+        if (m.editor().toolMode() == kToolRotate) {
             const QPoint pivot = rotatePivot(d.selBox, z, ox, oy);
             d.rotatePivotX = pivot.x();
             d.rotatePivotY = pivot.y();
@@ -176,15 +176,15 @@ void PageRenderer::DrawSelectionOverlay(QPainter& p, int target) {
     }
 
     // 3. Outlines of the selected items.
-    for (int i = 1; i <= m.High(); ++i) {
-        if (m.toolMode == kToolSelect && dragging) {
+    for (int i = 1; i <= m.list().High(); ++i) {
+        if (m.editor().toolMode() == kToolSelect && dragging) {
             mL = mR = (d.pressX - d.cursorX) / z;
             mT = mB = (d.pressY - d.cursorY) / z;
         }
-        const TItemStatus& it = m.items[i];
+        const TItemStatus& it = m.list().items[i];
         if (!it.selected) continue;
         const double degToRad = std::numbers::pi / 180;
-        if (m.toolMode == kToolRotate && dragging) {
+        if (m.editor().toolMode() == kToolRotate && dragging) {
             if (!isRotatable(it)) {
                 p.restore();
                 refuseRotation(*this, p, target);
@@ -206,7 +206,7 @@ void PageRenderer::DrawSelectionOverlay(QPainter& p, int target) {
     }
 
     // 4. The dotted selection box (axis-aligned; it ignores rotation).
-    if (!(m.toolMode == kToolRotate && dragging) && L <= R && T <= B) {
+    if (!(m.editor().toolMode() == kToolRotate && dragging) && L <= R && T <= B) {
         const int x1 = Round((L - mL) * z + ox), y1 = Round((T - mT) * z + oy);
         const int x2 = Round((R - sw - mR) * z + ox), y2 = Round((B - sh - mB) * z + oy);
         dottedPolygon(p, {QPoint(x1, y1), QPoint(x1, y2), QPoint(x2, y2), QPoint(x2, y1)}, line);
@@ -217,13 +217,13 @@ void PageRenderer::DrawSelectionOverlay(QPainter& p, int target) {
         const int ax = d.pressX + ox, ay = d.pressY + oy, cx = d.cursorX + ox, cy = d.cursorY + oy;
         const QRect band = QRect(QPoint(std::min(ax, cx), std::min(ay, cy)),
                                  QPoint(std::max(ax, cx), std::max(ay, cy)));
-        if (m.toolMode == kToolRectangle) {
+        if (m.editor().toolMode() == kToolRectangle) {
             thickPolygon(p, {QPoint(ax, ay), QPoint(ax, cy), QPoint(cx, cy), QPoint(cx, ay)}, line);
-        } else if (m.toolMode == kToolCircle) {
+        } else if (m.editor().toolMode() == kToolCircle) {
             p.setPen(QPen(line, 2));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(QRectF(band.left(), band.top(), band.width(), band.height()));
-        } else if (m.toolMode == kToolSelect && d.rubberBand) {
+        } else if (m.editor().toolMode() == kToolSelect && d.rubberBand) {
             dottedPolygon(p,
                           {QPoint(band.left(), band.top()), QPoint(band.right(), band.top()),
                            QPoint(band.right(), band.bottom()), QPoint(band.left(), band.bottom())},
@@ -232,7 +232,7 @@ void PageRenderer::DrawSelectionOverlay(QPainter& p, int target) {
     }
 
     // 6. The scale tool's anchor dot and corner handle.
-    if (m.toolMode == kToolScale && m.anySelected && target == dtScreen) {
+    if (m.editor().toolMode() == kToolScale && m.list().anySelected && target == dtScreen) {
         const int q = Round((R - sw - mR) * z + ox), r = Round((B - sh - mB) * z + oy);
         const ScaleHandleGeometry g = scaleHandleGeometry(d.scaleAnchorX, d.scaleAnchorY, q, r);
         p.setPen(Qt::NoPen);

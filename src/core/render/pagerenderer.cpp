@@ -6,23 +6,20 @@
 
 namespace tav {
 
-namespace {
-const QString kPetit = QStringLiteral("Petit");
-}
-
 PageRenderer::PageRenderer(TForm2& form) : f(form) {
-    backBuffer = QImage(qMax(1, f.canvasWidth), qMax(1, f.canvasHeight), QImage::Format_RGB32);
+    backBuffer =
+        QImage(qMax(1, f.view().canvasWidth), qMax(1, f.view().canvasHeight), QImage::Format_RGB32);
     backBuffer.fill(Qt::white);
 }
 
 QImage* PageRenderer::TargetCanvas(int target) {
     if (target == dtNavigator) {
-        const int page = f.currentPage;
+        const int page = f.book().currentPage;
         QImage* img = (page >= 0 && page < kPageIndexCount) ? navigatorImages[page] : nullptr;
         if (img && !img->isNull()) {
-            f.setTavType();
-            targetPageWidth = f.pageWidth;
-            targetPageHeight = f.pageHeight;
+            f.book().setTavType();
+            targetPageWidth = f.book().pageWidth;
+            targetPageHeight = f.book().pageHeight;
             targetWidth = img->width();
             targetHeight = img->height();
             return img;
@@ -30,8 +27,8 @@ QImage* PageRenderer::TargetCanvas(int target) {
         return &backBuffer;
     }
     if (target == dtPreview) {
-        targetPageWidth = f.pageWidth;
-        targetPageHeight = f.pageHeight;
+        targetPageWidth = f.book().pageWidth;
+        targetPageHeight = f.book().pageHeight;
         targetWidth = PreBm.width();
         targetHeight = PreBm.height();
         return &PreBm;
@@ -50,14 +47,14 @@ void PageRenderer::BeginTargetPainter(QPainter& p, int target) {
 }
 
 double PageRenderer::amp() const {
-    return f.amp();
+    return f.view().amp();
 }
 
 int PageRenderer::cPosX() const {
-    return f.cPosX();
+    return f.view().cPosX();
 }
 int PageRenderer::cPosY() const {
-    return f.cPosY();
+    return f.view().cPosY();
 }
 
 double PageRenderer::ScaleX(int target) const {
@@ -65,7 +62,7 @@ double PageRenderer::ScaleX(int target) const {
         case dtScreen:
             return amp();
         case dtPreview:
-            return f.pageWidth > 0 ? double(PreBm.width()) / f.pageWidth : 0.0;
+            return f.book().pageWidth > 0 ? double(PreBm.width()) / f.book().pageWidth : 0.0;
         case dtPrintBitmap:
             return printScaleX;
         default:
@@ -78,7 +75,7 @@ double PageRenderer::ScaleY(int target) const {
         case dtScreen:
             return amp();
         case dtPreview:
-            return f.pageHeight > 0 ? double(PreBm.height()) / f.pageHeight : 0.0;
+            return f.book().pageHeight > 0 ? double(PreBm.height()) / f.book().pageHeight : 0.0;
         case dtPrintBitmap:
             return printScaleY;
         default:
@@ -94,26 +91,29 @@ int PageRenderer::ToPxY(int target, double units) const {
 }
 
 int PageRenderer::PageWidthPx(int target) const {
-    if (target == dtScreen) return Round(f.pageWidth * amp());
+    if (target == dtScreen) return Round(f.book().pageWidth * amp());
     if (target == dtPreview)
-        return f.pageWidth > 0 ? Round(double(targetPageWidth) * PreBm.width() / f.pageWidth) : 0;
+        return f.book().pageWidth > 0
+                   ? Round(double(targetPageWidth) * PreBm.width() / f.book().pageWidth)
+                   : 0;
     return Round(targetPageWidth * navScale);
 }
 
 int PageRenderer::PageHeightPx(int target) const {
-    if (target == dtScreen) return Round(f.pageHeight * amp());
+    if (target == dtScreen) return Round(f.book().pageHeight * amp());
     if (target == dtPreview)
-        return f.pageHeight > 0 ? Round(double(targetPageHeight) * PreBm.height() / f.pageHeight)
-                                : 0;
+        return f.book().pageHeight > 0
+                   ? Round(double(targetPageHeight) * PreBm.height() / f.book().pageHeight)
+                   : 0;
     return Round(targetPageHeight * navScale);
 }
 
 int PageRenderer::LeftExtentPx(int target) const {
     if (target == dtPrintBitmap) return paperPx.width();
     const int w = PageWidthPx(target);
-    if (f.currentPage == 0) return w / 2;
-    if (f.bookTypeName == kPetit) return w;
-    return w - ToPxX(target, bookTypeSpine(f.bookTypeName));
+    if (f.book().currentPage == 0) return w / 2;
+    if (f.book().bookTypeName == kPetit) return w;
+    return w - ToPxX(target, bookTypeSpine(f.book().bookTypeName));
 }
 
 int PageRenderer::HalfHeightPx(int target) const {
@@ -122,8 +122,8 @@ int PageRenderer::HalfHeightPx(int target) const {
 }
 
 int PageRenderer::OnePageSpinePx(int W) const {
-    const int inner = bookTypeSizes(f.bookTypeName).innerWidth;
-    const int spine = bookTypeSpine(f.bookTypeName);
+    const int inner = bookTypeSizes(f.book().bookTypeName).innerWidth;
+    const int spine = bookTypeSpine(f.book().bookTypeName);
     if (inner <= 0 || spine <= 0) return 0;
     return Round(W / (double(inner) / spine));
 }
@@ -142,38 +142,40 @@ void PageRenderer::PlaceOrigin(int target) {
     const QImage& img = target == dtPreview ? PreBm : printBitmap;
     const int W = img.width(), H = img.height();
     originY = H / 2;
-    const bool petit = f.bookTypeName == kPetit;
-    if (f.currentPage == 0)
+    const bool petit = f.book().bookTypeName == kPetit;
+    if (f.book().currentPage == 0)
         originX = W / 2;
-    else if (f.pageSide == 1)
+    else if (f.book().pageSide == 1)
         originX = petit ? W : W - OnePageSpinePx(W);
     else
         originX = petit ? 0 : OnePageSpinePx(W);
 }
 
 QPoint PageRenderer::CnvPointToPage(int x, int y) const {
-    const BookSizes s = bookTypeSizes(f.bookTypeName);
-    if (f.currentPage == 0) return {Round(x + s.coverWidth / 2.0), Round(y + s.coverHeight / 2.0)};
+    const BookSizes s = bookTypeSizes(f.book().bookTypeName);
+    if (f.book().currentPage == 0)
+        return {Round(x + s.coverWidth / 2.0), Round(y + s.coverHeight / 2.0)};
     const int py = Round(y + s.innerHeight / 2.0);
-    if (f.pageSide == 2) return {x, py};
-    if (f.bookTypeName == kPetit) return {x + s.innerWidth, py};
-    return {x + s.innerWidth - bookTypeSpine(f.bookTypeName), py};
+    if (f.book().pageSide == 2) return {x, py};
+    if (f.book().bookTypeName == kPetit) return {x + s.innerWidth, py};
+    return {x + s.innerWidth - bookTypeSpine(f.book().bookTypeName), py};
 }
 
 QPoint PageRenderer::CnvPointToOrg(int x, int y) const {
-    const BookSizes s = bookTypeSizes(f.bookTypeName);
-    if (f.currentPage == 0) return {Round(x - s.coverWidth / 2.0), Round(y - s.coverHeight / 2.0)};
+    const BookSizes s = bookTypeSizes(f.book().bookTypeName);
+    if (f.book().currentPage == 0)
+        return {Round(x - s.coverWidth / 2.0), Round(y - s.coverHeight / 2.0)};
     const int oy = Round(y - s.innerHeight / 2.0);
-    if (f.pageSide == 2) return {x, oy};
-    if (f.bookTypeName == kPetit) return {x - s.innerWidth, oy};
-    return {x - s.innerWidth + bookTypeSpine(f.bookTypeName), oy};
+    if (f.book().pageSide == 2) return {x, oy};
+    if (f.book().bookTypeName == kPetit) return {x - s.innerWidth, oy};
+    return {x - s.innerWidth + bookTypeSpine(f.book().bookTypeName), oy};
 }
 
 void PageRenderer::MPaint(int target) {
-    const int savedPage = f.currentPage;
+    const int savedPage = f.book().currentPage;
     if (target == dtScreen) {
         // The back buffer always matches the paint box when it is copied.
-        const int w = qMax(1, f.canvasWidth), h = qMax(1, f.canvasHeight);
+        const int w = qMax(1, f.view().canvasWidth), h = qMax(1, f.view().canvasHeight);
         if (backBuffer.width() != w || backBuffer.height() != h)
             backBuffer = QImage(w, h, QImage::Format_RGB32);
         originX = cPosX();
@@ -195,7 +197,7 @@ void PageRenderer::MPaint(int target) {
         }
     }
     if (target == dtScreen && presentScreen) presentScreen(backBuffer);
-    f.currentPage = savedPage;
+    f.book().currentPage = savedPage;
 }
 
 // ---- pixel helpers ---------------------------------------------------------------------------

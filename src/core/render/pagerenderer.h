@@ -68,7 +68,7 @@ constexpr std::uint32_t kColorBlack = 0x00000000;
 constexpr std::uint32_t kColorRingGrey = 0x00808080;  // "Petit" rings
 
 // The selection box and the mouse and tool-drag values that the item drawing and the
-// selection overlay read live on the model (TForm2::drag, edit/dragstate.h), so the editing
+// selection overlay read live on the model (EditorState::drag, edit/dragstate.h), so the editing
 // code and the scale and rotate tools reach them without a renderer. These names refer to them.
 using SelBoxUnits = SelBox;
 using OverlayState = DragState;
@@ -76,18 +76,18 @@ using OverlayState = DragState;
 class PageRenderer {
   public:
     // The renderer draws the model's current page; it keeps a reference, so f outlives it.
-    // Creates the back buffer at f.canvasWidth x f.canvasHeight.
+    // Creates the back buffer at f.view().canvasWidth x f.view().canvasHeight.
     explicit PageRenderer(TForm2& f);
 
     TForm2& f;
 
     // ---- target state -------------------------------------------------------------------
-    // Off-screen image of the paint box, exactly f.canvasWidth x f.canvasHeight, RGB32.
-    // Every screen drawing goes here; MPaint(dtScreen) then hands it to presentScreen.
+    // Off-screen image of the paint box, exactly f.view().canvasWidth x f.view().canvasHeight,
+    // RGB32. Every screen drawing goes here; MPaint(dtScreen) then hands it to presentScreen.
     QImage backBuffer;
     // Navigator thumbnails by page index (0..16), supplied by the navigator; nullptr where no
     // thumbnail carries that index. TargetCanvas(dtNavigator) draws into the entry of
-    // f.currentPage. The images are owned by the navigator and must stay alive while set.
+    // f.book().currentPage. The images are owned by the navigator and must stay alive while set.
     std::array<QImage*, kPageIndexCount> navigatorImages{};
     // Print preview work image (sized by the preview before it draws on dtPreview).
     QImage PreBm;
@@ -104,7 +104,7 @@ class PageRenderer {
     bool guidesHidden = false;  // screen guide grid hidden (double-click toggles)
 
     // Mouse and drag state read by the item drawing and the selection overlay (the model's).
-    OverlayState& overlay = f.drag;
+    OverlayState& overlay = f.editor().drag;
 
     // ---- hooks to the widgets (all optional; unset hooks are skipped) ----------------------
     // Step 8 of MPaint(dtScreen): copy the finished back buffer to the paint box.
@@ -117,7 +117,7 @@ class PageRenderer {
     std::function<void()> toolshow;
 
     // ---- targets, scales and conversions (pagerenderer.cpp) --------------------------------
-    // The image drawn on for target t. dtNavigator: the thumbnail of f.currentPage (after
+    // The image drawn on for target t. dtNavigator: the thumbnail of f.book().currentPage (after
     // setTavType, targetPageWidth/Height := page size, targetWidth/Height := image size), or
     // backBuffer with nothing changed when no thumbnail carries the index. dtPreview: PreBm
     // (targetPage* := page size, target* := PreBm size). dtPrintBitmap: printBitmap. Others:
@@ -143,7 +143,7 @@ class PageRenderer {
     int LeftExtentPx(int target) const;
     // PageHeightPx / 2; dtPrintBitmap: paperPx height.
     int HalfHeightPx(int target) const;
-    // Screen pixels per unit at f.zoomLevel (10 / Z).
+    // Screen pixels per unit at f.view().zoomLevel (10 / Z).
     double amp() const;
     // Screen origin: Round(amp * scrollX) + canvasWidth / 2, likewise y. Integer pixels.
     int cPosX() const;
@@ -188,16 +188,16 @@ class PageRenderer {
     void DrawPageFrame(QPainter& p, int target);
 
     // ---- items (render/items.cpp, text layout) ---------------------------------------------
-    // Draws all items of f.items, slot 1 first; places the origin first for every target but
+    // Draws all items of f.list().items, slot 1 first; places the origin first for every target but
     // dtScreen (PlaceOrigin); on dtPrintBitmap keeps the facing page's strip white.
     void DrawItems(QPainter& p, int target);
     // Lays out and draws one text item (may write back width, height, lineCount).
     void DrawTextItem(QPainter& p, int target, int index);
 
     // ---- photos (imaging/photodraw.cpp) ----------------------------------------------------
-    // Draws photo item `item` of f.items onto target t; left/top is the box's top-left pixel
+    // Draws photo item `item` of f.list().items onto target t; left/top is the box's top-left pixel
     // as DrawItems computed it (the routine recomputes the box from the item). May change
-    // the item's width, height and color and may show messages through f.fb.
+    // the item's width, height and color and may show messages through f.feedback().
     void DrawPhotoItem(QPainter& p, int target, int left, int item, int top);
     // Finished photo renderings of the screen-like targets, reused across repaints.
     PhotoDrawCache photoCache;

@@ -7,9 +7,9 @@ namespace {
 // Shared steps of both zoom buttons around the level change itself.
 void zoomStep(PageRenderer& r, bool in) {
     TForm2& f = r.f;
-    if (f.toolMode == kToolScale) {
+    if (f.editor().toolMode() == kToolScale) {
         // Re-press the scale tool so its anchor follows the new scale.
-        f.toolMode = kToolScale;
+        f.editor().setToolMode(kToolScale);
         r.overlay.rearmScaleAnchor = true;
         if (r.selectScaleTool) r.selectScaleTool();
     }
@@ -17,7 +17,7 @@ void zoomStep(PageRenderer& r, bool in) {
         f.ampL();
     else
         f.ampS();
-    if (f.toolMode != kToolScroll && r.backToSelectTool) r.backToSelectTool();
+    if (f.editor().toolMode() != kToolScroll && r.backToSelectTool) r.backToSelectTool();
     r.MPaint(dtScreen);
 }
 }  // namespace

@@ -22,9 +22,10 @@
 
 #include "book/booktype.h"
 #include "document/form2.h"
+#include "io/byteorder.h"
+#include "io/rawfile.h"
 #include "store/docentry.h"
 #include "store/itemfile.h"
-#include "store/rawfile.h"
 
 namespace tav {
 
@@ -86,12 +87,7 @@ class DocWriter {
   public:
     explicit DocWriter(int fd) : fd_(fd) {}
 
-    void i32(std::int32_t v) {
-        const std::uint32_t u = static_cast<std::uint32_t>(v);
-        const char b[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF),
-                           char((u >> 24) & 0xFF)};
-        pending_.append(b, 4);
-    }
+    void i32(std::int32_t v) { io::appendLe32(pending_, static_cast<std::uint32_t>(v)); }
     void bytes(const QByteArray& b) { pending_.append(b); }
     void tag(const char* t) { pending_.append(t, static_cast<int>(std::strlen(t)) + 1); }
 
@@ -164,8 +160,7 @@ class DocReader {
     bool i32(std::int32_t& v) {
         unsigned char b[4];
         if (!read(b, 4)) return false;
-        v = static_cast<std::int32_t>(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) |
-                                      (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24));
+        v = io::loadLeI32(b);
         return true;
     }
 
@@ -263,15 +258,10 @@ bool readEntries(DocReader& r, int folderFd, std::int64_t count) {
 // (flags included); false when the file cannot be opened, holds no records or any record
 // cannot be read completely.
 bool readItemFileInto(const QString& path, bool legacy, std::vector<TItemStatus>& list) {
-    ItemFileReader reader(legacy);
-    if (reader.openItemFile(path) != 0 || reader.itemCount() < 1) return false;
-    const int n = reader.itemCount();
-    for (int i = 0; i < n; ++i) {
-        TItemStatus record;
-        if (reader.readItem(record) != 0) return false;  // bounded: each read consumes bytes
-        list.push_back(std::move(record));
-    }
-    return true;
+    const ItemFileReadOptions options{legacy, PartialRecord::FailWholeFile, false};
+    const ItemFileReadResult r =
+        readItemRecords(path, options, [&](int) -> TItemStatus& { return list.emplace_back(); });
+    return r.whole() && r.declared >= 1;
 }
 
 QByteArray typeCodeBytes(const QString& code) {
@@ -286,13 +276,13 @@ QByteArray typeCodeBytes(const QString& code) {
 // Writes "tav_std.dat", one byte 1, into the work folder. Shows the save failure message and
 // returns false when it cannot be written.
 bool TForm2::saveData() {
-    const QString path = workFolder + QLatin1Char('/') + QLatin1String(kMarkerFileName);
+    const QString path = workFolder_ + QLatin1Char('/') + QLatin1String(kMarkerFileName);
     raw::Fd fd(
         ::open(raw::native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     const char one = 1;
     bool ok = fd.valid() && raw::writeAll(fd.get(), &one, 1);
     if (!fd.close()) ok = false;
-    if (!ok) fb.showmess(kMsgSaveFailed);
+    if (!ok) fb_.showmess(kMsgSaveFailed);
     return ok;
 }
 
@@ -306,20 +296,20 @@ int TForm2::writeDocument(const QString& path) {
     DocWriter w(fd.get());
     const QString sep = QStringLiteral("/");
 
-    w.bytes(typeCodeBytes(documentTypeCode));
+    w.bytes(typeCodeBytes(book_.documentTypeCode));
     w.tag(kTagVersion);
     for (std::int32_t v : kVersion) w.i32(v);
 
     w.tag(kTagPageInfo);
     for (int p = 0; p < kPageIndexCount && w.ok(); ++p) {
         w.i32(p);
-        w.entry(workFolder + sep + QString::number(p) + sep + QLatin1String(kItemFileName),
+        w.entry(workFolder_ + sep + QString::number(p) + sep + QLatin1String(kItemFileName),
                 QLatin1String(kItemFileName));
     }
 
     w.tag(kTagPageImage);
     for (int p = 0; p < kPageIndexCount && w.ok(); ++p) {
-        const QString folder = workFolder + sep + QString::number(p);
+        const QString folder = workFolder_ + sep + QString::number(p);
         const int n = Round(countFiles(folder, {".bmp"}) / 2.0);
         w.i32(p);
         w.i32(n);
@@ -339,7 +329,8 @@ int TForm2::writeDocument(const QString& path) {
         // Half the files, halves to even; but never fewer than the photos of the list, so a
         // photo whose thumbnail (or picture) could not be written is not dropped by the
         // rounding (5 files of 3 photos would give 2).
-        const int n = std::max(Round(countFiles(folder, {".jpg", ".bmp"}) / 2.0), gaCount());
+        const int n =
+            std::max(Round(countFiles(folder, {".jpg", ".bmp"}) / 2.0), photos_.gaCount());
         w.i32(n);
         auto pick = [&](const QString& first, const QString& second) {
             return QFileInfo::exists(folder + sep + first)    ? first
@@ -361,7 +352,7 @@ int TForm2::writeDocument(const QString& path) {
 
     w.tag(kTagThumb);
     {
-        const QString folder = workFolder + sep + QLatin1String(kThumbCacheFolder);
+        const QString folder = workFolder_ + sep + QLatin1String(kThumbCacheFolder);
         QStringList names;
         QDir d(folder);
         if (d.exists()) {
@@ -396,17 +387,18 @@ int TForm2::readDocument(const QString& path) {
 
     char code[kTypeCodeBytes];
     if (!r.read(code, kTypeCodeBytes)) return 255;
-    documentTypeCode = QString::fromLatin1(code, static_cast<int>(strnlen(code, kTypeCodeBytes)));
+    book_.documentTypeCode =
+        QString::fromLatin1(code, static_cast<int>(strnlen(code, kTypeCodeBytes)));
 
     if (!r.tag(kTagVersion)) return 254;
     std::array<std::int32_t, 4> v{};
     for (auto& x : v)
         if (!r.i32(x)) return 254;
-    documentVersion = {v[0], v[1], v[2], v[3]};
+    document_.documentVersion = {v[0], v[1], v[2], v[3]};
     if (!std::equal(v.begin(), v.end(), std::begin(kVersion))) return 254;
 
-    ensureFolder(workFolder);
-    raw::Fd work = raw::openFolder(workFolder);
+    ensureFolder(workFolder_);
+    raw::Fd work = raw::openFolder(workFolder_);
     if (!work.valid()) return 253;
 
     if (!r.tag(kTagPageInfo)) return 253;
@@ -455,19 +447,20 @@ int TForm2::readDocument(const QString& path) {
 // when the last header was 2.0.0.0). A page whose item file cannot be read completely is left
 // as it is. Afterwards the item list holds the last page converted.
 void TForm2::ConvertFileVer2000to2010() {
-    const bool legacy = legacyItemLayout();
+    const bool legacy = document_.legacyItemLayout();
     for (int p = 0; p < kPageIndexCount; ++p) {
-        const QString file = workFolder + QLatin1Char('/') + QString::number(p) + QLatin1Char('/') +
-                             QLatin1String(kItemFileName);
+        const QString file = workFolder_ + QLatin1Char('/') + QString::number(p) +
+                             QLatin1Char('/') + QLatin1String(kItemFileName);
         if (!QFileInfo(file).isFile()) continue;
-        fb.pause(100);
+        fb_.pause(100);
         std::vector<TItemStatus> list(1);
-        list[0] = items.empty() ? TItemStatus() : items[0];  // the scratch slot stays
+        list[0] = list_.items.empty() ? TItemStatus() : list_.items[0];  // the scratch slot stays
         if (!readItemFileInto(file, legacy, list)) continue;
-        items = std::move(list);
-        if (writeItemFile(file, items, High()) != 0) return;  // an error stops the conversion
+        list_.items = std::move(list);
+        if (writeItemFile(file, list_.items, list_.High()) != 0)
+            return;  // an error stops the conversion
     }
-    documentVersion = {2, 0, 1, 0};
+    document_.documentVersion = {2, 0, 1, 0};
 }
 
 // Renames the existing document to the same path with the extension ".BAK". Fails (false)
@@ -487,21 +480,21 @@ bool TForm2::keepBackupAsTvw(const QString& backupPath) {
 // name has none). The previous document is kept as ".BAK" while the new one is written and
 // removed only once the new file is on disk; after a failed write it survives as ".tvw".
 bool TForm2::SaveFile() {
-    fb.hourglass(true);
+    fb_.hourglass(true);
     deleteUndoFolder();
     // A page that could not be flushed would leave its last edits out of the document while
     // the save reported success: the save stops here, so the close question keeps the window.
     if (!PbfSave(-1)) {
-        fb.showmess(kMsgSaveFailed);
-        fb.hourglass(false);
+        fb_.showmess(kMsgSaveFailed);
+        fb_.hourglass(false);
         return false;
     }
     saveData();  // its failure message does not stop the save
 
     QString path;
-    if (!fb.fileDialog(true, kDocFilter, QStringLiteral("tvx"), documentPath, path) ||
+    if (!fb_.fileDialog(true, kDocFilter, QStringLiteral("tvx"), document_.documentPath, path) ||
         path.isEmpty()) {
-        fb.hourglass(false);
+        fb_.hourglass(false);
         return false;
     }
     if (QFileInfo(path).suffix().isEmpty()) {
@@ -510,39 +503,39 @@ bool TForm2::SaveFile() {
     }
     // The work folder is removed at exit (and emptied by every open): a document saved there
     // would be lost.
-    if (insideFolder(path, workFolder)) {
-        fb.showmess(kMsgSaveFailed);
-        fb.hourglass(false);
+    if (insideFolder(path, workFolder_)) {
+        fb_.showmess(kMsgSaveFailed);
+        fb_.hourglass(false);
         return false;
     }
-    documentPath = path;
-    bookCodeFromType(bookTypeName);
+    document_.documentPath = path;
+    book_.bookCodeFromType(book_.bookTypeName);
 
     QString backupPath;
     const QFileInfo target(path);
     const bool hadFile = target.exists() || target.isSymLink();
     if (hadFile && !target.isDir() && !backupDocument(path, backupPath)) {
-        fb.showmess(kMsgBackupFailed);
-        fb.hourglass(false);
+        fb_.showmess(kMsgBackupFailed);
+        fb_.hourglass(false);
         return false;
     }
     const bool haveBackup = hadFile && !target.isDir();
 
-    fb.setBusyText(QStringLiteral("保存中..."));
-    fb.busyOn();
+    fb_.setBusyText(QStringLiteral("保存中..."));
+    fb_.busyOn();
     if (writeDocument(path) != 0) {
         if (!QFileInfo(path).isDir()) QFile::remove(path);
         if (haveBackup) keepBackupAsTvw(backupPath);
-        fb.showmess(kMsgSaveFailed);
-        fb.busyOff();
-        fb.hourglass(false);
+        fb_.showmess(kMsgSaveFailed);
+        fb_.busyOff();
+        fb_.hourglass(false);
         return false;
     }
     if (haveBackup) QFile::remove(backupPath);
-    windowCaption = kAppTitle + QLatin1Char(' ') + path;
-    modified = false;
-    fb.busyOff();
-    fb.hourglass(false);
+    document_.windowCaption = kAppTitle + QLatin1Char(' ') + path;
+    document_.modified = false;
+    fb_.busyOff();
+    fb_.hourglass(false);
     return true;
 }
 
@@ -550,39 +543,43 @@ bool TForm2::SaveFile() {
 // from it. A document that cannot be read completely is reported and whatever was unpacked
 // is shown; the result is then still true. False when cancelled or the file is missing.
 bool TForm2::openDocument(const QString& requested) {
-    fb.hourglass(true);
+    fb_.hourglass(true);
     bool result = false;
     QString path = requested;
-    if (path.isEmpty() && !fb.fileDialog(false, kDocFilter, QString(), documentPath, path))
+    if (path.isEmpty() &&
+        !fb_.fileDialog(false, kDocFilter, QString(), document_.documentPath, path))
         path.clear();
     if (!path.isEmpty()) {
         const QFileInfo fi(path);
-        if (!fi.exists() || fi.isDir()) {
-            fb.showmess(kMsgNotFound + path);
-        } else if (insideFolder(path, workFolder)) {
+        // Only a regular file is read: a FIFO or a device would block or never end.
+        if (!fi.isFile()) {
+            fb_.showmess(kMsgNotFound + path);
+        } else if (insideFolder(path, workFolder_)) {
             // The work folder is emptied before reading; a document inside it would be lost.
-            fb.showmess(kMsgReadFailed);
+            fb_.showmess(kMsgReadFailed);
         } else {
-            documentPath = path;
-            fb.setBusyText(QStringLiteral("読み込み中..."));
-            fb.busyOn();
+            document_.documentPath = path;
+            fb_.setBusyText(QStringLiteral("読み込み中..."));
+            fb_.busyOn();
             deleteTmpFolder();
-            fb.pause(100);
-            ensureFolder(workFolder);
+            fb_.pause(100);
+            ensureFolder(workFolder_);
             const int rc = readDocument(path);
             if (rc == 0)
-                windowCaption = kAppTitle + QLatin1Char(' ') + path;
+                document_.windowCaption = kAppTitle + QLatin1Char(' ') + path;
             else
-                fb.showmess(rc == 255 ? kMsgNotTav : rc == 254 ? kMsgOtherVersion : kMsgReadFailed);
+                fb_.showmess(rc == 255   ? kMsgNotTav
+                             : rc == 254 ? kMsgOtherVersion
+                                         : kMsgReadFailed);
             ConvertFileVer2000to2010();
-            pageSide = 0;
-            bookTypeFromCode(documentTypeCode);
+            book_.pageSide = 0;
+            book_.bookTypeFromCode(book_.documentTypeCode);
             rebuildFromWorkFolder();
-            modified = false;
+            document_.modified = false;
             result = true;
         }
     }
-    fb.hourglass(false);
+    fb_.hourglass(false);
     return result;
 }
 
@@ -591,10 +588,10 @@ bool TForm2::openDocument(const QString& requested) {
 // from the photo store. False when the work folder cannot be made or a stored page cannot be
 // read; the start-up restore then keeps the folder aside instead of working on in it.
 bool TForm2::rebuildFromWorkFolder() {
-    fb.setBusyText(QStringLiteral("処理中.."));
-    fb.busyOn();
-    setTavType();
-    bool ok = ensureFolder(workFolder);
+    fb_.setBusyText(QStringLiteral("処理中.."));
+    fb_.busyOn();
+    book_.setTavType();
+    bool ok = ensureFolder(workFolder_);
     for (int p = 0; p <= kPageIndexCount; ++p) {
         // The last pass loads page 0 again. A page whose item file is there but cannot be
         // read fails the rebuild (an absent page is simply empty).
@@ -602,10 +599,10 @@ bool TForm2::rebuildFromWorkFolder() {
             QFileInfo::exists(pageFolderPath(-1) + QLatin1Char('/') + QLatin1String(kItemFileName)))
             ok = false;
     }
-    fb.setBusyText(QStringLiteral("ページ処理中.."));
+    fb_.setBusyText(QStringLiteral("ページ処理中.."));
     infosLoad();
-    toolmask();
-    fb.busyOff();
+    editor_.toolmask();
+    fb_.busyOff();
     return ok;
 }
 

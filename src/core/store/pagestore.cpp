@@ -28,8 +28,8 @@
 
 #include "document/form2.h"
 #include "imaging/bmp.h"
+#include "io/rawfile.h"
 #include "store/itemfile.h"
-#include "store/rawfile.h"
 
 namespace tav {
 
@@ -221,50 +221,62 @@ bool safeSubFolder(const QString& sub, QStringList& parts) {
 
 }  // namespace
 
+PageStore::PageStore() {
+    // The placeholder shown for a photo whose files cannot be read: 17 x 17, light grey with
+    // a dark cross, so a missing picture is visible on the page.
+    dummy = QImage(17, 17, QImage::Format_RGB32);
+    dummy.fill(0xFFC0C0C0);
+    for (int i = 0; i < 17; ++i) {
+        dummy.setPixel(i, i, 0xFF404040);
+        dummy.setPixel(16 - i, i, 0xFF404040);
+    }
+}
+
 QString TForm2::pageFolderPath(int kind) const {
     QString parent =
-        kind == -1 ? workFolder : workFolder + QLatin1Char('/') + QLatin1String(kUndoFolder);
-    return parent + QLatin1Char('/') + QString::number(currentPage);
+        kind == -1 ? workFolder_ : workFolder_ + QLatin1Char('/') + QLatin1String(kUndoFolder);
+    return parent + QLatin1Char('/') + QString::number(book_.currentPage);
 }
 
 bool TForm2::PbfSave(int kind) {
     bool ok = true;
     const QString parent =
-        kind == -1 ? workFolder : workFolder + QLatin1Char('/') + QLatin1String(kUndoFolder);
+        kind == -1 ? workFolder_ : workFolder_ + QLatin1Char('/') + QLatin1String(kUndoFolder);
     const QString folder = pageFolderPath(kind);
     if (!makeFolder(parent) || !makeFolder(folder)) {
-        pageStoreBusy = false;
+        pages_.pageStoreBusy = false;
         return false;
     }
     if (kind != 1) {
         int k = 0;
-        for (int i = 1; i <= High(); ++i)
-            if (items[i].kind == kPhoto) ++k;
-        BitmapFileLedger& ledger = cache.files();
+        for (int i = 1; i <= list_.High(); ++i)
+            if (list_.items[i].kind == kPhoto) ++k;
+        BitmapFileLedger& ledger = pages_.cache.files();
         for (int n = 1; n <= std::min(k, kCacheSlots); ++n) {
             const QString base = folder + QLatin1Char('/');
-            if (!cache.picture(n).isNull() &&
-                !saveBitmap(ledger, base + slotName(n, false), cache.picture(n)))
+            if (!pages_.cache.picture(n).isNull() &&
+                !saveBitmap(ledger, base + slotName(n, false), pages_.cache.picture(n)))
                 ok = false;
-            if (!cache.thumbnail(n).isNull() &&
-                !saveBitmap(ledger, base + slotName(n, true), cache.thumbnail(n)))
+            if (!pages_.cache.thumbnail(n).isNull() &&
+                !saveBitmap(ledger, base + slotName(n, true), pages_.cache.thumbnail(n)))
                 ok = false;
         }
-        fb.hourglass(true);
+        fb_.hourglass(true);
         for (int n = k + 1; n <= kCacheSlots; ++n) {
             removeFile(ledger, folder + QLatin1Char('/') + slotName(n, false));
             removeFile(ledger, folder + QLatin1Char('/') + slotName(n, true));
         }
-        fb.hourglass(false);
+        fb_.hourglass(false);
     }
-    if (writeItemFile(folder + QLatin1Char('/') + QLatin1String(kItemFileName), items, High()) != 0)
+    if (writeItemFile(folder + QLatin1Char('/') + QLatin1String(kItemFileName), list_.items,
+                      list_.High()) != 0)
         ok = false;
-    pageStoreBusy = false;
+    pages_.pageStoreBusy = false;
     return ok;
 }
 
 bool TForm2::PbfLoad(int kind) {
-    items.resize(1);
+    list_.items.resize(1);
     const QString folder = pageFolderPath(kind);
     const QString itemFile = folder + QLatin1Char('/') + QLatin1String(kItemFileName);
     if (!isDirectory(folder) || !fileExists(itemFile)) return false;
@@ -273,37 +285,34 @@ bool TForm2::PbfLoad(int kind) {
     // so a mark that is still set belongs to a load that ended without its page save (an
     // items-only undo, a load stopped by an unreadable bitmap, a document open). It is stale;
     // take it over instead of waiting for ever.
-    pageStoreBusy = true;
+    pages_.pageStoreBusy = true;
 
     bool result = false;
     bool busyShown = false;
     {
-        ItemFileReader reader(legacyItemLayout());
-        if (reader.openItemFile(itemFile) == 0 && reader.itemCount() >= 1) {
-            const int limit = reader.recordLimit();
-            for (int i = 1; i <= limit; ++i) {
-                fb.setBusyText(kBusyText +
-                               ((i % 2 == 1) ? QStringLiteral(". ") : QStringLiteral("  ")));
-                fb.busyOn();
+        const ItemFileReadOptions options{document_.legacyItemLayout(),
+                                          PartialRecord::KeepFieldsRead, true};
+        const ItemFileReadResult read =
+            readItemRecords(itemFile, options, [&](int i) -> TItemStatus& {
+                fb_.setBusyText(kBusyText +
+                                ((i % 2 == 1) ? QStringLiteral(". ") : QStringLiteral("  ")));
+                fb_.busyOn();
                 busyShown = true;
                 addItem();
-                reader.readItem(items.back());
-                items.back().selected = false;
-            }
-            result = true;
-        }
-        reader.closeItemFile();
+                return list_.items.back();
+            });
+        result = read.opened && read.declared >= 1;
     }
-    if (busyShown) fb.busyOff();
+    if (busyShown) fb_.busyOff();
 
     if (kind != 1) {
-        BitmapFileLedger& ledger = cache.files();
+        BitmapFileLedger& ledger = pages_.cache.files();
         std::vector<QImage> previous;
         for (int n = 1; n <= kCacheSlots; ++n) {
-            if (!cache.picture(n).isNull()) previous.push_back(cache.picture(n));
-            if (!cache.thumbnail(n).isNull()) previous.push_back(cache.thumbnail(n));
+            if (!pages_.cache.picture(n).isNull()) previous.push_back(pages_.cache.picture(n));
+            if (!pages_.cache.thumbnail(n).isNull()) previous.push_back(pages_.cache.thumbnail(n));
         }
-        cache.clear();
+        pages_.cache.clear();
         const QString base = folder + QLatin1Char('/');
         // Folders of older versions numbered the bitmaps 0..7.
         if (fileExists(base + slotName(0, false))) {
@@ -340,23 +349,23 @@ bool TForm2::PbfLoad(int kind) {
                     // until the next page save, and the next load takes it over). No snapshot
                     // of this page was taken, so the one on disk is older than what is shown:
                     // a page load leaves nothing to undo.
-                    if (kind == -1) undoKind = 0;
-                    fb.errorBox(QStringLiteral("ビットマップ イメージが不正です (%1: %2)")
-                                    .arg(slotName(n, thumb), why));
+                    if (kind == -1) editor_.undoKind = 0;
+                    fb_.errorBox(QStringLiteral("ビットマップ イメージが不正です (%1: %2)")
+                                     .arg(slotName(n, thumb), why));
                     return false;
                 }
                 if (thumb)
-                    cache.setThumbnail(n, img);
+                    pages_.cache.setThumbnail(n, img);
                 else
-                    cache.setPicture(n, img);
+                    pages_.cache.setPicture(n, img);
             }
         }
         // Removal pass: broken records and photos without a picture become selected texts,
         // which deleteItem removes (taking the kind-2 undo snapshot of the loaded page).
         notSelect();
-        const int filled = cache.imageCount();
-        for (int i = 1; i <= High(); ++i) {
-            TItemStatus& it = items[i];
+        const int filled = pages_.cache.imageCount();
+        for (int i = 1; i <= list_.High(); ++i) {
+            TItemStatus& it = list_.items[i];
             if (it.kind == kBroken || (it.kind == kPhoto && it.imageNo > filled)) {
                 it.kind = kText;
                 it.selected = true;
@@ -370,7 +379,7 @@ bool TForm2::PbfLoad(int kind) {
 void TForm2::ListFilesDeleteWork(const QString& sub) {
     QStringList parts;
     if (!safeSubFolder(sub, parts)) return;
-    int fd = ::open(raw::native(workFolder).constData(),
+    int fd = ::open(raw::native(workFolder_).constData(),
                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     for (const QString& p : parts) {
@@ -383,13 +392,14 @@ void TForm2::ListFilesDeleteWork(const QString& sub) {
     deleteContents(fd, 0);
     ::close(fd);
     if (parts.isEmpty())
-        cache.files().clear();
+        pages_.cache.files().clear();
     else
-        cache.files().forgetUnder(workFolder + QLatin1Char('/') + parts.join(QLatin1Char('/')));
+        pages_.cache.files().forgetUnder(workFolder_ + QLatin1Char('/') +
+                                         parts.join(QLatin1Char('/')));
 }
 
 void TForm2::deleteTmpFolder() {
-    const QByteArray path = raw::native(workFolder);
+    const QByteArray path = raw::native(workFolder_);
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) return;
     if (S_ISDIR(st.st_mode)) {
@@ -398,11 +408,11 @@ void TForm2::deleteTmpFolder() {
     } else {
         ::unlink(path.constData());  // a link (or file) in its place: remove it, nothing behind
     }
-    cache.files().clear();
+    pages_.cache.files().clear();
 }
 
 void TForm2::deleteUndoFolder() {
-    const QString undoPath = workFolder + QLatin1Char('/') + QLatin1String(kUndoFolder);
+    const QString undoPath = workFolder_ + QLatin1Char('/') + QLatin1String(kUndoFolder);
     const QByteArray path = raw::native(undoPath);
     struct stat st {};
     if (::lstat(path.constData(), &st) == 0) {
@@ -412,23 +422,16 @@ void TForm2::deleteUndoFolder() {
         } else {
             ::unlink(path.constData());
         }
-        cache.files().forgetUnder(undoPath);
+        pages_.cache.files().forgetUnder(undoPath);
     }
-    undoKind = 0;
+    editor_.undoKind = 0;
 }
 
 bool TForm2::loadPageIndex(int page) {
-    currentPage = page;
-    setTavType();
-    cache.clear();
+    book_.currentPage = page;
+    book_.setTavType();
+    pages_.cache.clear();
     return PbfLoad(-1);
-}
-
-int TForm2::cacheWidth(int n) const {
-    return cache.imageDrawing(n, false).width();
-}
-int TForm2::cacheHeight(int n) const {
-    return cache.imageDrawing(n, false).height();
 }
 
 }  // namespace tav

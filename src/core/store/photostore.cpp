@@ -15,7 +15,7 @@
 #include "imaging/bmp.h"
 #include "imaging/downscale.h"
 #include "imaging/jpeg.h"
-#include "store/rawfile.h"
+#include "io/rawfile.h"
 
 namespace tav {
 
@@ -71,25 +71,25 @@ struct AddOutcome {
 // FileExtSub proper; also tells infosLoad whether the picture reached the store.
 AddOutcome addPhoto(TForm2& f, const QString& path, int kind) {
     AddOutcome out;
-    const int e = TForm2::fileKindOf(path);
+    const int e = PhotoLibrary::fileKindOf(path);
     const bool isBitmap = kind != 0 ? kind == 2 : e == 2;
     const QString shownName = QFileInfo(path).fileName();
 
     // Only .jpg and .bmp files have store names; anything else is refused before the list
     // changes, so list indexes and store files stay in step.
     if (e == 0) {
-        f.fb.errorBox(kMsgCannotRead + QLatin1Char('\n') + shownName);
+        f.feedback().errorBox(kMsgCannotRead + QLatin1Char('\n') + shownName);
         return out;
     }
-    if (f.gaCount() >= kMaxPhotos) {
-        f.fb.showmess(kMsgTooMany);
+    if (f.photos().gaCount() >= kMaxPhotos) {
+        f.feedback().showmess(kMsgTooMany);
         return out;
     }
 
-    f.photoList.emplace_back();
-    const int i = f.gaCount() - 1;
+    f.photos().photoList.emplace_back();
+    const int i = f.photos().gaCount() - 1;
     auto dropEntry = [&] {
-        f.photoList.pop_back();
+        f.photos().photoList.pop_back();
         f.refreshPhotoStrip();
     };
     if (!ensureFolder(f.photoStorePath())) {
@@ -100,32 +100,32 @@ AddOutcome addPhoto(TForm2& f, const QString& path, int kind) {
     const QString picture = storeFile(f, pictureName(i, jpeg));
     const QString thumbnail = storeFile(f, thumbName(i, jpeg));
 
-    f.fb.busyOn();
-    f.g = QImage();
+    f.feedback().busyOn();
+    f.pages().g = QImage();
     QByteArray jpegBytes;  // read once, decoded twice (preview and stored copy)
     if (jpeg)
-        f.g = readJpegFile(path, &jpegBytes) ? LoadJpegPreviewData(jpegBytes) : QImage();
+        f.pages().g = readJpegFile(path, &jpegBytes) ? LoadJpegPreviewData(jpegBytes) : QImage();
     else
-        f.g = readBmpFile(path);
-    if (f.g.isNull()) {
+        f.pages().g = readBmpFile(path);
+    if (f.pages().g.isNull()) {
         // Corrupt, truncated, empty, not an image or too large to decode: the entry is taken
         // out again, so no list index is left without its files.
         dropEntry();
-        f.fb.busyOff();
-        f.fb.errorBox(kMsgCannotRead + QLatin1Char('\n') + shownName);
+        f.feedback().busyOff();
+        f.feedback().errorBox(kMsgCannotRead + QLatin1Char('\n') + shownName);
         return out;
     }
 
-    TThumbnailInfo& entry = f.photoList[static_cast<size_t>(i)];
-    entry.width = f.g.width();
-    entry.height = f.g.height();
+    TThumbnailInfo& entry = f.photos().photoList[static_cast<size_t>(i)];
+    entry.width = f.pages().g.width();
+    entry.height = f.pages().g.height();
     entry.isBitmap = isBitmap;
     entry.caption = isBitmap ? kCaptionBitmap : kCaptionJpeg;
     f.refreshPhotoStrip();
     out.listed = true;
 
-    const int pageW = bookTypeSizes(f.bookTypeName).innerWidth;  // units used as pixels
-    if (jpeg) downscaleBitmap(f.g, pageW, false);
+    const int pageW = bookTypeSizes(f.book().bookTypeName).innerWidth;  // units used as pixels
+    if (jpeg) downscaleBitmap(f.pages().g, pageW, false);
 
     // The picture. A store file already under the target name is either the source itself
     // (the store re-added onto its own files) or a leftover that belongs to no entry, since
@@ -142,30 +142,30 @@ AddOutcome addPhoto(TForm2& f, const QString& path, int kind) {
     } else {
         stored = self || raw::copyFileExclusive(path, picture) == 0;
     }
-    if (!stored) f.fb.showmess(kMsgPictureNotSaved);
+    if (!stored) f.feedback().showmess(kMsgPictureNotSaved);
     out.pictureStored = QFileInfo(picture).isFile();
 
     // The thumbnail is made anew; the old file is unlinked first rather than rewritten, in
     // case its content is shared with another name.
-    downscaleBitmap(f.g, pageW / 5, true);
+    downscaleBitmap(f.pages().g, pageW / 5, true);
     removeIfExists(thumbnail);
-    if (!writeBmpFile(thumbnail, f.g)) f.fb.showmess(kMsgThumbNotSaved);
+    if (!writeBmpFile(thumbnail, f.pages().g)) f.feedback().showmess(kMsgThumbNotSaved);
 
-    f.fb.busyOff();
+    f.feedback().busyOff();
     return out;
 }
 
 }  // namespace
 
 QString TForm2::photoStorePath() const {
-    return workFolder + QLatin1Char('/') + QLatin1String(kPhotoStoreFolder);
+    return workFolder_ + QLatin1Char('/') + QLatin1String(kPhotoStoreFolder);
 }
 
-int TForm2::fileKindOf(const QString& path) {
+int PhotoLibrary::fileKindOf(const QString& path) {
     const QString up = path.toUpper();
-    if (up.endsWith(QLatin1String(".JPG"))) return 1;
-    if (up.endsWith(QLatin1String(".BMP"))) return 2;
-    return 0;
+    if (up.endsWith(QLatin1String(".JPG"))) return kFileJpeg;
+    if (up.endsWith(QLatin1String(".BMP"))) return kFileBitmap;
+    return kFileOther;
 }
 
 // Adds the image file at path to the photo list and copies it into the photo store (kind 0:
@@ -176,20 +176,20 @@ bool TForm2::FileExtSub(const QString& path, int kind) {
 }
 
 void TForm2::refreshPhotoStrip() {
-    photoStripRowCount = gaCount();
+    photos_.photoStripRowCount = photos_.gaCount();
 }
 
 // Rebuilds the photo list from the photo store, re-adding every photo onto its own files
 // (JPEGs are compressed again and thumbnails made anew). A gap in the numbering is closed by
 // moving the later photos down; their old files are then removed, so no photo appears twice.
 void TForm2::infosLoad() {
-    photoList.clear();
-    const int cols = pickerColumns > 0 ? pickerColumns : 4;
+    photos_.photoList.clear();
+    const int cols = photos_.pickerColumns > 0 ? photos_.pickerColumns : 4;
     auto updateCounts = [&] {
-        pickerRowCount = (gaCount() + cols - 1) / cols;
+        photos_.pickerRowCount = (photos_.gaCount() + cols - 1) / cols;
         refreshPhotoStrip();
     };
-    ensureFolder(workFolder);
+    ensureFolder(workFolder_);
     const QString store = photoStorePath();
     if (!QFileInfo(store).isDir()) {
         ensureFolder(store);
@@ -202,10 +202,10 @@ void TForm2::infosLoad() {
             QFileInfo::exists(storeFile(*this, pictureName(i, true))))
             ++count;
 
-    fb.setBusyText(QStringLiteral("画像庫処理中.."));
-    fb.progressStart(count);
-    fb.busyOn();
-    fb.hourglass(true);
+    fb_.setBusyText(QStringLiteral("画像庫処理中.."));
+    fb_.progressStart(count);
+    fb_.busyOn();
+    fb_.hourglass(true);
     for (int i = 0; i <= kMaxPhotos; ++i) {
         const QString bmp = storeFile(*this, pictureName(i, false));
         const QString jpg = storeFile(*this, pictureName(i, true));
@@ -222,34 +222,34 @@ void TForm2::infosLoad() {
             kind = 1;
         }
         if (taken.isEmpty()) continue;
-        const int index = gaCount();
+        const int index = photos_.gaCount();
         const AddOutcome r = addPhoto(*this, taken, kind);
         if (!r.listed) continue;
         if (index != i && r.pictureStored) {
             removeIfExists(taken);
             removeIfExists(storeFile(*this, thumbName(i, kind == 1)));
         }
-        fb.progressStep();
+        fb_.progressStep();
         updateCounts();
     }
     updateCounts();
-    fb.progressHide();
-    fb.hourglass(false);
-    fb.busyOff();
+    fb_.progressHide();
+    fb_.hourglass(false);
+    fb_.busyOff();
 }
 
 // Deletes the photo of the picker grid's current cell (column + 4 x row) from the list and the
 // store; every later photo and its two files move down by one number.
 void TForm2::gaDelete() {
-    const int cols = pickerColumns > 0 ? pickerColumns : 4;
-    const int a = pickerCol + cols * pickerRow;
-    if (a < 0 || a >= gaCount()) return;
+    const int cols = photos_.pickerColumns > 0 ? photos_.pickerColumns : 4;
+    const int a = photos_.pickerCol + cols * photos_.pickerRow;
+    if (a < 0 || a >= photos_.gaCount()) return;
     for (const QString& n :
          {pictureName(a, true), pictureName(a, false), thumbName(a, true), thumbName(a, false)})
         removeIfExists(storeFile(*this, n));
-    for (int j = a + 1; j < gaCount(); ++j) {
-        photoList[static_cast<size_t>(j - 1)] = photoList[static_cast<size_t>(j)];
-        const bool jpeg = !photoList[static_cast<size_t>(j)].isBitmap;
+    for (int j = a + 1; j < photos_.gaCount(); ++j) {
+        photos_.photoList[static_cast<size_t>(j - 1)] = photos_.photoList[static_cast<size_t>(j)];
+        const bool jpeg = !photos_.photoList[static_cast<size_t>(j)].isBitmap;
         renameReplacing(storeFile(*this, pictureName(j, jpeg)),
                         storeFile(*this, pictureName(j - 1, jpeg)));
         removeIfExists(storeFile(*this, pictureName(j - 1, !jpeg)));
@@ -257,8 +257,8 @@ void TForm2::gaDelete() {
                         storeFile(*this, thumbName(j - 1, jpeg)));
         removeIfExists(storeFile(*this, thumbName(j - 1, !jpeg)));
     }
-    photoList.pop_back();
-    pickerRowCount = (gaCount() + cols - 1) / cols;
+    photos_.photoList.pop_back();
+    photos_.pickerRowCount = (photos_.gaCount() + cols - 1) / cols;
     refreshPhotoStrip();
 }
 
@@ -267,19 +267,19 @@ void TForm2::gaDelete() {
 // item is sized from the picture (units) and put at the drop point (canvas pixels; 0, 0: no
 // drop point) or at the default place, moved by 40 units while the position is taken.
 void TForm2::addImg(int x, int y) {
-    const int row = photoStripRow;
-    if (row < 0 || row >= gaCount()) return;
-    const TThumbnailInfo entry = photoList[static_cast<size_t>(row)];
+    const int row = photos_.photoStripRow;
+    if (row < 0 || row >= photos_.gaCount()) return;
+    const TThumbnailInfo entry = photos_.photoList[static_cast<size_t>(row)];
 
     addItem();
     {
-        TItemStatus& it = items.back();
+        TItemStatus& it = list_.items.back();
         it.kind = kPhoto;
         it.color = kColorWhite;
         it.transColor = kPhotoTransColor;
         it.photoNo = row;
         it.isBitmap = entry.isBitmap;
-        it.text = entry.caption + QString::number(items.size());
+        it.text = entry.caption + QString::number(list_.items.size());
     }
 
     const bool jpeg = !entry.isBitmap;
@@ -288,17 +288,17 @@ void TForm2::addImg(int x, int y) {
     QImage pic = jpeg ? LoadJpegPreview(picPath) : readBmpFile(picPath);
     QImage th = pic.isNull() ? QImage() : readBmpFile(thPath);
     if (pic.isNull() || th.isNull()) {
-        pic = dummy;
-        th = dummy;
+        pic = pages_.dummy;
+        th = pages_.dummy;
     }
-    cache.addImage(pic);
-    cache.THaddImage(th);
+    pages_.cache.addImage(pic);
+    pages_.cache.THaddImage(th);
 
-    TItemStatus& it = items.back();
-    it.imageNo = cache.imageCount();
-    const QImage& cached = cache.picture(std::max(1, it.imageNo));
+    TItemStatus& it = list_.items.back();
+    it.imageNo = pages_.cache.imageCount();
+    const QImage& cached = pages_.cache.picture(std::max(1, it.imageNo));
     const int w = cached.width(), h = cached.height();
-    const BookSizes sizes = bookTypeSizes(bookTypeName);
+    const BookSizes sizes = bookTypeSizes(book_.bookTypeName);
     const int W = sizes.innerWidth;
     const double ratio = static_cast<double>(w) / h;
     const bool nearlySquare = 0.8 < ratio && ratio < 1.2;
@@ -306,7 +306,7 @@ void TForm2::addImg(int x, int y) {
     if (entry.isBitmap) {
         it.width = w / 2;
         it.height = h / 2;
-    } else if (isDouble()) {
+    } else if (book_.isDouble()) {
         if (h >= w) {
             it.height = Round(0.7 * W);
             it.width = Round(0.7 * W * w / h);
@@ -326,14 +326,14 @@ void TForm2::addImg(int x, int y) {
     }
 
     if (x != 0 || y != 0) {
-        it.centerX = Round((x - cPosX()) / amp());
-        it.centerY = Round((y - cPosY()) / amp());
-    } else if (isDouble()) {
-        int dx = currentPage == 1 ? 70 : isDblPMax() ? -70 : 0;
-        const int half = (W - bookTypeSpine(bookTypeName)) / 2;
-        if (pageSide == 2)
+        it.centerX = Round((x - view_.cPosX()) / view_.amp());
+        it.centerY = Round((y - view_.cPosY()) / view_.amp());
+    } else if (book_.isDouble()) {
+        int dx = book_.currentPage == 1 ? 70 : book_.isDblPMax() ? -70 : 0;
+        const int half = (W - bookTypeSpine(book_.bookTypeName)) / 2;
+        if (book_.pageSide == 2)
             dx = half;
-        else if (pageSide == 1)
+        else if (book_.pageSide == 1)
             dx = -half;
         it.centerX = dx;
         it.centerY = -70;
@@ -347,8 +347,9 @@ void TForm2::addImg(int x, int y) {
 
     auto taken = [&] {
         int n = 0;
-        for (size_t k = 1; k < items.size(); ++k)
-            if (items[k].centerX == it.centerX && items[k].centerY == it.centerY && ++n > 1)
+        for (size_t k = 1; k < list_.items.size(); ++k)
+            if (list_.items[k].centerX == it.centerX && list_.items[k].centerY == it.centerY &&
+                ++n > 1)
                 return true;
         return false;
     };
