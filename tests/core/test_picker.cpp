@@ -73,9 +73,14 @@ TEST(PickerListing, NaturalOrderEdgeCases) {
         const char* a;
         const char* b;
     } lessPairs[] = {
-        {"a2", "a10"}, {"a02", "a3"},  {"a", "a1"}, {"A", "b"},
-        {"a", "B"},    {"x9y", "x10"}, {"B", "b"},  // equal but for case: decided by code units, so
-                                                    // the order is total
+        {"a2", "a10"},
+        {"a02", "a3"},
+        {"a", "a1"},
+        {"A", "b"},
+        {"a", "B"},
+        {"x9y", "x10"},
+        {"B", "b"},  // equal but for case: decided by code units, so
+                     // the order is total
         {"0", "00"},
     };
     for (const auto& p : lessPairs) {
