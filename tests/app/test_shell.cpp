@@ -16,6 +16,7 @@
 
 #include "book/booktype.h"
 #include "book/booktypefile.h"
+#include "print/memoryprinterlayer.h"
 #include "shell/artwork.h"
 #include "shell/busybox.h"
 #include "shell/form1.h"
@@ -416,6 +417,14 @@ TEST_F(ShellTest, FailedRestoreKeepsTheWorkAsideAndStartsEmpty) {
     EXPECT_EQ(window->screenMode(), smPhotoSelect);
     window.reset();
     EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/4/tav.dat")));  // never deleted
+}
+
+TEST(PrinterProblem, NoPrinterAndOtherFailures) {
+    MemoryPrinterLayer none;
+    EXPECT_EQ(printerProblem(none), QStringLiteral("プリンタがインストールされていません"));
+    MemoryPrinterLayer one;
+    one.setPrinters({MemoryPrinterLayer::standardPrinter(QStringLiteral("PDF"), 300, true)});
+    EXPECT_EQ(printerProblem(one), QString());
 }
 
 TEST(FileFilter, DialogFilterKeepsTheTextOnce) {

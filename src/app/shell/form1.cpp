@@ -16,6 +16,7 @@
 #include "book/booktype.h"
 #include "book/booktypefile.h"
 #include "canvaswidget.h"
+#include "print/qtprinterlayer.h"
 #include "shell/artwork.h"
 #include "shell/booktypechange.h"
 #include "shell/busybox.h"
@@ -90,6 +91,12 @@ TForm1::TForm1(QString documentArg, const FeedbackFactory& makeFeedback)
     column->addWidget(lowBarPanel_);
     setCentralWidget(tavPanel_);
     tavPanel_->hide();  // shown at the first activation
+
+    // The printer layer asks CUPS for its list when made: not before the print tab needs it.
+    mainPanel_->printScreen()->printerCheck = [this] {
+        if (!printers_) printers_ = std::make_unique<QtPrinterLayer>();
+        return printerProblem(*printers_);
+    };
 
     gridSet_ = new BusyBox(this);
     feedback_->setBusyBox(gridSet_);

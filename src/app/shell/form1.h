@@ -17,6 +17,7 @@ class BusyBox;
 class ImageLabel;
 class MainPanel;
 class PhotoSelectScreen;
+class QtPrinterLayer;
 class WidgetFeedback;
 
 enum ScreenMode : int { smNone = 0, smPrint = 6, smPhotoSelect = 7, smDesign = 8 };
@@ -66,6 +67,7 @@ class TForm1 : public QMainWindow {
 
     std::unique_ptr<WidgetFeedback> feedback_;
     std::unique_ptr<TForm2> model_;
+    std::unique_ptr<QtPrinterLayer> printers_;
     QString documentArg_;
     bool firstActivation_ = true;
     bool keepWorkFolder_ = false;  // the work folder holds work that could not be moved aside

@@ -5,12 +5,12 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPrinterInfo>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "canvaswidget.h"
+#include "print/printerlayer.h"
 
 namespace tav {
 
@@ -53,12 +53,13 @@ PrintScreen::PrintScreen(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame);
+}
 
-    printerCheck = [] {
-        return QPrinterInfo::availablePrinterNames().isEmpty()
-                   ? QStringLiteral("プリンタがインストールされていません")
-                   : QString();
-    };
+QString printerProblem(PrinterLayer& printers) {
+    const std::optional<QStringList> names = printers.printerNames();
+    if (names && names->isEmpty()) return QStringLiteral("プリンタがインストールされていません");
+    if (!names || printers.GetIndex() < 0) return QStringLiteral("プリンタエラー");
+    return QString();
 }
 
 void PrintScreen::leave() {

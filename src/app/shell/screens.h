@@ -15,7 +15,13 @@ class QScrollArea;
 namespace tav {
 
 class CanvasWidget;
+class PrinterLayer;
 class TForm2;
+
+// What stops the print screen before it opens: empty when the current printer can be used,
+// "プリンタがインストールされていません" when the system has no printer, "プリンタエラー"
+// when the printer layer fails otherwise.
+QString printerProblem(PrinterLayer& printers);
 
 // Photo selection screen `imgFrame1`.
 class PhotoSelectScreen : public QWidget {
@@ -36,8 +42,8 @@ class PrintScreen : public QWidget {
     explicit PrintScreen(QWidget* parent);
     QWidget* previewFrame() const { return prtFrame_; }
 
-    // Empty when a printer can be used, else the message to show ("プリンタがインストールされ
-    // ていません" or "プリンタエラー"). Answered by the printer layer; replaceable for tests.
+    // Empty when a printer can be used, else the message to show (printerProblem of the
+    // window's printer layer; replaceable for tests).
     std::function<QString()> printerCheck;
     // Builds the print set-up and preview; firstVisit is true until it has run once.
     std::function<void(bool firstVisit)> printStart;
