@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Smoke run of the installed program: installs the build to a temporary prefix, starts the
-# installed tav-editor under Xvfb with the accessibility bus, walks through its three screens
+# installed tav-editor under Xvfb with the accessibility bus on a work folder left by a start
+# that died during its restore (the work must be kept aside), walks through its three screens
 # by pressing the tab buttons through AT-SPI (as a screen reader or a scripted check would),
 # lists the accessible names of the bar buttons, quits through the quit button and fails on any
 # warning the program prints or when the work folder is left behind.
@@ -82,6 +83,20 @@ def named(root, name, role=None):
     return found[0] if found else None
 
 a = wait("the program on the accessibility bus", app)
+# The work folder was left by a start that died during its restore: the program says where it
+# kept the work and starts with an empty book.
+def restore_message():
+    for box in find_all(a, lambda n: n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
+                        and showing(n), []):
+        for l in find_all(box, lambda n: n.getRole() == pyatspi.ROLE_LABEL, []):
+            if l.name.startswith("データ復元中にエラーが発生しました。"):
+                return box, l.name
+    return None
+box, text = wait("the restore message", restore_message)
+print("restore:", text.replace("\n", " "))
+if sys.argv[2] + "-" not in text:
+    sys.exit("smoke: the restore message does not say where the work was kept")
+press(named(box, "OK", pyatspi.ROLE_PUSH_BUTTON))
 frame = wait("the main window", lambda: named(a, "タヴリオ", pyatspi.ROLE_FRAME))
 tab_photos = "使用する写真を選びます"
 wait("the photo selection screen", lambda: (named(frame, "写真選択画面") and
@@ -137,22 +152,7 @@ set -u
 launcher=\$!
 "$prefix/bin/tav-editor" >"$tmp/out.log" 2>"$tmp/err.log" &
 pid=\$!
-/usr/bin/python3 "$tmp/drive.py" "$prefix/bin/tav-editor"
-drv=\$?
-for i in \$(seq 1 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
-if kill -0 \$pid 2>/dev/null; then echo "smoke: the program did not end after quit" >&2; kill \$pid; drv=1; fi
-wait \$pid; rc=\$?
-kill \$launcher 2>/dev/null
-[ \$drv -eq 0 ] || exit \$drv
-exit \$rc
-
-cat >"$tmp/session.sh" <<EOF
-set -u
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-launcher=\$!
-"$prefix/bin/tav-editor" >"$tmp/out.log" 2>"$tmp/err.log" &
-pid=\$!
-/usr/bin/python3 "$tmp/drive.py" "$prefix/bin/tav-editor"
+/usr/bin/python3 "$tmp/drive.py" "$prefix/bin/tav-editor" "$TAV_WORK_BASE/tav_backup_editor"
 drv=\$?
 for i in \$(seq 1 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 \$pid 2>/dev/null; then echo "smoke: the program did not end after quit" >&2; kill \$pid; drv=1; fi
@@ -161,6 +161,12 @@ kill \$launcher 2>/dev/null
 [ \$drv -eq 0 ] || exit \$drv
 exit \$rc
 EOF
+# What a start killed during its restore leaves: the work folder with its restore mark.
+work="$TAV_WORK_BASE/tav_backup_editor"
+mkdir -p "$work/3"
+printf 'page three' >"$work/3/tav.dat"
+printf '1\n' >"$work/restoring.mark"
+
 set +e
 timeout 120 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$tmp/session.sh" \
   2> >(grep -v 'Failed to set fd limit' >&2)
@@ -172,6 +178,11 @@ if [ -s "$tmp/err.log" ]; then
   exit 1
 fi
 [ $rc -eq 0 ] || { echo "smoke: failed (exit $rc)" >&2; exit 1; }
+kept=("$TAV_WORK_BASE"/tav_backup_editor-*)
+if [ ${#kept[@]} -ne 1 ] || [ "$(cat "${kept[0]}/3/tav.dat" 2>/dev/null)" != "page three" ]; then
+  echo "smoke: the interrupted restore's work was not kept aside whole" >&2
+  exit 1
+fi
 if [ -e "$TAV_WORK_BASE/tav_backup_editor" ]; then
   echo "smoke: the work folder was left behind after a normal exit" >&2
   exit 1
