@@ -419,6 +419,32 @@ TEST_F(ShellTest, FailedRestoreKeepsTheWorkAsideAndStartsEmpty) {
     EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/4/tav.dat")));  // never deleted
 }
 
+TEST(StartUp, FreeSpaceWarningThreshold) {
+    const std::pair<std::uint64_t, bool> cases[] = {
+        {0, true}, {599999999, true}, {600000000, true}, {600000001, false}, {~0ull, false}};
+    for (const auto& [bytes, low] : cases) EXPECT_EQ(diskSpaceIsLow(bytes), low) << bytes;
+}
+
+TEST_F(ShellTest, DocumentOnTheCommandLineOpensAfterTheRestore) {
+    const QString doc = base.path() + QStringLiteral("/grand.tvx");
+    start();
+    choose(QStringLiteral("Grand"));
+    feedback->paths = {doc};
+    ASSERT_TRUE(window->model().SaveFile());
+    window.reset();
+
+    // Work left by a crash is restored first, then replaced by the document, without asking.
+    QDir().mkpath(workFolder());
+    ASSERT_TRUE(writeBookTypeFile(workFolder(), QStringLiteral("Petit")));
+    start(doc);
+    EXPECT_EQ(window->model().book().bookTypeName, QStringLiteral("Grand"));
+    EXPECT_EQ(readBookTypeFile(workFolder()), QStringLiteral("Grand"));
+    EXPECT_EQ(find<QComboBox>("cmbVersion")->currentText(), QStringLiteral("Grand"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("タヴリオ ") + doc);
+    EXPECT_EQ(window->screenMode(), smPhotoSelect);
+    EXPECT_TRUE(feedback->messages.isEmpty()) << feedback->messages.join(u'|').toStdString();
+}
+
 TEST(PrinterProblem, NoPrinterAndOtherFailures) {
     MemoryPrinterLayer none;
     EXPECT_EQ(printerProblem(none), QStringLiteral("プリンタがインストールされていません"));

@@ -4,6 +4,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "shell/screens.h"
+
 namespace tav {
 
 BusyBox::BusyBox(QWidget* parent) : QFrame(parent) {
@@ -28,10 +30,7 @@ BusyBox::BusyBox(QWidget* parent) : QFrame(parent) {
 
     barPanel_ = new QWidget(this);
     barPanel_->setObjectName(QStringLiteral("PanelPBar"));
-    barPanel_->setAutoFillBackground(true);
-    QPalette cream = barPanel_->palette();
-    cream.setColor(QPalette::Window, QColor(255, 251, 240));
-    barPanel_->setPalette(cream);
+    fillBackground(barPanel_, QColor(255, 251, 240));
     bar_ = new QProgressBar(barPanel_);
     bar_->setObjectName(QStringLiteral("PBar"));
     bar_->setAccessibleName(QStringLiteral("進み具合"));

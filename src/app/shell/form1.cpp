@@ -49,13 +49,6 @@ class TopBar : public QWidget {
     }
 };
 
-void fillColour(QWidget* w, const QColor& c) {
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, c);
-    w->setPalette(pal);
-}
-
 }  // namespace
 
 TForm1::TForm1(QString documentArg, const FeedbackFactory& makeFeedback)
@@ -84,7 +77,7 @@ TForm1::TForm1(QString documentArg, const FeedbackFactory& makeFeedback)
     lowBarPanel_ = new QWidget(tavPanel_);
     lowBarPanel_->setObjectName(QStringLiteral("LowBarPanel"));
     lowBarPanel_->setFixedHeight(35);
-    fillColour(lowBarPanel_, Qt::black);
+    fillBackground(lowBarPanel_, Qt::black);
     buildLowBar(lowBarPanel_);
     column->addWidget(topMenuPanel_);
     column->addWidget(client, 1);
@@ -113,11 +106,11 @@ TForm1::~TForm1() {
 
 void TForm1::FormCreate() {
     updateCaption();
-    fillColour(this, QColor(255, 251, 240));
+    fillBackground(this, QColor(255, 251, 240));
     model_->view().scrollX = model_->view().scrollY = 0;
     model_->book().pageSide = 0;
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (diskFreeBytes(desktop) <= kLowDiskBytes) feedback_->showmess(kMsgLowDisk);
+    if (diskSpaceIsLow(diskFreeBytes(desktop))) feedback_->showmess(kMsgLowDisk);
     feedback_->pause(1000);
     FormResize();
     if (!ensureFolder(model_->workFolder())) {

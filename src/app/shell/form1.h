@@ -4,6 +4,7 @@
 // buttons), and runs the start-up, the screen switch `ChangeMenu` and the close.
 
 #include <QMainWindow>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,12 @@ class QtPrinterLayer;
 class WidgetFeedback;
 
 enum ScreenMode : int { smNone = 0, smPrint = 6, smPhotoSelect = 7, smDesign = 8 };
+
+// The free-space warning at start-up: at most 600,000,000 free bytes (a failed query counts
+// as 0).
+inline bool diskSpaceIsLow(std::uint64_t freeBytes) {
+    return freeBytes <= kLowDiskBytes;
+}
 
 class TForm1 : public QMainWindow {
     Q_OBJECT

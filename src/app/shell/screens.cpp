@@ -14,19 +14,17 @@
 
 namespace tav {
 
-namespace {
-void colour(QWidget* w, const QColor& c) {
+void fillBackground(QWidget* w, const QColor& c) {
     w->setAutoFillBackground(true);
     QPalette pal = w->palette();
     pal.setColor(QPalette::Window, c);
     w->setPalette(pal);
 }
-}  // namespace
 
 PhotoSelectScreen::PhotoSelectScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("imgFrame1"));
     setAccessibleName(QStringLiteral("写真選択画面"));
-    colour(this, QColor(200, 200, 200));
+    fillBackground(this, QColor(200, 200, 200));
     folderCombo_ = new QComboBox(this);
     folderCombo_->setObjectName(QStringLiteral("ComboBox3"));
     folderCombo_->setAccessibleName(QStringLiteral("写真のフォルダ"));
@@ -39,7 +37,7 @@ PhotoSelectScreen::PhotoSelectScreen(QWidget* parent) : QWidget(parent) {
 PrintScreen::PrintScreen(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("prt"));
     setAccessibleName(QStringLiteral("印刷画面"));
-    colour(this, QColor(255, 251, 240));
+    fillBackground(this, QColor(255, 251, 240));
     auto* frame = new QScrollArea(this);
     frame->setObjectName(QStringLiteral("PrtFrame"));
     frame->setAccessibleName(QStringLiteral("印刷プレビュー"));
@@ -109,13 +107,13 @@ MainPanel::MainPanel(TForm2& model, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("MainPanel"));
     setAccessibleName(QStringLiteral("デザイン画面"));
     setMinimumSize(100, 100);
-    colour(this, QColor(255, 251, 240));
+    fillBackground(this, QColor(255, 251, 240));
 
     tool_ = new QWidget(this);
     tool_->setObjectName(QStringLiteral("tool"));
     tool_->setAccessibleName(QStringLiteral("ツールバー"));
     tool_->setFixedHeight(30);
-    colour(tool_, QColor(201, 201, 201));
+    fillBackground(tool_, QColor(201, 201, 201));
 
     dg_ = new QScrollArea(this);
     dg_->setObjectName(QStringLiteral("DG"));
@@ -126,11 +124,11 @@ MainPanel::MainPanel(TForm2& model, QWidget* parent) : QWidget(parent) {
     page_ = new QWidget(this);
     page_->setObjectName(QStringLiteral("page"));
     page_->setAccessibleName(QStringLiteral("ページ一覧"));
-    colour(page_, QColor(201, 201, 201));
+    fillBackground(page_, QColor(201, 201, 201));
     sb6_ = new QScrollArea(page_);
     sb6_->setObjectName(QStringLiteral("SB6"));
     sb6_->setAccessibleName(QStringLiteral("ページ一覧のスクロール"));
-    colour(sb6_->viewport(), QColor(255, 251, 240));
+    fillBackground(sb6_->viewport(), QColor(255, 251, 240));
     keepClientWidth(sb6_, kNavigatorClientWidth);
     auto* pageLayout = new QVBoxLayout(page_);
     pageLayout->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +140,7 @@ MainPanel::MainPanel(TForm2& model, QWidget* parent) : QWidget(parent) {
     main_ = new QWidget(centre);
     main_->setObjectName(QStringLiteral("main"));
     main_->setAccessibleName(QStringLiteral("ページ編集"));
-    colour(main_, QColor(102, 102, 102));
+    fillBackground(main_, QColor(102, 102, 102));
     canvas_ = new CanvasWidget(model, main_);
     canvas_->setAccessibleName(QStringLiteral("ページ"));
     auto* mainLayout = new QVBoxLayout(main_);

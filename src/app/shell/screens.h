@@ -86,6 +86,9 @@ class MainPanel : public QWidget {
     PrintScreen* prt_;
 };
 
+// Paints the widget's background in one colour (the panels' colour scheme).
+void fillBackground(QWidget* w, const QColor& colour);
+
 // Keeps the client (viewport) width of a scroll area at exactly `clientWidth` pixels whatever
 // the window does: a wider one is narrowed to it, a narrower one grows by the difference.
 void keepClientWidth(QAbstractScrollArea* area, int clientWidth);
