@@ -6,7 +6,9 @@
 //                  (and, for reference, the same djpeg work run on all cores at once)
 //   second visit:  the same from the thumbnail cache (goal under 1 s for 1,000 files)
 //   stall:         the longest gap between ticks of a 1 ms timer on the receiving thread while
-//                  the thumbnails arrive (goal at most 16 ms).
+//                  the folder is listed (on a worker, as the browser does) and the thumbnails
+//                  arrive (goal at most 16 ms), next to
+//                  the same timer while djpeg runs on all cores and on an idle loop.
 // The djpeg runs start one process per file (xargs), which costs about a millisecond each
 // and so counts slightly against the reference. TAV_BENCH_THUMB_FILES sets the file count
 // (default 1000, about 3 GB in a temporary folder).
@@ -22,9 +24,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include "benchsupport.h"
@@ -115,6 +119,7 @@ void clearCache() {
 
 double longestStallMs = 0;
 double secondVisitStallMs = 0;
+double firstVisitCpuMs = 0, secondVisitCpuMs = 0;  // receiving thread, largest of the runs
 double djpegStallMs = 0;
 double idleStallMs = 0;
 
@@ -139,8 +144,15 @@ struct StallMeter {
     void stop() { timer.stop(); }
 };
 
+// CPU time of the calling thread, ms.
+double threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 // One visit: listing, then every thumbnail delivered; returns seconds, sets the stall.
-double visit(double* stallMs) {
+double visit(double* stallMs, double* cpuMs) {
     Folder& f = folder();
     tav::ThumbnailService service(f.cache);
     int delivered = 0, failed = 0;
@@ -153,12 +165,22 @@ double visit(double* stallMs) {
     QObject::connect(&service, &tav::ThumbnailService::folderDone, &loop, &QEventLoop::quit);
     StallMeter stall;
     QElapsedTimer t;
-    t.start();
-    const auto items = tav::listPickerFolder(f.photos).value_or(std::vector<tav::PickerEntry>{});
-    service.setFolder(f.photos, items, 0);
+    // As the browser does: the folder is listed on a worker, the listing handed to the
+    // receiving thread, which starts the thumbnails.
+    QTimer::singleShot(0, &loop, [&] {
+        t.start();
+        QThreadPool::globalInstance()->start([&] {
+            auto items = tav::listPickerFolder(f.photos).value_or(std::vector<tav::PickerEntry>{});
+            QMetaObject::invokeMethod(
+                &service, [&service, &f, items] { service.setFolder(f.photos, items, 0); },
+                Qt::QueuedConnection);
+        });
+    });
     stall.start();
+    const double cpu0 = threadCpuMs();
     loop.exec();
     const double secs = t.nsecsElapsed() / 1e9;
+    *cpuMs = threadCpuMs() - cpu0;
     stall.stop();
     service.waitForIdle();  // the cache write ends the visit's work
     if (delivered != f.count || failed != 0)
@@ -171,24 +193,35 @@ void BM_FirstVisit(benchmark::State& state) {
     for (auto _ : state) {
         clearCache();
         evict(folder().files);
-        double stall = 0;
-        state.SetIterationTime(visit(&stall));
+        double stall = 0, cpu = 0;
+        state.SetIterationTime(visit(&stall, &cpu));
         if (stall > longestStallMs) longestStallMs = stall;
+        if (cpu > firstVisitCpuMs) firstVisitCpuMs = cpu;
     }
 }
 BENCHMARK(BM_FirstVisit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 void BM_SecondVisit(benchmark::State& state) {
     clearCache();
-    double stall = 0;
-    visit(&stall);  // fills the cache
+    double stall = 0, cpu = 0;
+    visit(&stall, &cpu);  // fills the cache
     for (auto _ : state) {
         evict(folder().files);
-        state.SetIterationTime(visit(&stall));
+        state.SetIterationTime(visit(&stall, &cpu));
         if (stall > secondVisitStallMs) secondVisitStallMs = stall;
+        if (cpu > secondVisitCpuMs) secondVisitCpuMs = cpu;
     }
 }
 BENCHMARK(BM_SecondVisit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// Listing the folder alone (names, kinds, sizes, times), which the browser does on a worker.
+void BM_Listing(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto items = tav::listPickerFolder(folder().photos);
+        benchmark::DoNotOptimize(items);
+    }
+}
+BENCHMARK(BM_Listing)->Unit(benchmark::kMillisecond);
 
 // djpeg -scale 1/8 over `files` with `jobs` processes at a time, this thread running its event
 // loop meanwhile; returns seconds and sets the longest stall of this thread.
@@ -282,6 +315,10 @@ int main(int argc, char** argv) {
         "(goal <= 16 ms);\n  the same timer while djpeg runs on all cores: %.1f ms, on an idle "
         "loop: %.1f ms\n",
         longestStallMs, secondVisitStallMs, djpegStallMs, idleStallMs);
+    std::printf(
+        "receiving thread CPU over a whole visit (its 1 ms timer included): %.1f ms first, "
+        "%.1f ms second\n",
+        firstVisitCpuMs, secondVisitCpuMs);
     std::printf("load average at the end: %s\n", qPrintable(loadAverage()));
     benchmark::Shutdown();
     return 0;

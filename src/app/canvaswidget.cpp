@@ -39,9 +39,7 @@ void CanvasWidget::repaintPage() {
 
 void CanvasWidget::goToPage(int page) {
     if (page < 0 || page >= f_.book().pageCount || page == f_.book().currentPage) return;
-    f_.PbfSave(-1);
-    f_.book().pageSide = page == 1 ? 2 : page == f_.book().pageCount - 1 ? 1 : f_.book().pageSide;
-    f_.loadPageIndex(page);
+    f_.switchToPage(page, kSideAuto);
     repaintPage();
 }
 

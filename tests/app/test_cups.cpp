@@ -1,8 +1,8 @@
 // Printing through a real CUPS scheduler with a cups-pdf queue, started and stopped by
-// scripts/cups-test-env.sh: the odd run of a "Basic" book reaches CUPS as 15 one-page jobs on
-// the chosen sheet, the page turned as printed; the printer set-up dialog leaves the paper
-// and the page set alone; a queue added or removed is noticed. Needs root; skips only when
-// no scheduler can run here.
+// scripts/cups-test-env.sh: the odd run of a "Basic" book, drawn by the renderer from the page
+// store, reaches CUPS as 15 one-page jobs on the chosen sheet, each page turned as printed; the
+// printer set-up dialog leaves the paper and the page set alone; a queue added or removed is
+// noticed. Needs root; skips only when no scheduler can run here.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,10 +16,10 @@
 #include <QTimer>
 
 #include "feedback/userfeedback.h"
-#include "print/imposition.h"
-#include "print/papersetup.h"
-#include "print/printjob.h"
+#include "print/modelprintsource.h"
+#include "print/printscreenmodel.h"
 #include "print/qtprinterlayer.h"
+#include "support/fixtures.h"
 
 namespace tav {
 namespace {
@@ -83,33 +83,6 @@ class CupsFixture {
     bool started = false;
 };
 
-// Paints the page's top-left quarter red, as the renderer draws items.
-bool paintMarker(QImage& page, double, double) {
-    QPainter p(&page);
-    p.fillRect(QRect(0, 0, page.width() / 4, page.height() / 4), Qt::red);
-    return true;
-}
-
-class Host : public PrintRunHost {
-  public:
-    Host(PrinterLayer& p, const PrinterMetrics& m, UserFeedback& f)
-        : printer(p), metrics(m), fb(f) {}
-    void highlightPage(int, bool) override {}
-    bool loadPageForPrint(int index, int s) override {
-        current = index;
-        side = s;
-        return true;
-    }
-    PrintResult preparePrint() override {
-        return PrintCurrentPage({QStringLiteral("Basic"), current, side, 1480, 1480, kTitle},
-                                metrics, paintMarker, printer, fb);
-    }
-    PrinterLayer& printer;
-    PrinterMetrics metrics;
-    UserFeedback& fb;
-    int current = 0, side = 0;
-};
-
 QStringList pdfsIn(const QString& dir) {
     QStringList files = QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
     for (QString& f : files) f = QDir(dir).absoluteFilePath(f);
@@ -142,7 +115,27 @@ bool whitish(QRgb c) {
     return qRed(c) > 230 && qGreen(c) > 230 && qBlue(c) > 230;
 }
 
-TEST(Cups, OddRunOfABasicBookReachesCupsAsFifteenOnePageJobs) {
+// A "Basic" book whose right-hand pages each carry a red box in their top-left corner.
+class CupsTest : public test::ModelTest {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(f->workFolder()));
+        f->book().bookTypeName = QStringLiteral("Basic");
+        for (int index = 1; index <= 15; ++index) {
+            f->book().currentPage = index;
+            f->book().setTavType();
+            // Right-hand page: x from the fold (0) to 1480, y from -740 to 740.
+            TItemStatus box = test::makeItem(kRectangle, 185, -555, 370, 370);
+            box.color = 0x000000FF;
+            f->list().items = test::itemList({box});
+            ASSERT_TRUE(f->PbfSave(-1));
+        }
+        f->book().pageSide = 2;
+        ASSERT_TRUE(f->switchToPage(1, kSideKeep, TForm2::kDiscardPage));
+    }
+};
+
+TEST_F(CupsTest, OddRunOfABasicBookReachesCupsAsFifteenOnePageJobs) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString out = tmp.filePath(QStringLiteral("pdf"));
@@ -156,37 +149,38 @@ TEST(Cups, OddRunOfABasicBookReachesCupsAsFifteenOnePageJobs) {
     const std::optional<QStringList> names = printer.printerNames();
     ASSERT_TRUE(names && names->contains(kQueue));
     ASSERT_TRUE(printer.SetIndex(int(names->indexOf(kQueue))));
+    PageRenderer renderer(*f);
+    ModelPrintSource source(*f, renderer);
+    PrintScreenModel screen(printer, source, fb);
+    screen.jobTitle = kTitle;
 
     // The print screen: the paper is chosen for the turned "Basic" page, 148 x 148 mm.
-    PrintScreenState screen;
-    RecordingFeedback fb;
-    ASSERT_EQ(PrintStart(printer, screen, fb, QStringLiteral("Basic"), 1480, 1480, {}),
-              PrinterStatus::Ok);
-    EXPECT_EQ(screen.printerLabel, QLatin1Char(' ') + kQueue);
-    EXPECT_NEAR(screen.metrics.paperSize01.width(), 1480, 2);
-    EXPECT_NEAR(screen.metrics.paperSize01.height(), 1480, 2);
+    ASSERT_EQ(screen.PrintStart(), PrinterStatus::Ok);
+    const PrintScreenState& state = screen.state;
+    EXPECT_EQ(state.printerLabel, QLatin1Char(' ') + kQueue);
+    EXPECT_NEAR(state.metrics.paperSize01.width(), 1480, 2);
+    EXPECT_NEAR(state.metrics.paperSize01.height(), 1480, 2);
 
     // The set-up dialog resets the queue's page size, and a page set left in the job options
     // would break one-page jobs: neither may survive it.
     ASSERT_NE(printer.printer()->printEngine(), nullptr);
-    printer.printer()->printEngine()->setProperty(QPrintEngine::PrintEnginePropertyKey(0xfe00),
-                                                  QStringList{"page-set", "even"});
+    const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    printer.printer()->printEngine()->setProperty(cupsOptions, QStringList{"page-set", "even"});
     QTimer::singleShot(300, [] {
         if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->accept();
     });
-    EXPECT_TRUE(printer.execSetupDialog(nullptr));
+    const bool accepted = printer.execSetupDialog(nullptr);
+    EXPECT_TRUE(accepted);
+    screen.setupDialogClosed(accepted);
     EXPECT_FALSE(printer.printer()
                      ->printEngine()
-                     ->property(QPrintEngine::PrintEnginePropertyKey(0xfe00))
+                     ->property(cupsOptions)
                      .toStringList()
                      .contains(QStringLiteral("page-set")));
-    FillPrinterInfo(printer, screen, fb);
-    EXPECT_NEAR(screen.metrics.paperSize01.width(), 1480, 2);
-    EXPECT_NEAR(screen.metrics.paperSize01.height(), 1480, 2);
+    EXPECT_NEAR(state.metrics.paperSize01.width(), 1480, 2);
+    EXPECT_NEAR(state.metrics.paperSize01.height(), 1480, 2);
 
-    Host host(printer, screen.metrics, fb);
-    const RunOutcome outcome =
-        runContinuousPrint(RunChoice::Odd, QStringLiteral("Basic"), 0, host, fb);
+    const RunOutcome outcome = screen.printLabelClick(true, RunChoice::Odd);
     EXPECT_EQ(outcome.printed, 15);
     EXPECT_TRUE(fb.messages().isEmpty()) << fb.messages().join('|').toStdString();
 
@@ -203,8 +197,9 @@ TEST(Cups, OddRunOfABasicBookReachesCupsAsFifteenOnePageJobs) {
         EXPECT_NEAR(info.height, sheetPt, 2);
     }
 
-    // Each page is a right-hand page turned counter-clockwise: its top-left corner lies at
-    // the sheet's bottom left.
+    // Each page is a right-hand page turned counter-clockwise: its top-left corner lies near
+    // the sheet's bottom left, above the blank spine strip (130 of 1480 units) along the
+    // bottom edge.
     const QString png = tmp.filePath(QStringLiteral("page"));
     const ProcessResult raster =
         run(QStringLiteral("pdftoppm"), {"-r", "40", "-png", "-singlefile", pdfs.first(), png},
@@ -212,10 +207,13 @@ TEST(Cups, OddRunOfABasicBookReachesCupsAsFifteenOnePageJobs) {
     ASSERT_EQ(raster.code, 0) << raster.output.toStdString();
     const QImage sheet(png + QStringLiteral(".png"));
     ASSERT_FALSE(sheet.isNull());
-    const int W = sheet.width(), H = sheet.height();
-    EXPECT_TRUE(reddish(sheet.pixel(W / 10, H - 1 - H / 10)));
-    EXPECT_TRUE(whitish(sheet.pixel(W / 10, H / 10)));
-    EXPECT_TRUE(whitish(sheet.pixel(W - 1 - W / 10, H - 1 - H / 10)));
+    const auto at = [&](double fx, double fy) {
+        return sheet.pixel(int(fx * (sheet.width() - 1)), int(fy * (sheet.height() - 1)));
+    };
+    EXPECT_TRUE(reddish(at(0.12, 0.78)));
+    EXPECT_TRUE(whitish(at(0.12, 0.97)));  // spine strip
+    EXPECT_TRUE(whitish(at(0.12, 0.10)));
+    EXPECT_TRUE(whitish(at(0.90, 0.78)));
 
     // A queue added and removed while the program runs is noticed.
     int notices = 0;

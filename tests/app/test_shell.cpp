@@ -365,7 +365,7 @@ TEST_F(ShellTest, BookTypeChangeRescalesEveryPageAndKeepsTheType) {
     start();
     TForm2& f = window->model();
     window->ChangeMenu(smDesign);
-    f.loadPageIndex(3);
+    f.switchToPage(3, kSideKeep, TForm2::kDiscardPage);
     f.list().items.push_back(test::makeItem(kRectangle, 500, 100, 400, 200));
     ASSERT_TRUE(f.PbfSave(-1));
     const QString page5 = workFolder() + QStringLiteral("/5");
@@ -378,7 +378,7 @@ TEST_F(ShellTest, BookTypeChangeRescalesEveryPageAndKeepsTheType) {
     EXPECT_EQ(readBookTypeFile(workFolder()), QStringLiteral("Grand"));
     EXPECT_TRUE(QFileInfo::exists(page5 + QStringLiteral("/tav.dat")));
     EXPECT_EQ(f.book().currentPage, 16);
-    f.loadPageIndex(3);
+    f.switchToPage(3, kSideKeep, TForm2::kDiscardPage);
     ASSERT_EQ(f.list().High(), 1);
     const double ratio = double(bookTypeSizes(QStringLiteral("Grand")).innerWidth) /
                          bookTypeSizes(QStringLiteral("Basic")).innerWidth;

@@ -1,6 +1,9 @@
 // Page navigator geometry per book type, label numbering, side choice and photo strip cells.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "navigator/navigatorlayout.h"
 
 namespace tav::test {
@@ -136,6 +139,51 @@ TEST(NavigatorLayoutTest, PhotoCellPictureAndDragRow) {
     EXPECT_EQ(photoStripRowAt(300, 2, 10), 5);
     EXPECT_EQ(photoStripRowAt(300, 2, 5), -1);
     EXPECT_EQ(photoStripRowAt(0, 2, 10), -1);
+}
+
+TEST(NavigatorLayoutTest, PageCaptionsFromTheLabelsOfEachRow) {
+    struct Case {
+        const char* type;
+        int page;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"Basic", 0, "表紙"},      {"Basic", 1, "1ページ"},   {"Basic", 5, "8-9ページ"},
+        {"Basic", 16, "30ページ"}, {"Petit", 0, ""},          {"Petit", 1, "表紙"},
+        {"Petit", 2, "1-2ページ"}, {"Petit", 16, "29ページ"},
+    };
+    for (const auto& c : cases) {
+        const NavigatorLayout L = layoutNavigator(QString::fromUtf8(c.type), fixedLabel);
+        EXPECT_EQ(navigatorPageCaption(L, c.page), QString::fromUtf8(c.caption))
+            << c.type << " " << c.page;
+    }
+    EXPECT_EQ(navigatorPageCaption(layoutNavigator(QStringLiteral("Nope"), fixedLabel), 3),
+              QString());
+}
+
+TEST(NavigatorLayoutTest, ThumbnailFileUnderscoreVariantWins) {
+    struct Case {
+        bool plain, underscore;
+        const char* expected;  // file name, or "" for none
+    };
+    const Case cases[] = {
+        {false, false, ""},
+        {true, false, "t3.bmp"},
+        {false, true, "t3_.bmp"},
+        {true, true, "t3_.bmp"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        for (auto [want, name] :
+             {std::pair{c.plain, "t3.bmp"}, std::pair{c.underscore, "t3_.bmp"}}) {
+            QFile file(dir.filePath(QLatin1String(name)));
+            if (want) ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        const QString expected = *c.expected ? dir.filePath(QLatin1String(c.expected)) : QString();
+        EXPECT_EQ(photoThumbnailPath(dir.path(), 3), expected) << c.plain << c.underscore;
+        EXPECT_EQ(photoThumbnailPath(dir.path(), 4), QString());
+    }
 }
 
 }  // namespace

@@ -79,8 +79,8 @@ TEST(PickerListing, NaturalOrderEdgeCases) {
         {"A", "b"},
         {"a", "B"},
         {"x9y", "x10"},
-        {"B", "b"},  // equal but for case: decided by code units, so
-                     // the order is total
+        // Equal but for case: decided by code units, so the order is total.
+        {"B", "b"},
         {"0", "00"},
     };
     for (const auto& p : lessPairs) {

@@ -101,7 +101,7 @@ TEST_F(RestoreGuardTest, ProcessKilledDuringItsRestoreLeavesTheFolderAsideAtTheN
         runGuardedRestore(
             work(),
             [&] {
-                model.loadPageIndex(2);
+                model.switchToPage(2, kSideKeep, TForm2::kDiscardPage);
                 ::kill(::getpid(), SIGKILL);
                 return true;
             },

@@ -13,9 +13,9 @@ bool changeBookType(TForm2& f, const QString& newName,
     bool ok = f.PbfSave(-1);
     for (int i = 0; i < kPageIndexCount; ++i) {
         if (highlight) highlight(i, true);
-        // loadPageIndex empties the picture cache first, so a page without pictures does not
-        // save the previous page's pictures as its own.
-        f.loadPageIndex(i);
+        // The page switch empties the picture cache first, so a page without pictures does
+        // not save the previous page's pictures as its own; the page was saved just before.
+        f.switchToPage(i, kSideKeep, TForm2::kDiscardPage);
         f.rescaleItems(oldName, newName);
         if (highlight) highlight(i, false);
         if (!f.PbfSave(-1)) ok = false;

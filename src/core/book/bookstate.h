@@ -10,6 +10,11 @@ namespace tav {
 
 // Page side of a spread page index: which half of the spread the editor works on.
 enum PageSide : int { kSideNone = 0, kSideLeft = 1, kSideRight = 2 };
+// Side choices of a page switch besides the sides themselves: keep the side as it is, or
+// follow the navigator's rule (the first inner page index shows its right-hand page, the last
+// its left-hand page, any other keeps the side).
+constexpr int kSideKeep = -2;
+constexpr int kSideAuto = -1;
 
 class BookState {
   public:

@@ -5,8 +5,7 @@
 
 namespace tav {
 
-TForm2::TForm2(UserFeedback& feedback, QString folder)
-    : fb_(feedback), workFolder_(QDir::cleanPath(QDir(folder).absolutePath())) {
+TForm2::TForm2(UserFeedback& feedback, QString folder) : fb_(feedback), layout_(folder) {
     if (QGuiApplication::instance()) view_.canvasFont = QGuiApplication::font();
     book_.setTavType();
 }

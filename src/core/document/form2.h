@@ -30,6 +30,7 @@
 #include "edit/editorstate.h"
 #include "edit/viewstate.h"
 #include "feedback/userfeedback.h"
+#include "io/worklayout.h"
 #include "store/document.h"
 #include "store/pagestore.h"
 #include "store/photostore.h"
@@ -46,7 +47,8 @@ class TForm2 {
     TForm2& operator=(const TForm2&) = delete;
 
     UserFeedback& feedback() const { return fb_; }
-    const QString& workFolder() const { return workFolder_; }  // absolute, no trailing '/'
+    const QString& workFolder() const { return layout_.root(); }  // absolute, no trailing '/'
+    const WorkLayout& layout() const { return layout_; }
 
     // ---- the parts -------------------------------------------------------------------------
     BookState& book() { return book_; }
@@ -100,11 +102,14 @@ class TForm2 {
     void ListFilesDeleteWork(const QString& sub = QString());
     void deleteTmpFolder();
     void deleteUndoFolder();
-    // Makes `page` the current page index and reads it from its page folder, with the picture
-    // cache emptied first so a page without pictures shows none of the previous page. The
-    // current page is not saved first (callers that leave an edited page save it). Returns
-    // what PbfLoad(-1) returns.
-    bool loadPageIndex(int page);
+    // The one page switch: leaves the current page (saving it to its page folder unless
+    // `leave` is kDiscardPage), chooses the side (a PageSide, kSideKeep or kSideAuto), makes
+    // `page` (0..pageCount-1) the current page index with its geometry and reads it from its
+    // page folder, with the picture cache emptied first so a page without pictures shows none
+    // of the previous page. Returns what PbfLoad(-1) returns; false without any change for a
+    // page outside the book. The same page is read again (a reload).
+    enum LeavePage { kSavePage, kDiscardPage };
+    bool switchToPage(int page, int side, LeavePage leave = kSavePage);
     // Page folder of the current page: in the work folder (kind -1) or its "undo" folder.
     QString pageFolderPath(int kind) const;
 
@@ -121,14 +126,17 @@ class TForm2 {
     int readDocument(const QString& path);
     void ConvertFileVer2000to2010();
     bool SaveFile();
-    bool openDocument(const QString& path);
+    // Opens a document (path empty: asks for it) into a fresh work folder and rebuilds the
+    // editor from it; the status tells how it went (true when the editor shows the document,
+    // even one read only in part).
+    OpenStatus openDocument(const QString& path);
     bool backupDocument(const QString& path, QString& backupPath);
     bool keepBackupAsTvw(const QString& backupPath);
     bool rebuildFromWorkFolder();
 
   private:
     UserFeedback& fb_;
-    const QString workFolder_;
+    const WorkLayout layout_;
     BookState book_;
     ItemList list_;
     ViewState view_;

@@ -14,9 +14,7 @@ void TForm2::mement(int kind) {
 void TForm2::undo(int kind) {
     // A snapshot that was never written (its write failed) leaves the page as it is, rather
     // than emptying it.
-    if (kind != 0 &&
-        QFileInfo::exists(pageFolderPath(kind) + QLatin1Char('/') + QLatin1String(kItemFileName)))
-        PbfLoad(kind);
+    if (kind != 0 && QFileInfo::exists(WorkLayout::itemFileIn(pageFolderPath(kind)))) PbfLoad(kind);
     // Back to the selection tool, as its button does: nothing stays selected.
     notSelect();
     editor_.setToolMode(kToolSelect);

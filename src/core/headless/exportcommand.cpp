@@ -42,10 +42,11 @@ void usage(QTextStream& err) {
     err << "usage: tav-editor --export-png DOCUMENT.tvx OUTDIR [--dpi N] [--view print|screen]\n";
 }
 
-// Makes page index `page` current and loads it from the work folder's page store, as a page
-// change does: page size, empty picture cache, items and pictures, nothing selected.
-void loadPage(TForm2& f, int page) {
-    f.loadPageIndex(page);
+// Makes page index `page` current with the given side and loads it from the work folder's
+// page store, as a page change does: page size, empty picture cache, items and pictures,
+// nothing selected. The document is only read, so the page left is not saved.
+void loadPage(TForm2& f, int page, int side = kSideKeep) {
+    f.switchToPage(page, side, TForm2::kDiscardPage);
     f.notSelect();
 }
 
@@ -150,8 +151,10 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
         f.view().zoomLevel = 5;
         f.view().scrollX = f.view().scrollY = 0;
         for (int page = 0; page < f.book().pageCount; ++page) {
-            loadPage(f, page);
-            f.book().pageSide = page == 0 ? 0 : (page == f.book().pageCount - 1 ? 1 : 2);
+            loadPage(f, page,
+                     page == 0                        ? kSideNone
+                     : page == f.book().pageCount - 1 ? kSideLeft
+                                                      : kSideRight);
             r.MPaint(dtScreen);
             const QString name = QStringLiteral("index%1.png").arg(page, 2, 10, QLatin1Char('0'));
             if (!savePng(r.backBuffer, dir.filePath(name), out, err)) return 1;

@@ -3,7 +3,6 @@
 // pictures, and the photo list.
 #include "headless/infocommand.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,24 +12,10 @@
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
 #include "headless/privatedocument.h"
-#include "io/byteorder.h"
 
 namespace tav {
 
 namespace {
-
-// The four version numbers of the document header, when the header holds them.
-QJsonArray headerVersion(const QString& path) {
-    QFile f(path);
-    QJsonArray out;
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    const QByteArray head = f.read(17 + 8 + 16);
-    if (head.size() < 41 || head.mid(17, 8) != QByteArray("Version\0", 8)) return out;
-    for (int k = 0; k < 4; ++k) {
-        out.append(io::loadLeI32(head.constData() + 25 + 4 * k));
-    }
-    return out;
-}
 
 QString colorText(std::uint32_t c) {
     return QStringLiteral("0x") +
@@ -88,8 +73,10 @@ int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
         if (messages.isEmpty()) err << "cannot open " << path << '\n';
         return 1;
     }
-    const QJsonArray version = headerVersion(path);
     TForm2& form = doc.model();
+    QJsonArray version;  // the four numbers of the document header, as read
+    if (form.document().headerVersion)
+        for (int v : *form.document().headerVersion) version.append(v);
 
     QJsonObject root;
     const BookTypeInfo* type = findBookTypeByCode(form.book().documentTypeCode);
@@ -100,10 +87,8 @@ int runInfoCommand(const QStringList& args, QTextStream& out, QTextStream& err) 
 
     QJsonArray pages;
     for (int p = 0; p < kPageIndexCount; ++p) {
-        form.book().pageSide = 0;
-        form.book().currentPage = p;
-        const bool hasFolder = QFileInfo(form.pageFolderPath(-1)).isDir();
-        form.loadPageIndex(p);
+        const bool hasFolder = QFileInfo(form.layout().pageFolder(p)).isDir();
+        form.switchToPage(p, kSideNone, TForm2::kDiscardPage);
         QJsonObject page;
         page[QStringLiteral("index")] = p;
         page[QStringLiteral("stored")] = hasFolder;

@@ -17,7 +17,8 @@ class PrivateDocument {
     // open would have shown (the reason when it was not).
     explicit PrivateDocument(const QString& path);
 
-    bool ok() const { return ok_; }
+    bool ok() const { return status_.readThrough(); }
+    OpenStatus status() const { return status_; }
     QStringList messages() const { return fb.messages(); }
     TForm2& model() { return *f_; }
 
@@ -26,7 +27,7 @@ class PrivateDocument {
   private:
     std::unique_ptr<QTemporaryDir> tmp_;  // marked with this process (see stalework.h)
     std::unique_ptr<TForm2> f_;
-    bool ok_ = false;
+    OpenStatus status_;
 };
 
 }  // namespace tav

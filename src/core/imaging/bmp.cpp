@@ -87,7 +87,7 @@ struct Header {
 
 // Parses the headers from head (the first headSize bytes of a file of fileSize bytes).
 bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header& h,
-                 QString* error) {
+                 qint64 maxPixels, QString* error) {
     if (headSize < kFileHeaderBytes + 12 || fileSize < headSize) {
         setError(error, "not a bitmap (too short)");
         return false;
@@ -129,8 +129,8 @@ bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header&
     }
     h.topDown = height < 0;
     h.height = height < 0 ? -height : height;
-    if (h.width > kMaxBmpPixels || h.height > kMaxBmpPixels || h.width * h.height > kMaxBmpPixels) {
-        setError(error, "bitmap too large");
+    if (h.width > maxPixels || h.height > maxPixels || h.width * h.height > maxPixels) {
+        setError(error, "bitmap larger than the memory budget allows");
         return false;
     }
     switch (h.bpp) {
@@ -399,7 +399,18 @@ void bgr24ToRgb32(const uchar* src, QRgb* dst, qint64 w) {
     for (; x < w; ++x, src += 3) dst[x] = qRgb(src[2], src[1], src[0]);
 }
 
-// Rows firstRow .. firstRow + rowCount - 1 (file order); pix points at row firstRow.
+void rgb32ToBgr24(const quint32* src, uchar* dst, int w);
+
+// Zeroes the bytes of a Format_BGR888 row after its pixels, so a picture's bytes do not
+// depend on the memory it was made in.
+inline void clearRowPadding(uchar* row, const QImage& img) {
+    const qsizetype used = qsizetype(img.width()) * 3;
+    std::memset(row + used, 0, static_cast<std::size_t>(img.bytesPerLine() - used));
+}
+
+// Rows firstRow .. firstRow + rowCount - 1 (file order); pix points at row firstRow. Into a
+// Format_BGR888 picture, 24-bit rows are copied as they are and other depths are decoded one
+// row at a time and packed, so such a picture never exists twice in memory.
 void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qint64 firstRow,
                 qint64 rowCount) {
     const qint64 w = h.width;
@@ -408,6 +419,8 @@ void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qi
         h.bpp == 16 && h.r.mask == 0x7C00 && h.g.mask == 0x03E0 && h.b.mask == 0x001F;
     const bool fast32 =
         h.bpp == 32 && h.r.mask == 0xFF0000 && h.g.mask == 0xFF00 && h.b.mask == 0xFF;
+    const bool bgr = img.format() == QImage::Format_BGR888;
+    std::vector<QRgb> rgbRow(bgr && h.bpp != 24 ? static_cast<std::size_t>(w) : 0);
     for (qint64 i = 0; i < rowCount; ++i) {
         const uchar* s = pix + i * h.rowBytes;
         if ((i + 1) * h.rowBytes > avail) {
@@ -416,13 +429,13 @@ void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qi
             if (have > 0) std::memcpy(padded.data(), s, static_cast<std::size_t>(have));
             s = padded.data();
         }
-        if (img.format() == QImage::Format_BGR888) {  // 24-bit rows as they are in the file
+        if (bgr && h.bpp == 24) {  // 24-bit rows as they are in the file
             uchar* d = scanBytes(img, h, firstRow + i);
             std::memcpy(d, s, static_cast<std::size_t>(w * 3));
-            std::memset(d + w * 3, 0, static_cast<std::size_t>(img.bytesPerLine() - w * 3));
+            clearRowPadding(d, img);
             continue;
         }
-        QRgb* d = scanRow(img, h, firstRow + i);
+        QRgb* d = bgr ? rgbRow.data() : scanRow(img, h, firstRow + i);
         switch (h.bpp) {
             case 1:
                 for (qint64 x = 0; x < w; ++x) d[x] = h.palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
@@ -463,18 +476,47 @@ void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qi
                 }
                 break;
         }
+        if (bgr) {
+            uchar* out = scanBytes(img, h, firstRow + i);
+            rgb32ToBgr24(rgbRow.data(), out, static_cast<int>(w));
+            clearRowPadding(out, img);
+        }
     }
 }
 
 // RLE8 / RLE4: runs and absolute blocks, end of line, end of bitmap and deltas. Pixels the
 // data never reaches keep palette entry 0; pixels beyond the right edge are dropped.
 void decodeRle(const uchar* p, qsizetype n, const Header& h, QImage& img) {
-    img.fill(h.palette[0]);
+    const bool bgr = img.format() == QImage::Format_BGR888;
+    if (bgr) {
+        const QRgb c = h.palette[0];
+        for (int y = 0; y < img.height(); ++y) {
+            uchar* row = img.scanLine(y);
+            for (qint64 x = 0; x < h.width; ++x) {
+                row[3 * x] = static_cast<uchar>(qBlue(c));
+                row[3 * x + 1] = static_cast<uchar>(qGreen(c));
+                row[3 * x + 2] = static_cast<uchar>(qRed(c));
+            }
+            clearRowPadding(row, img);
+        }
+    } else {
+        img.fill(h.palette[0]);
+    }
     const bool four = h.compression == kBiRle4;
     qint64 x = 0, row = 0;
     qsizetype i = 0;
     auto put = [&](uchar index) {
-        if (x < h.width && row < h.height) scanRow(img, h, row)[x] = h.palette[index];
+        if (x < h.width && row < h.height) {
+            const QRgb c = h.palette[index];
+            if (bgr) {
+                uchar* px = scanBytes(img, h, row) + 3 * x;
+                px[0] = static_cast<uchar>(qBlue(c));
+                px[1] = static_cast<uchar>(qGreen(c));
+                px[2] = static_cast<uchar>(qRed(c));
+            } else {
+                scanRow(img, h, row)[x] = c;
+            }
+        }
         ++x;
     };
     while (i + 1 < n && row < h.height) {
@@ -640,15 +682,16 @@ void rgb32ToBgr24(const quint32* src, uchar* dst, int w) {
 
 }  // namespace
 
-QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Format preferred) {
+QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Format preferred,
+                 qint64 maxPixels) {
     if (!data || size <= 0) {
         setError(error, "not a bitmap (empty)");
         return {};
     }
     Header h;
-    if (!parseHeader(data, std::min(size, kMaxHeadBytes), size, h, error)) return {};
+    if (!parseHeader(data, std::min(size, kMaxHeadBytes), size, h, maxPixels, error)) return {};
     QImage img = PixelPool::instance().make(static_cast<int>(h.width), static_cast<int>(h.height),
-                                            rowsAsBgr(h, preferred));
+                                            preferred == QImage::Format_BGR888);
     if (img.isNull()) {
         setError(error, "out of memory for bitmap");
         return {};
@@ -662,12 +705,13 @@ QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Form
     return inPreferredFormat(std::move(img), preferred, error);
 }
 
-QImage decodeBmp(const QByteArray& data, QString* error, QImage::Format preferred) {
+QImage decodeBmp(const QByteArray& data, QString* error, QImage::Format preferred,
+                 qint64 maxPixels) {
     return decodeBmp(reinterpret_cast<const uchar*>(data.constData()), data.size(), error,
-                     preferred);
+                     preferred, maxPixels);
 }
 
-QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
+QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred, qint64 maxPixels) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         setError(error, "cannot read bitmap file");
@@ -691,7 +735,8 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
         return {};
     }
     Header h;
-    if (!parseHeader(data, static_cast<qsizetype>(headSize), fileSize, h, error)) return {};
+    if (!parseHeader(data, static_cast<qsizetype>(headSize), fileSize, h, maxPixels, error))
+        return {};
     const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
     const bool allRows = !rle && h.pixelBytes == h.rowBytes * h.height;
     const bool bgr = rowsAsBgr(h, preferred);
@@ -713,8 +758,9 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
     if (allRows && h.pixelBytes > kChunkBytes) {
         // Uncompressed with all rows present: read and decode about 64 KiB of rows at a
         // time, so the rows just read are still in the processor's cache when decoded.
-        QImage img = PixelPool::instance().make(static_cast<int>(h.width),
-                                                static_cast<int>(h.height), false);
+        QImage img =
+            PixelPool::instance().make(static_cast<int>(h.width), static_cast<int>(h.height),
+                                       preferred == QImage::Format_BGR888);
         if (img.isNull()) {
             setError(error, "out of memory for bitmap");
             return {};
@@ -745,19 +791,20 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
             return {};
         }
     }
-    QImage img =
-        decodeBmp(data, static_cast<qsizetype>(std::max(needed, headSize)), error, preferred);
+    QImage img = decodeBmp(data, static_cast<qsizetype>(std::max(needed, headSize)), error,
+                           preferred, maxPixels);
     buf.trim();
     return img;
 }
 
-QImage readBmpFile(const QString& path, QString* error, QImage::Format preferred) {
+QImage readBmpFile(const QString& path, QString* error, QImage::Format preferred,
+                   qint64 maxPixels) {
     const raw::Fd fd = raw::openForReading(path);
     if (!fd.valid()) {
         setError(error, "cannot open bitmap file");
         return {};
     }
-    return readBmpFromFd(fd.get(), error, preferred);
+    return readBmpFromFd(fd.get(), error, preferred, maxPixels);
 }
 
 bool encodeBmpInto(const QImage& image, QByteArray& out) {

@@ -360,8 +360,7 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
         QImage pic;
         bool stepFailed = false;
         try {
-            pic = LoadJpegFull(f.photoStorePath() + QLatin1Char('/') + QString::number(P.photoNo) +
-                               QStringLiteral("_.jpg"));
+            pic = LoadJpegFull(f.layout().photoStoreFile(WorkLayout::photoName(P.photoNo, true)));
         } catch (const std::exception&) {
             stepFailed = true;
             pic = QImage();

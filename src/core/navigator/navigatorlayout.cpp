@@ -1,5 +1,7 @@
 #include "navigator/navigatorlayout.h"
 
+#include <QFileInfo>
+
 #include "book/booktype.h"
 
 namespace tav {
@@ -33,7 +35,7 @@ NavigatorLayout layoutNavigator(const QString& bookTypeName, const LabelSizer& l
     if (!t) return L;
     const double n = t->navScale;
     auto px = [n](int v) { return Round(n * v); };
-    const bool petit = bookTypeName == QLatin1String("Petit");
+    const bool petit = bookTypeName == kPetit;
     const int cw = px(t->coverWidth), ch = px(t->coverHeight);
     const int w = px(t->innerWidth), h = px(t->innerHeight);
     // "Petit" thumbnails show an inner page with both binding strips.
@@ -114,6 +116,23 @@ QString navigatorLabelName(int labelNo) {
     return QStringLiteral("Label") + QString::number(labelNo + 10);
 }
 
+int navigatorLabelPageIndex(int labelNo) {
+    return labelNo <= 0 ? 0 : labelNo / 2 + 1;
+}
+
+QString navigatorPageCaption(const NavigatorLayout& layout, int pageIndex) {
+    QStringList numbers;
+    for (int n = 0; n < kNavigatorLabelCount; ++n) {
+        const NavigatorLabel& lab = layout.labels[n];
+        if (!lab.shown || navigatorLabelPageIndex(n) != pageIndex) continue;
+        const QString text = lab.text.trimmed();
+        if (text == QStringLiteral("表紙")) return text;
+        numbers << text;
+    }
+    if (numbers.isEmpty()) return QString();
+    return numbers.join(QLatin1Char('-')) + QStringLiteral("ページ");
+}
+
 int whatPageNo(int pageIndex, int pageSide, bool isSpreadBook) {
     if (isSpreadBook && pageIndex > 1) return (2 * pageIndex - 2) | (pageSide == 2 ? 1 : 0);
     return pageIndex;
@@ -148,6 +167,13 @@ int photoStripRowAt(int y, int topRow, int photoCount) {
     if (y <= 0) return -1;
     const int row = y / kPhotoStripRowHeight + topRow;
     return row < photoCount ? row : -1;
+}
+
+QString photoThumbnailPath(const QString& photoStoreFolder, int i) {
+    const QString stem = photoStoreFolder + QStringLiteral("/t") + QString::number(i);
+    for (const QString& name : {stem + QStringLiteral("_.bmp"), stem + QStringLiteral(".bmp")})
+        if (QFileInfo::exists(name)) return name;
+    return QString();
 }
 
 }  // namespace tav

@@ -18,7 +18,8 @@
 namespace tav {
 
 constexpr int kNavigatorColumnCentre = 37;
-constexpr int kNavigatorLabelCount = 31;  // labels 0..30
+constexpr int kNavigatorClientWidth = 76;  // the scroll box's client width, whatever the window
+constexpr int kNavigatorLabelCount = 31;   // labels 0..30
 constexpr int kPhotoStripColumnWidth = 89;
 constexpr int kPhotoStripRowHeight = 98;
 
@@ -61,6 +62,15 @@ QString navigatorFrameName(int pageIndex);
 QString navigatorThumbnailName(int pageIndex);
 QString navigatorLabelName(int labelNo);
 
+// The page index under whose frame label n sits: 0 for the cover label, n div 2 + 1 otherwise
+// (labels 2k - 2 and 2k - 1 share the row of page index k).
+int navigatorLabelPageIndex(int labelNo);
+
+// The name a screen reader says for the thumbnail of page index r, from the shown labels of its
+// row: "表紙" for the cover, "1ページ" for a single page, "8-9ページ" for a spread. Empty when no
+// shown label belongs to the page index.
+QString navigatorPageCaption(const NavigatorLayout& layout, int pageIndex);
+
 // The label of the active page: on spreads above page index 1, 2a - 2 for the left-hand page
 // and 2a - 1 for the right-hand page (side 2); otherwise a itself.
 int whatPageNo(int pageIndex, int pageSide, bool isSpreadBook = true);
@@ -92,5 +102,10 @@ CellRect photoCellPictureRect(const CellRect& cell, int w, int h);
 // The row of the photo strip under a drag at y (strip pixels, y > 0) with `topRow` scrolled to
 // the top; -1 when it lies beyond the last photo or y <= 0.
 int photoStripRowAt(int y, int topRow, int photoCount);
+
+// The thumbnail file of photo i in the photo store folder, as the photo strip and the photo
+// list grid read it: "t<i>_.bmp" when it exists (it wins over the other), else "t<i>.bmp" when it
+// exists, else an empty string.
+QString photoThumbnailPath(const QString& photoStoreFolder, int i);
 
 }  // namespace tav

@@ -5,14 +5,20 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "store/photostore.h"
 #include "tavdef.h"
 
 namespace tav {
 
 PickerKind pickerKindOfFile(const QString& name) {
-    if (name.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive)) return PickerKind::Jpeg;
-    if (name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) return PickerKind::Bitmap;
-    return PickerKind::Other;
+    switch (PhotoLibrary::fileKindOf(name)) {
+        case kFileJpeg:
+            return PickerKind::Jpeg;
+        case kFileBitmap:
+            return PickerKind::Bitmap;
+        default:
+            return PickerKind::Other;
+    }
 }
 
 namespace {

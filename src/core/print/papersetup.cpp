@@ -119,6 +119,14 @@ void FillPrinterInfo(PrinterLayer& printer, PrintScreenState& s, UserFeedback& f
 
     if (!printer.hasPendingSettings() && !readPrinterMetrics(printer, s.metrics))
         fb.showmess(kPageExtentErrorText);
+    // A user-defined size is no entry of the list: name it by its size.
+    if (s.paperEnabled && s.paperIndex < 0 && s.metrics.paperSize01.width() > 0 &&
+        s.metrics.paperSize01.height() > 0) {
+        s.paperHint = QStringLiteral("%1 x %2 mm")
+                          .arg(s.metrics.paperSize01.width() / 10.0)
+                          .arg(s.metrics.paperSize01.height() / 10.0);
+        s.paperLabel = QLatin1Char(' ') + s.paperHint;
+    }
 }
 
 QString printerStatusText(PrinterStatus status) {

@@ -56,7 +56,8 @@ void ClearAutoPaper(PrintScreenState& s);
 // Refills both lists and labels from the printer layer and reads the metrics (nothing while
 // a refill runs). No printer or a broken list: both lists disabled, labels empty, the busy
 // box hidden, the metrics kept. A printable area that cannot be read shows
-// "PageExtent Error"; the other metrics keep their old values where they cannot be read.
+// "PageExtent Error"; the other metrics keep their old values where they cannot be read. A
+// user-defined paper, which no list entry names, is labelled with its size ("148 x 148 mm").
 void FillPrinterInfo(PrinterLayer& printer, PrintScreenState& s, UserFeedback& fb);
 
 enum class PrinterStatus { Ok, NoPrinter, PrinterError };

@@ -12,7 +12,7 @@ namespace {
 
 // Destination rows turned together: a quarter turn reads the source along its columns, so a
 // band of rows makes each source row read contiguous runs of kBand pixels.
-constexpr int kBand = 16;
+constexpr int kBand = 32;
 
 // Hides the busy box and restores the cursor on every way out of a print.
 struct BusyGuard {
@@ -71,8 +71,7 @@ QImage turnAndCut(const QImage& source, int angle, const QRect& window, const QS
         fb.setBusyText(QStringLiteral("印刷処理中..  "));
         fb.progressStart(sheet.height() - 1);
     }
-    auto copyPixel = [&](uchar* d, int sx, int sy) {
-        const uchar* s = srcBits + sy * srcStride + qsizetype(sx) * bpp;
+    auto copyPixel = [bpp, swapRB](uchar* d, const uchar* s) {
         if (swapRB) {
             d[0] = s[2];
             d[1] = s[1];
@@ -82,7 +81,11 @@ QImage turnAndCut(const QImage& source, int angle, const QRect& window, const QS
             d[1] = s[1];
             d[2] = s[2];
         }
+        Q_UNUSED(bpp);
     };
+    auto srcPixel = [&](int sx, int sy) { return srcBits + sy * srcStride + qsizetype(sx) * bpp; };
+    uchar* const dstBits = dst.bits();  // one detach, then plain row addresses
+    const qsizetype dstStride = dst.bytesPerLine();
     int rowsDone = 0;
     for (int band = 0; band < sheet.height(); band += kBand) {
         const int bandEnd = std::min(sheet.height(), band + kBand);
@@ -90,21 +93,21 @@ QImage turnAndCut(const QImage& source, int angle, const QRect& window, const QS
         if (yb0 < yb1 && x0 < x1) {
             if (!quarter) {
                 for (int Y = yb0; Y < yb1; ++Y) {
-                    uchar* d = dst.scanLine(Y) + 3 * x0;
-                    const int sy = Y + window.y();
-                    for (int X = x0; X < x1; ++X, d += 3) copyPixel(d, X + window.x(), sy);
+                    uchar* d = dstBits + Y * dstStride + 3 * x0;
+                    const uchar* s = srcPixel(x0 + window.x(), Y + window.y());
+                    for (int X = x0; X < x1; ++X, d += 3, s += bpp) copyPixel(d, s);
                 }
             } else {
+                // Along a destination column the band's pixels are neighbours in one source
+                // row: read forwards for 90 degrees, backwards for 270.
+                const int n = yb1 - yb0;
+                const qsizetype step = angle == 90 ? bpp : -bpp;
                 for (int X = x0; X < x1; ++X) {
-                    const int tx = X + window.x();
-                    for (int Y = yb0; Y < yb1; ++Y) {
-                        const int ty = Y + window.y();
-                        uchar* d = dst.scanLine(Y) + 3 * X;
-                        if (angle == 90)
-                            copyPixel(d, ty, Hs - 1 - tx);
-                        else
-                            copyPixel(d, Ws - 1 - ty, tx);
-                    }
+                    const int tx = X + window.x(), ty = yb0 + window.y();
+                    const uchar* s =
+                        angle == 90 ? srcPixel(ty, Hs - 1 - tx) : srcPixel(Ws - 1 - ty, tx);
+                    uchar* d = dstBits + yb0 * dstStride + 3 * X;
+                    for (int k = 0; k < n; ++k, s += step, d += dstStride) copyPixel(d, s);
                 }
             }
         }

@@ -276,7 +276,7 @@ QByteArray typeCodeBytes(const QString& code) {
 // Writes "tav_std.dat", one byte 1, into the work folder. Shows the save failure message and
 // returns false when it cannot be written.
 bool TForm2::saveData() {
-    const QString path = workFolder_ + QLatin1Char('/') + QLatin1String(kMarkerFileName);
+    const QString path = layout_.markerFile();
     raw::Fd fd(
         ::open(raw::native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     const char one = 1;
@@ -294,7 +294,6 @@ int TForm2::writeDocument(const QString& path) {
         ::open(raw::native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!fd.valid()) return -1;
     DocWriter w(fd.get());
-    const QString sep = QStringLiteral("/");
 
     w.bytes(typeCodeBytes(book_.documentTypeCode));
     w.tag(kTagVersion);
@@ -303,20 +302,19 @@ int TForm2::writeDocument(const QString& path) {
     w.tag(kTagPageInfo);
     for (int p = 0; p < kPageIndexCount && w.ok(); ++p) {
         w.i32(p);
-        w.entry(workFolder_ + sep + QString::number(p) + sep + QLatin1String(kItemFileName),
-                QLatin1String(kItemFileName));
+        w.entry(layout_.itemFile(p), QLatin1String(kItemFileName));
     }
 
     w.tag(kTagPageImage);
     for (int p = 0; p < kPageIndexCount && w.ok(); ++p) {
-        const QString folder = workFolder_ + sep + QString::number(p);
+        const QString folder = layout_.pageFolder(p);
         const int n = Round(countFiles(folder, {".bmp"}) / 2.0);
         w.i32(p);
         w.i32(n);
         // A picture without its thumbnail (or the reverse) is written as an empty entry, so
         // the counts and the entries always agree.
         for (int k = 1; k <= n && w.ok(); ++k)
-            w.entry(folder + sep + QString::number(k) + QStringLiteral(".bmp"),
+            w.entry(WorkLayout::child(folder, QString::number(k) + QStringLiteral(".bmp")),
                     QString::number(k) + QStringLiteral(".bmp"));
         for (int k = 1; k <= n && w.ok(); ++k)
             w.entry(folder + QStringLiteral("/t") + QString::number(k) + QStringLiteral(".bmp"),
@@ -333,26 +331,26 @@ int TForm2::writeDocument(const QString& path) {
             std::max(Round(countFiles(folder, {".jpg", ".bmp"}) / 2.0), photos_.gaCount());
         w.i32(n);
         auto pick = [&](const QString& first, const QString& second) {
-            return QFileInfo::exists(folder + sep + first)    ? first
-                   : QFileInfo::exists(folder + sep + second) ? second
-                                                              : second;
+            return QFileInfo::exists(WorkLayout::child(folder, first))    ? first
+                   : QFileInfo::exists(WorkLayout::child(folder, second)) ? second
+                                                                          : second;
         };
         for (int i = 0; i < n && w.ok(); ++i) {
             const QString s = QString::number(i);
             const QString name = pick(s + QStringLiteral(".bmp"), s + QStringLiteral("_.jpg"));
-            w.entry(folder + sep + name, name);
+            w.entry(WorkLayout::child(folder, name), name);
         }
         for (int i = 0; i < n && w.ok(); ++i) {
             const QString s = QString::number(i);
             const QString name = pick(QStringLiteral("t") + s + QStringLiteral(".bmp"),
                                       QStringLiteral("t") + s + QStringLiteral("_.bmp"));
-            w.entry(folder + sep + name, name);
+            w.entry(WorkLayout::child(folder, name), name);
         }
     }
 
     w.tag(kTagThumb);
     {
-        const QString folder = workFolder_ + sep + QLatin1String(kThumbCacheFolder);
+        const QString folder = layout_.thumbCache();
         QStringList names;
         QDir d(folder);
         if (d.exists()) {
@@ -364,7 +362,7 @@ int TForm2::writeDocument(const QString& path) {
         w.i32(static_cast<std::int32_t>(names.size()));
         for (const QString& n : names) {
             if (!w.ok()) break;
-            w.entry(folder + sep + n, n);
+            w.entry(WorkLayout::child(folder, n), n);
         }
     }
 
@@ -385,6 +383,7 @@ int TForm2::readDocument(const QString& path) {
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return 253;
     DocReader r(fd.get(), st.st_size);
 
+    document_.headerVersion.reset();
     char code[kTypeCodeBytes];
     if (!r.read(code, kTypeCodeBytes)) return 255;
     book_.documentTypeCode =
@@ -395,10 +394,11 @@ int TForm2::readDocument(const QString& path) {
     for (auto& x : v)
         if (!r.i32(x)) return 254;
     document_.documentVersion = {v[0], v[1], v[2], v[3]};
+    document_.headerVersion = document_.documentVersion;
     if (!std::equal(v.begin(), v.end(), std::begin(kVersion))) return 254;
 
-    ensureFolder(workFolder_);
-    raw::Fd work = raw::openFolder(workFolder_);
+    ensureFolder(layout_.root());
+    raw::Fd work = raw::openFolder(layout_.root());
     if (!work.valid()) return 253;
 
     if (!r.tag(kTagPageInfo)) return 253;
@@ -449,8 +449,7 @@ int TForm2::readDocument(const QString& path) {
 void TForm2::ConvertFileVer2000to2010() {
     const bool legacy = document_.legacyItemLayout();
     for (int p = 0; p < kPageIndexCount; ++p) {
-        const QString file = workFolder_ + QLatin1Char('/') + QString::number(p) +
-                             QLatin1Char('/') + QLatin1String(kItemFileName);
+        const QString file = layout_.itemFile(p);
         if (!QFileInfo(file).isFile()) continue;
         fb_.pause(100);
         std::vector<TItemStatus> list(1);
@@ -503,7 +502,7 @@ bool TForm2::SaveFile() {
     }
     // The work folder is removed at exit (and emptied by every open): a document saved there
     // would be lost.
-    if (insideFolder(path, workFolder_)) {
+    if (insideFolder(path, layout_.root())) {
         fb_.showmess(kMsgSaveFailed);
         fb_.hourglass(false);
         return false;
@@ -539,12 +538,10 @@ bool TForm2::SaveFile() {
     return true;
 }
 
-// Opens a document (path empty: asks for it) into a fresh work folder and rebuilds the editor
-// from it. A document that cannot be read completely is reported and whatever was unpacked
-// is shown; the result is then still true. False when cancelled or the file is missing.
-bool TForm2::openDocument(const QString& requested) {
+// A document that cannot be read completely is reported and whatever was unpacked is shown.
+OpenStatus TForm2::openDocument(const QString& requested) {
     fb_.hourglass(true);
-    bool result = false;
+    OpenStatus result;
     QString path = requested;
     if (path.isEmpty() &&
         !fb_.fileDialog(false, kDocFilter, QString(), document_.documentPath, path))
@@ -554,17 +551,23 @@ bool TForm2::openDocument(const QString& requested) {
         // Only a regular file is read: a FIFO or a device would block or never end.
         if (!fi.isFile()) {
             fb_.showmess(kMsgNotFound + path);
-        } else if (insideFolder(path, workFolder_)) {
+            result.outcome = OpenOutcome::kNotFound;
+        } else if (insideFolder(path, layout_.root())) {
             // The work folder is emptied before reading; a document inside it would be lost.
             fb_.showmess(kMsgReadFailed);
+            result.outcome = OpenOutcome::kInsideWork;
         } else {
             document_.documentPath = path;
             fb_.setBusyText(QStringLiteral("読み込み中..."));
             fb_.busyOn();
             deleteTmpFolder();
             fb_.pause(100);
-            ensureFolder(workFolder_);
+            ensureFolder(layout_.root());
             const int rc = readDocument(path);
+            result.outcome = rc == 0     ? OpenOutcome::kRead
+                             : rc == 255 ? OpenOutcome::kNotTav
+                             : rc == 254 ? OpenOutcome::kOtherVersion
+                                         : OpenOutcome::kReadFailed;
             if (rc == 0)
                 document_.windowCaption = kAppTitle + QLatin1Char(' ') + path;
             else
@@ -576,7 +579,6 @@ bool TForm2::openDocument(const QString& requested) {
             book_.bookTypeFromCode(book_.documentTypeCode);
             rebuildFromWorkFolder();
             document_.modified = false;
-            result = true;
         }
     }
     fb_.hourglass(false);
@@ -591,12 +593,13 @@ bool TForm2::rebuildFromWorkFolder() {
     fb_.setBusyText(QStringLiteral("処理中.."));
     fb_.busyOn();
     book_.setTavType();
-    bool ok = ensureFolder(workFolder_);
+    bool ok = ensureFolder(layout_.root());
     for (int p = 0; p <= kPageIndexCount; ++p) {
         // The last pass loads page 0 again. A page whose item file is there but cannot be
         // read fails the rebuild (an absent page is simply empty).
-        if (!loadPageIndex(p < kPageIndexCount ? p : 0) &&
-            QFileInfo::exists(pageFolderPath(-1) + QLatin1Char('/') + QLatin1String(kItemFileName)))
+        const int page = p < kPageIndexCount ? p : 0;
+        if (!switchToPage(page, kSideKeep, kDiscardPage) &&
+            QFileInfo::exists(layout_.itemFile(page)))
             ok = false;
     }
     fb_.setBusyText(QStringLiteral("ページ処理中.."));

@@ -6,16 +6,43 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 #include "tavdef.h"
 
 namespace tav {
 
+// How an open ended.
+enum class OpenOutcome : int {
+    kCancelled,     // no document was chosen; nothing changed
+    kNotFound,      // the file is missing or a folder; reported, nothing changed
+    kInsideWork,    // the file lies in the work folder; refused, nothing changed
+    kRead,          // read completely
+    kNotTav,        // shorter than the type code; reported, what was unpacked is shown
+    kOtherVersion,  // not the current version; reported, what was unpacked is shown
+    kReadFailed,    // any other failure; reported, what was unpacked is shown
+};
+
+struct OpenStatus {
+    OpenOutcome outcome = OpenOutcome::kCancelled;
+    bool readThrough() const { return outcome == OpenOutcome::kRead; }
+    // The editor was rebuilt from the work folder (a complete or a partial read).
+    bool shown() const {
+        return outcome != OpenOutcome::kCancelled && outcome != OpenOutcome::kNotFound &&
+               outcome != OpenOutcome::kInsideWork;
+    }
+    explicit operator bool() const { return shown(); }
+};
+
 class DocumentFile {
   public:
     QString documentPath;
-    // Version of the last document header read, kept exactly as read.
+    // Record layout version of the item files in the work folder: the version of the last
+    // document header read, and 2.0.1.0 once its item files were converted.
     std::array<int, 4> documentVersion{0, 0, 0, 0};
+    // The version numbers of the last document header read, exactly as read; empty when the
+    // last document read had none.
+    std::optional<std::array<int, 4>> headerVersion;
     QString windowCaption = kAppTitle;
     bool modified = false;  // the document has unsaved changes
 

@@ -30,6 +30,7 @@
 #include "imaging/bmp.h"
 #include "io/rawfile.h"
 #include "store/itemfile.h"
+#include "store/pagebudget.h"
 
 namespace tav {
 
@@ -71,7 +72,7 @@ bool makeFolder(const QString& path) {
 }
 
 QString slotName(int n, bool thumb) {
-    return (thumb ? QStringLiteral("t") : QString()) + QString::number(n) + QStringLiteral(".bmp");
+    return WorkLayout::pageBitmapName(n, thumb);
 }
 
 // Writes picture to path unless a file already holds it; see the comment at the top.
@@ -134,7 +135,7 @@ bool sameAsDecoded(const QImage& img, bool thumb) {
 // load), that picture is taken instead of reading and decoding the file again. Records the
 // file in the ledger.
 QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, bool thumb,
-                  const std::vector<QImage>& held, QString* error) {
+                  const std::vector<QImage>& held, qint64 maxPixels, QString* error) {
     FileStamp recorded;
     if (const qint64 key = ledger.keyOf(path, &recorded)) {
         for (const QImage& img : held) {
@@ -151,7 +152,7 @@ QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, bool thumb,
     }
     struct stat st {};
     const bool statOk = ::fstat(fd, &st) == 0;
-    QImage img = readBmpFromFd(fd, error, decodedFormat(thumb));
+    QImage img = readBmpFromFd(fd, error, decodedFormat(thumb), maxPixels);
     ::close(fd);
     if (img.isNull() || !statOk) {
         ledger.forget(path);
@@ -233,15 +234,13 @@ PageStore::PageStore() {
 }
 
 QString TForm2::pageFolderPath(int kind) const {
-    QString parent =
-        kind == -1 ? workFolder_ : workFolder_ + QLatin1Char('/') + QLatin1String(kUndoFolder);
-    return parent + QLatin1Char('/') + QString::number(book_.currentPage);
+    return kind == kPageFolder ? layout_.pageFolder(book_.currentPage)
+                               : layout_.undoPageFolder(book_.currentPage);
 }
 
 bool TForm2::PbfSave(int kind) {
     bool ok = true;
-    const QString parent =
-        kind == -1 ? workFolder_ : workFolder_ + QLatin1Char('/') + QLatin1String(kUndoFolder);
+    const QString parent = kind == kPageFolder ? layout_.root() : layout_.undoFolder();
     const QString folder = pageFolderPath(kind);
     if (!makeFolder(parent) || !makeFolder(folder)) {
         pages_.pageStoreBusy = false;
@@ -253,24 +252,23 @@ bool TForm2::PbfSave(int kind) {
             if (list_.items[i].kind == kPhoto) ++k;
         BitmapFileLedger& ledger = pages_.cache.files();
         for (int n = 1; n <= std::min(k, kCacheSlots); ++n) {
-            const QString base = folder + QLatin1Char('/');
             if (!pages_.cache.picture(n).isNull() &&
-                !saveBitmap(ledger, base + slotName(n, false), pages_.cache.picture(n)))
+                !saveBitmap(ledger, WorkLayout::child(folder, slotName(n, false)),
+                            pages_.cache.picture(n)))
                 ok = false;
             if (!pages_.cache.thumbnail(n).isNull() &&
-                !saveBitmap(ledger, base + slotName(n, true), pages_.cache.thumbnail(n)))
+                !saveBitmap(ledger, WorkLayout::child(folder, slotName(n, true)),
+                            pages_.cache.thumbnail(n)))
                 ok = false;
         }
         fb_.hourglass(true);
         for (int n = k + 1; n <= kCacheSlots; ++n) {
-            removeFile(ledger, folder + QLatin1Char('/') + slotName(n, false));
-            removeFile(ledger, folder + QLatin1Char('/') + slotName(n, true));
+            removeFile(ledger, WorkLayout::child(folder, slotName(n, false)));
+            removeFile(ledger, WorkLayout::child(folder, slotName(n, true)));
         }
         fb_.hourglass(false);
     }
-    if (writeItemFile(folder + QLatin1Char('/') + QLatin1String(kItemFileName), list_.items,
-                      list_.High()) != 0)
-        ok = false;
+    if (writeItemFile(WorkLayout::itemFileIn(folder), list_.items, list_.High()) != 0) ok = false;
     pages_.pageStoreBusy = false;
     return ok;
 }
@@ -278,7 +276,7 @@ bool TForm2::PbfSave(int kind) {
 bool TForm2::PbfLoad(int kind) {
     list_.items.resize(1);
     const QString folder = pageFolderPath(kind);
-    const QString itemFile = folder + QLatin1Char('/') + QLatin1String(kItemFileName);
+    const QString itemFile = WorkLayout::itemFileIn(folder);
     if (!isDirectory(folder) || !fileExists(itemFile)) return false;
 
     // The busy mark cannot be released while we wait: everything runs on this one thread,
@@ -338,12 +336,17 @@ bool TForm2::PbfLoad(int kind) {
             }
         }
         previous.clear();
+        PageLoadBudget budget;
         for (bool thumb : {false, true}) {
             for (int n = 1; n <= kCacheSlots; ++n) {
                 const QString path = base + slotName(n, thumb);
                 if (!fileExists(path)) continue;
                 QString why;
-                QImage img = loadBitmap(ledger, path, thumb, held, &why);
+                QImage img = loadBitmap(ledger, path, thumb, held, budget.allowance(thumb), &why);
+                if (!img.isNull() && !budget.charge(thumb, img.width(), img.height())) {
+                    why = QStringLiteral("bitmap larger than the memory budget allows");
+                    img = QImage();
+                }
                 if (img.isNull()) {
                     // The load ends here; the items read so far stay (the busy mark stays set
                     // until the next page save, and the next load takes it over). No snapshot
@@ -379,7 +382,7 @@ bool TForm2::PbfLoad(int kind) {
 void TForm2::ListFilesDeleteWork(const QString& sub) {
     QStringList parts;
     if (!safeSubFolder(sub, parts)) return;
-    int fd = ::open(raw::native(workFolder_).constData(),
+    int fd = ::open(raw::native(layout_.root()).constData(),
                     O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     for (const QString& p : parts) {
@@ -394,12 +397,12 @@ void TForm2::ListFilesDeleteWork(const QString& sub) {
     if (parts.isEmpty())
         pages_.cache.files().clear();
     else
-        pages_.cache.files().forgetUnder(workFolder_ + QLatin1Char('/') +
-                                         parts.join(QLatin1Char('/')));
+        pages_.cache.files().forgetUnder(
+            WorkLayout::child(layout_.root(), parts.join(QLatin1Char('/'))));
 }
 
 void TForm2::deleteTmpFolder() {
-    const QByteArray path = raw::native(workFolder_);
+    const QByteArray path = raw::native(layout_.root());
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) return;
     if (S_ISDIR(st.st_mode)) {
@@ -412,7 +415,7 @@ void TForm2::deleteTmpFolder() {
 }
 
 void TForm2::deleteUndoFolder() {
-    const QString undoPath = workFolder_ + QLatin1Char('/') + QLatin1String(kUndoFolder);
+    const QString undoPath = layout_.undoFolder();
     const QByteArray path = raw::native(undoPath);
     struct stat st {};
     if (::lstat(path.constData(), &st) == 0) {
@@ -427,7 +430,12 @@ void TForm2::deleteUndoFolder() {
     editor_.undoKind = 0;
 }
 
-bool TForm2::loadPageIndex(int page) {
+bool TForm2::switchToPage(int page, int side, LeavePage leave) {
+    if (page < 0 || page >= book_.pageCount) return false;
+    if (leave == kSavePage) PbfSave(kPageFolder);
+    if (side == kSideAuto)
+        side = page == 1 ? kSideRight : page == book_.pageCount - 1 ? kSideLeft : kSideKeep;
+    if (side != kSideKeep) book_.pageSide = side;
     book_.currentPage = page;
     book_.setTavType();
     pages_.cache.clear();

@@ -16,6 +16,7 @@
 #include "imaging/downscale.h"
 #include "imaging/jpeg.h"
 #include "io/rawfile.h"
+#include "store/pagebudget.h"
 
 namespace tav {
 
@@ -29,15 +30,14 @@ const QString kMsgCannotRead = QStringLiteral("画像を読み込めませんで
 const QString kMsgTooMany = QStringLiteral("最大数を超えました");
 
 QString storeFile(const TForm2& f, const QString& name) {
-    return f.photoStorePath() + QLatin1Char('/') + name;
+    return f.layout().photoStoreFile(name);
 }
 
 QString pictureName(int i, bool jpeg) {
-    return QString::number(i) + (jpeg ? QStringLiteral("_.jpg") : QStringLiteral(".bmp"));
+    return WorkLayout::photoName(i, jpeg);
 }
 QString thumbName(int i, bool jpeg) {
-    return QStringLiteral("t") + QString::number(i) +
-           (jpeg ? QStringLiteral("_.bmp") : QStringLiteral(".bmp"));
+    return WorkLayout::photoThumbName(i, jpeg);
 }
 
 bool sameFile(const QString& a, const QString& b) {
@@ -158,7 +158,7 @@ AddOutcome addPhoto(TForm2& f, const QString& path, int kind) {
 }  // namespace
 
 QString TForm2::photoStorePath() const {
-    return workFolder_ + QLatin1Char('/') + QLatin1String(kPhotoStoreFolder);
+    return layout_.photoStore();
 }
 
 int PhotoLibrary::fileKindOf(const QString& path) {
@@ -189,7 +189,7 @@ void TForm2::infosLoad() {
         photos_.pickerRowCount = (photos_.gaCount() + cols - 1) / cols;
         refreshPhotoStrip();
     };
-    ensureFolder(workFolder_);
+    ensureFolder(layout_.root());
     const QString store = photoStorePath();
     if (!QFileInfo(store).isDir()) {
         ensureFolder(store);
@@ -285,8 +285,17 @@ void TForm2::addImg(int x, int y) {
     const bool jpeg = !entry.isBitmap;
     const QString picPath = storeFile(*this, pictureName(row, jpeg));
     const QString thPath = storeFile(*this, thumbName(row, jpeg));
-    QImage pic = jpeg ? LoadJpegPreview(picPath) : readBmpFile(picPath);
-    QImage th = pic.isNull() ? QImage() : readBmpFile(thPath);
+    // The page must stay loadable: a picture or thumbnail over what the page's budget leaves
+    // (room kept for a placeholder pair in every empty slot) is taken as unreadable.
+    PageLoadBudget budget = PageLoadBudget::besides(
+        pages_.cache, 2 * qint64(pages_.dummy.width()) * pages_.dummy.height());
+    QImage pic = jpeg
+                     ? LoadJpegPreview(picPath)
+                     : readBmpFile(picPath, nullptr, QImage::Format_RGB32, budget.allowance(false));
+    if (!pic.isNull() && !budget.charge(false, pic.width(), pic.height())) pic = QImage();
+    QImage th = pic.isNull()
+                    ? QImage()
+                    : readBmpFile(thPath, nullptr, QImage::Format_RGB32, budget.allowance(true));
     if (pic.isNull() || th.isNull()) {
         pic = pages_.dummy;
         th = pages_.dummy;
