@@ -33,16 +33,6 @@ namespace {
 constexpr int kPhotosPerPage = 16;
 constexpr int kStorePhotos = 150;
 
-QImage makePicture(int w, int h, int seed) {
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            row[x] = qRgb((x + seed) & 255, (y * 3 + seed) & 255, (x ^ y) & 255);
-    }
-    return img;
-}
-
 // A work folder as a crash leaves it after a whole book was made.
 struct FullBook {
     QTemporaryDir dir;
@@ -56,7 +46,7 @@ struct FullBook {
         QDir().mkpath(sources);
         for (int i = 0; i < kStorePhotos; ++i) {
             const QString path = sources + QStringLiteral("/p%1.jpg").arg(i);
-            makePicture(640, 480, i).save(path, "JPEG", 90);
+            bench::patternPicture(640, 480, i).save(path, "JPEG", 90);
             f.FileExtSub(path, 0);
         }
         for (int page = 0; page < kPageIndexCount; ++page) {
@@ -65,19 +55,9 @@ struct FullBook {
             f.list().items.resize(1);
             f.pages().cache.clear();
             for (int n = 1; n <= kPhotosPerPage; ++n) {
-                TItemStatus it;
-                it.kind = kPhoto;
-                it.imageNo = n;
-                it.photoNo = n - 1;
-                it.width = 700;
-                it.height = 467;
-                it.centerX = (n % 4) * 600 - 1200;
-                it.centerY = (n / 4) * 500 - 1000;
-                it.color = kColorWhite;
-                it.transColor = kPhotoTransColor;
-                f.list().items.push_back(it);
-                f.pages().cache.setPicture(n, makePicture(750, 500, n + page));
-                f.pages().cache.setThumbnail(n, makePicture(296, 197, n + page + 100));
+                f.list().items.push_back(bench::spreadPhotoItem(n));
+                f.pages().cache.setPicture(n, bench::patternPicture(750, 500, n + page));
+                f.pages().cache.setThumbnail(n, bench::patternPicture(296, 197, n + page + 100));
             }
             f.PbfSave(-1);
         }
