@@ -74,7 +74,7 @@ bool writeBook(const QString& path, bool withText) {
                 f.list().items.push_back(it);
             }
         }
-        if (!f.PbfSave(-1)) return false;
+        if (!f.PbfSave(kPageFolder)) return false;
     }
     f.book().bookCodeFromType(f.book().bookTypeName);
     return f.writeDocument(path) == 0;

@@ -6,11 +6,13 @@
 //                              the page left, load the new one, draw its thumbnail and the
 //                              1280 x 800 screen: what the user waits for after a click
 //   NavigatorClick/noScreen    the same without the screen drawing (the canvas's share)
-//   PageSwitchReference        the reference: PbfSave(kPageFolder), other page index, PbfLoad(kPageFolder) of
+//   PageSwitchReference        the reference: PbfSave(kPageFolder), other page index,
+//   PbfLoad(kPageFolder) of
 //                              the same two pages, nothing drawn
 //   NavigatorRebuild           RebuildNavigator: 17 pages loaded and drawn into their
 //                              thumbnails, then page index 0 loaded again
-//   RebuildReference           the reference: PbfLoad(kPageFolder) of the 17 page indexes and of page
+//   RebuildReference           the reference: PbfLoad(kPageFolder) of the 17 page indexes and of
+//   page
 //                              index 0 again (the loads a rebuild does today)
 //   ThumbnailFilesOnly         a lower bound for a rebuild: reading and decoding only what a
 //                              thumbnail draws from, the 16 thumbnail bitmaps and tav.dat of
