@@ -333,5 +333,34 @@ TEST(RotateBitmap, SourceIsNotChanged) {
     EXPECT_EQ(src, before);
 }
 
+// A reused result must come out as a fresh one whatever it held; one that does not fit or whose
+// pixels are shared is replaced, and the image sharing them keeps its pixels.
+TEST(RotateBitmap, IntoReusesOnlyAFittingUnsharedResult) {
+    for (const FormatFill& f : kFormats) {
+        SCOPED_TRACE(testing::Message() << "format " << f.format);
+        const QImage src = pattern(33, 17, f.format);
+        const QImage want = reference(src, 300, true, true, f.fill);
+        QImage into(RotateBitmap(src, 300, true, true).size(), f.format);
+        into.fill(0x5A5A5A5A);
+        const uchar* reused = into.constBits();
+        RotateBitmapInto(src, 300, true, true, into);
+        EXPECT_EQ(into.constBits(), reused);
+        EXPECT_TRUE(sameRaw(into, want));
+
+        const QImage shared = into;
+        RotateBitmapInto(src, 1234, false, true, into);
+        EXPECT_TRUE(sameRaw(into, reference(src, 1234, false, true, f.fill)));
+        EXPECT_TRUE(sameRaw(shared, want));
+
+        QImage wrongSize(5, 5, f.format);
+        RotateBitmapInto(src, 300, true, true, wrongSize);
+        EXPECT_TRUE(sameRaw(wrongSize, want));
+    }
+    QImage other(RotateBitmap(pattern(10, 10, QImage::Format_RGB32), 0, false, false).size(),
+                 QImage::Format_RGB888);
+    RotateBitmapInto(pattern(10, 10, QImage::Format_RGB32), 0, false, false, other);
+    EXPECT_EQ(other.format(), QImage::Format_RGB32);
+}
+
 }  // namespace
 }  // namespace tav::test

@@ -246,6 +246,12 @@ void rotateBits(const Walk& w, const std::vector<const uchar*>& src, const std::
 }  // namespace
 
 QImage RotateBitmap(const QImage& source, int angle, bool mirror, bool grow) {
+    QImage result;
+    RotateBitmapInto(source, angle, mirror, grow, result);
+    return result;
+}
+
+void RotateBitmapInto(const QImage& source, int angle, bool mirror, bool grow, QImage& result) {
     const int W = source.width(), H = source.height();
     if (W <= 0 || H <= 0) throw ERotateError("Bitmap Size Error");
     const Layout layout = layoutOf(source.format());
@@ -263,7 +269,11 @@ QImage RotateBitmap(const QImage& source, int angle, bool mirror, bool grow) {
     }
     if (Wn <= 0 || Hn <= 0 || Wn > 0x7FFFFFFF || Hn > 0x7FFFFFFF)
         throw ERotateError("Out of memory");
-    QImage result(int(Wn), int(Hn), source.format());
+    if (result.width() != Wn || result.height() != Hn || result.format() != source.format() ||
+        !result.isDetached()) {
+        result = QImage();  // the old pixels go before the new ones are allocated
+        result = QImage(int(Wn), int(Hn), source.format());
+    }
     if (result.isNull()) throw ERotateError("Out of memory");
     if (layout == Layout::Bits1Msb || layout == Layout::Bits1Lsb ||
         source.format() == QImage::Format_Indexed8)
@@ -329,7 +339,6 @@ QImage RotateBitmap(const QImage& source, int angle, bool mirror, bool grow) {
             rotateBytes<4>(w, srcRows, dstRows, fill);
             break;
     }
-    return result;
 }
 
 }  // namespace tav
