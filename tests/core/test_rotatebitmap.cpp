@@ -2,6 +2,7 @@
 // format, palettes, errors, and a per-pixel check of the fixed-point walk on every format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -331,6 +332,22 @@ TEST(RotateBitmap, SourceIsNotChanged) {
     const QImage before = src.copy();
     RotateBitmap(src, 300, true, true);
     EXPECT_EQ(src, before);
+}
+
+// Large results are made in bands on several threads; every pixel must still be the walk's.
+TEST(RotateBitmap, LargeResultsMatchTheWalk) {
+    for (QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32,
+                                  QImage::Format_Grayscale8, QImage::Format_RGB16})
+        for (int a : {300, 1234, 2700}) {
+            SCOPED_TRACE(testing::Message() << "format " << format << " angle " << a);
+            const QImage src = pattern(701, 399, format);
+            const quint32 fill =
+                std::find_if(std::begin(kFormats), std::end(kFormats), [&](const FormatFill& f) {
+                    return f.format == format;
+                })->fill;
+            EXPECT_TRUE(sameRaw(RotateBitmap(src, a, a == 1234, true),
+                                reference(src, a, a == 1234, true, fill)));
+        }
 }
 
 // A reused result must come out as a fresh one whatever it held; one that does not fit or whose
