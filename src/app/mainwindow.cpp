@@ -10,8 +10,10 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QToolBar>
 
 #include "canvaswidget.h"
+#include "editor/toolbar1.h"
 
 namespace tav {
 
@@ -71,6 +73,13 @@ MainWindow::MainWindow(QString documentArg)
     model_->addObserver(this);
     canvas_ = new CanvasWidget(*model_, *renderer_, this);
     setCentralWidget(canvas_);
+    toolBar1_ = new ToolBar1(*model_, canvas_->editing(), this);
+    auto* toolArea = new QToolBar(QStringLiteral("ツール"), this);
+    toolArea->setObjectName(QStringLiteral("ToolArea"));
+    toolArea->setAccessibleName(QStringLiteral("ツール"));
+    toolArea->setMovable(false);
+    toolArea->addWidget(toolBar1_);
+    addToolBar(Qt::TopToolBarArea, toolArea);
     resize(1280, 800);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("ファイル"));
@@ -92,7 +101,9 @@ MainWindow::MainWindow(QString documentArg)
 }
 
 MainWindow::~MainWindow() {
-    // The canvas unsubscribes as it goes, before the model it watches.
+    // The tool bar and the canvas unsubscribe as they go, before the model they watch.
+    delete toolBar1_;
+    toolBar1_ = nullptr;
     delete canvas_;
     canvas_ = nullptr;
     model_->removeObserver(this);

@@ -10,6 +10,7 @@ namespace tav {
 
 class WidgetFeedback;
 class CanvasWidget;
+class ToolBar1;
 class PageRenderer;
 
 class MainWindow : public QMainWindow, public DocumentObserver {
@@ -38,6 +39,7 @@ class MainWindow : public QMainWindow, public DocumentObserver {
     // Draws the model for every view: the canvas now; the navigator, preview and print later.
     std::unique_ptr<PageRenderer> renderer_;
     CanvasWidget* canvas_ = nullptr;
+    ToolBar1* toolBar1_ = nullptr;
     QString documentArg_;
     bool firstActivation_ = true;
 };
