@@ -126,13 +126,11 @@ void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void CanvasWidget::dragEnterEvent(QDragEnterEvent* e) {
-    if (PhotoStrip::isPhotoStripDrag(e->mimeData()) && editing_.canDropPhoto())
-        e->acceptProposedAction();
-    else
-        e->ignore();
+    dragMoveEvent(e);
 }
 
 void CanvasWidget::dragMoveEvent(QDragMoveEvent* e) {
+    // Only a photo of the strip with a valid current row is taken.
     if (PhotoStrip::isPhotoStripDrag(e->mimeData()) && editing_.canDropPhoto())
         e->acceptProposedAction();
     else
