@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "edit/canvasediting.h"
+#include "edit/rotatetool.h"
 #include "support/fixtures.h"
 
 namespace tav::test {
@@ -288,6 +289,47 @@ TEST_F(CanvasEditingTest, RotateToolIsOfferedForOneItemAndTurnsIt) {
     EXPECT_TRUE(f->document().modified);
     EXPECT_EQ(f->editor().toolMode(), kToolSelect);
 }
+
+TEST_F(CanvasEditingTest, RotateToolRefusesAPhotoTooBigToTurn) {
+    add(makeSelectedItem(kPhoto, 0, 0, kMaxRotatableSize + 1, 100));
+    f->setItemSelect();
+    ed->toolButton(5);
+    drag(0, -30, 30, 0);
+    EXPECT_TRUE(fb.shown(rotateRefusalText()));
+    EXPECT_EQ(f->list().items[1].angle, 0);
+    EXPECT_EQ(f->editor().toolMode(), kToolSelect);
+}
+
+struct StackCase {
+    const char* name;
+    int key;                 // with Ctrl, or 0 for the tool button
+    int button;              // 7 front, 14 back
+    std::vector<int> order;  // centerX of the items from the bottom of the stack up
+};
+
+class StackTest : public CanvasEditingTest, public ::testing::WithParamInterface<StackCase> {};
+
+TEST_P(StackTest, FrontAndBack) {
+    const StackCase c = GetParam();
+    add(makeItem(kRectangle, 1, 0, 10, 10));
+    add(makeSelectedItem(kRectangle, 2, 0, 10, 10));
+    add(makeItem(kRectangle, 3, 0, 10, 10));
+    f->setItemSelect();
+    if (c.key != 0)
+        ed->keyDown(c.key, Qt::ControlModifier);
+    else
+        ed->toolButton(c.button);
+    std::vector<int> order;
+    for (int i = 1; i <= f->list().High(); ++i) order.push_back(f->list().items[i].centerX);
+    EXPECT_EQ(order, c.order) << c.name;
+    EXPECT_TRUE(f->document().modified) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StackTest,
+                         ::testing::Values(StackCase{"ctrl+f", Qt::Key_F, 0, {1, 3, 2}},
+                                           StackCase{"ctrl+b", Qt::Key_B, 0, {2, 1, 3}},
+                                           StackCase{"front button", 0, 7, {1, 3, 2}},
+                                           StackCase{"back button", 0, 14, {2, 1, 3}}));
 
 TEST_F(CanvasEditingTest, ScrollToolKeepsTheGrabbedPointUnderThePointer) {
     ed->toolButton(9);
