@@ -364,6 +364,38 @@ TEST_F(CanvasEditingTest, ItemTextWriteBackRemovesAnEmptyText) {
     EXPECT_EQ(f->list().High(), 0);
 }
 
+TEST_F(CanvasEditingTest, ScaleToolByButtonScalesOnRelease) {
+    add(makeSelectedItem(kRectangle, 0, 0, 200, 100));
+    f->setItemSelect();
+    ed->toolButton(4);
+    ASSERT_EQ(f->editor().toolMode(), kToolScale);
+    drag(10, 5, 0, 0);  // half the box's extent from its top-left corner
+    EXPECT_EQ(f->list().items[1].width, 100);
+    EXPECT_EQ(f->list().items[1].height, 50);
+    EXPECT_EQ(f->editor().toolMode(), kToolSelect);
+}
+
+struct SideCase {
+    int page;
+    int x;  // release point relative to the spine
+    int side;
+};
+
+class SideTest : public CanvasEditingTest, public ::testing::WithParamInterface<SideCase> {};
+
+TEST_P(SideTest, ReleaseChoosesTheSideOfTheSpread) {
+    const SideCase c = GetParam();
+    f->switchToPage(c.page, kSideAuto);
+    click(c.x, 60);
+    EXPECT_EQ(f->book().pageSide, c.side) << c.page << " " << c.x;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SideTest,
+                         ::testing::Values(SideCase{5, 1, kSideRight}, SideCase{5, 0, kSideLeft},
+                                           SideCase{5, -30, kSideLeft},
+                                           SideCase{1, -30, kSideRight},
+                                           SideCase{kPageIndexCount - 1, 30, kSideLeft}));
+
 // ---- keyboard ------------------------------------------------------------------------------
 
 struct KeyCase {
