@@ -1,22 +1,174 @@
 #include "canvaswidget.h"
 
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
+#include "edit/mojiinput.h"
 #include "edit/toolvalues.h"
+#include "navigator/photostrip.h"
 
 namespace tav {
 
+namespace {
+
+// The property fields that edit numbers: in them Delete and Backspace edit the field.
+bool isNumberField(const QWidget* w) {
+    static const QStringList kNames = {
+        QStringLiteral("edtPlaceX"),     QStringLiteral("edtPlaceY"), QStringLiteral("edtWidth"),
+        QStringLiteral("edtHeight"),     QStringLiteral("edtAngle"),  QStringLiteral("cmbFontSize"),
+        QStringLiteral("cmbRowInterval")};
+    // An editable combo box's line edit stands for its box.
+    for (int depth = 0; w && depth < 2; ++depth, w = w->parentWidget())
+        if (kNames.contains(w->objectName())) return true;
+    return false;
+}
+
+}  // namespace
+
+class CanvasWidget::Host : public EditingHost {
+  public:
+    explicit Host(CanvasWidget& c) : c_(c) {}
+    void openTextDialog(int index) override {
+        // The dialog opens after the press has returned, so the release that follows reaches
+        // the canvas and not the dialog.
+        QPointer<CanvasWidget> canvas(&c_);
+        QMetaObject::invokeMethod(
+            &c_,
+            [canvas, index] {
+                if (canvas && canvas->textEditor) canvas->textEditor(index);
+            },
+            Qt::QueuedConnection);
+    }
+    void focusPhotoStrip() override {
+        if (auto* strip = c_.window()->findChild<QWidget*>(QStringLiteral("DG"))) strip->setFocus();
+    }
+    void setCanvasCursor(CanvasCursor cursor) override {
+        if (cursor == CanvasCursor::ResizeDiagonal)
+            c_.setCursor(Qt::SizeFDiagCursor);
+        else
+            c_.unsetCursor();
+    }
+    void setPopupMenuEnabled(bool on) override {
+        c_.popupMenuEnabled_ = on;
+        c_.setContextMenuPolicy(on ? Qt::DefaultContextMenu : Qt::PreventContextMenu);
+    }
+    void showSelectionProperties() override { emit c_.selectionPropertiesRequested(); }
+    void clearFontSizeBox() override { emit c_.fontSizeBoxCleared(); }
+    bool propertyFieldHasFocus() const override {
+        return isNumberField(QApplication::focusWidget());
+    }
+    void toggleGuides() override {
+        c_.renderer_.guidesHidden = !c_.renderer_.guidesHidden;
+        c_.scheduleRepaint();
+    }
+
+  private:
+    CanvasWidget& c_;
+};
+
 CanvasWidget::CanvasWidget(TForm2& model, PageRenderer& renderer, QWidget* parent)
-    : QWidget(parent), f_(model), renderer_(renderer) {
+    : QWidget(parent),
+      f_(model),
+      renderer_(renderer),
+      host_(std::make_unique<Host>(*this)),
+      editing_(model, *host_) {
     setObjectName(QStringLiteral("PBMain"));
+    setAccessibleName(QStringLiteral("ページ"));
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    textEditor = [this](int index) { openPlainTextBox(index); };
     f_.addObserver(this);
+    qApp->installEventFilter(this);
 }
 
 CanvasWidget::~CanvasWidget() {
+    qApp->removeEventFilter(this);
     f_.removeObserver(this);
+}
+
+void CanvasWidget::openPlainTextBox(int index) {
+    // The text dialog takes this place once it exists.
+    if (index < 1 || index > f_.list().High() || f_.list().items[index].kind != kText) return;
+    QString text = f_.list().items[index].text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    bool ok = false;
+    const QString result = QInputDialog::getMultiLineText(this, QStringLiteral("文字の入力"),
+                                                          QStringLiteral("文字"), text, &ok);
+    if (ok) setItemText(f_, index, toCrLfText(result));
+}
+
+void CanvasWidget::mousePressEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    editing_.press(p.x(), p.y(), e->modifiers());
+}
+
+void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    editing_.move(p.x(), p.y());
+}
+
+void CanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    editing_.release(p.x(), p.y());
+}
+
+void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+    const QPoint p = e->position().toPoint();
+    editing_.doubleClick(p.x(), p.y(), e->modifiers());
+}
+
+void CanvasWidget::dragEnterEvent(QDragEnterEvent* e) {
+    dragMoveEvent(e);
+}
+
+void CanvasWidget::dragMoveEvent(QDragMoveEvent* e) {
+    // Only a photo of the strip with a valid current row is taken.
+    if (PhotoStrip::isPhotoStripDrag(e->mimeData()) && editing_.canDropPhoto())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void CanvasWidget::dropEvent(QDropEvent* e) {
+    if (!PhotoStrip::isPhotoStripDrag(e->mimeData()) || !editing_.canDropPhoto()) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    const QPoint p = e->position().toPoint();
+    editing_.dropPhoto(p.x(), p.y());
+}
+
+bool CanvasWidget::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
+        return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->window() != window()) return false;  // dialogs and other windows keep their keys
+    // A key event not taken by a control travels on to its parents: handled at the first.
+    // The record lasts until the event loop runs again, which every new input event needs.
+    if (event == lastKey_ && lastKeyReceiver_ && lastKeyReceiver_ != watched &&
+        lastKeyReceiver_->isWidgetType() &&
+        w->isAncestorOf(static_cast<QWidget*>(lastKeyReceiver_.data())))
+        return false;
+    lastKey_ = event;
+    lastKeyReceiver_ = watched;
+    QMetaObject::invokeMethod(
+        this, [this] { lastKey_ = nullptr; }, Qt::QueuedConnection);
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::KeyRelease) {
+        editing_.keyUp();
+        return false;
+    }
+    return editing_.keyDown(k->key(), k->modifiers());
 }
 
 void CanvasWidget::notifyPageChanged(int page, int) {

@@ -1,11 +1,18 @@
 #pragma once
 // The page canvas PBMain: owns the back buffer, has the shared PageRenderer draw the current
-// page into it at the widget's size, repaints when the model says the current page, the tool or the
-// page's look changed, and offers page and zoom keys until the full editing tools arrive.
+// page into it at the widget's size, repaints when the model says the current page, the tool or
+// the page's look changed, and turns mouse, keyboard and drop events into the editing calls of
+// CanvasEditing. The keyboard map sees every key of its window first (key preview), whichever
+// control has the focus; keys the map does not use reach that control as usual (page keys and
+// zoom keys on the canvas itself).
 
+#include <QPointer>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 #include "document/observer.h"
+#include "edit/canvasediting.h"
 #include "render/pagerenderer.h"
 
 namespace tav {
@@ -26,17 +33,45 @@ class CanvasWidget : public QWidget, public DocumentObserver {
     void notifyCurrentPageChanged(int previous, int current) override;
     void notifyToolChanged(ToolMode tool) override;
 
+    CanvasEditing& editing() { return editing_; }
+    // Opens the text editor for text item `index`; until the text dialog exists a plain
+    // input box (replaceable, e.g. by tests).
+    std::function<void(int index)> textEditor;
+    bool popupMenuEnabled() const { return popupMenuEnabled_; }
+
+  signals:
+    // The property toolbar is asked to show the selection's values / to empty its size box.
+    void selectionPropertiesRequested();
+    void fontSizeBoxCleared();
+
   protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void mouseDoubleClickEvent(QMouseEvent*) override;
+    void dragEnterEvent(QDragEnterEvent*) override;
+    void dragMoveEvent(QDragMoveEvent*) override;
+    void dropEvent(QDropEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    class Host;
     // Repaints once, after the operation that sent the notices has returned.
     void scheduleRepaint();
+    void openPlainTextBox(int index);
 
     TForm2& f_;
     PageRenderer& renderer_;
+    std::unique_ptr<Host> host_;
+    CanvasEditing editing_;
+    bool popupMenuEnabled_ = false;
+    // The key event last handled and where: an event that travels up to the parents of the
+    // control that received it is handled once.
+    const QEvent* lastKey_ = nullptr;
+    QPointer<QObject> lastKeyReceiver_;
     QImage backBuffer_;              // the paint box's picture, RGB32 at the widget's size
     bool drawing_ = false;           // MPaint is running (possibly inside a message box's loop)
     bool repaintPending_ = false;    // a repaint or resize arrived meanwhile

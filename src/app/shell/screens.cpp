@@ -4,12 +4,14 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "canvaswidget.h"
+#include "editor/toolbar1.h"
 #include "print/printerlayer.h"
 
 namespace tav {
@@ -146,6 +148,12 @@ MainPanel::MainPanel(TForm2& model, PageRenderer& renderer, QWidget* parent) : Q
     auto* mainLayout = new QVBoxLayout(main_);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->addWidget(canvas_);
+    // The tool bar drives the canvas's editing tools and follows the model's tool notices.
+    toolBar1_ = new ToolBar1(model, canvas_->editing(), tool_);
+    auto* toolLayout = new QHBoxLayout(tool_);
+    toolLayout->setContentsMargins(0, 0, 0, 0);
+    toolLayout->addWidget(toolBar1_);
+    toolLayout->addStretch(1);
     prt_ = new PrintScreen(centre);
     centreLayout->addWidget(main_, 0, 0);
     centreLayout->addWidget(prt_, 0, 0);  // the same place as `main`

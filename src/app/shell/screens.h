@@ -15,6 +15,7 @@ class QScrollArea;
 namespace tav {
 
 class CanvasWidget;
+class ToolBar1;
 class PageRenderer;
 class PrinterLayer;
 class TForm2;
@@ -67,6 +68,7 @@ class MainPanel : public QWidget {
   public:
     MainPanel(TForm2& model, PageRenderer& renderer, QWidget* parent);
     QWidget* tool() const { return tool_; }
+    ToolBar1* toolBar1() const { return toolBar1_; }
     QScrollArea* photoStrip() const { return dg_; }
     QWidget* navigator() const { return page_; }
     QScrollArea* navigatorScroll() const { return sb6_; }
@@ -79,6 +81,7 @@ class MainPanel : public QWidget {
 
   private:
     QWidget* tool_;
+    ToolBar1* toolBar1_ = nullptr;
     QScrollArea* dg_;
     QWidget* page_;
     QScrollArea* sb6_;

@@ -12,6 +12,7 @@ struct ToolbarState {
     bool zoomInEnabled = true;           // ToolButton11 "ページ全体を拡大"
     bool zoomOutEnabled = true;          // ToolButton12 "ページ全体を縮小"
     bool selectionToolsEnabled = false;  // scale, rotate, delete, front, back (toolmask/toolshow)
+    bool rotateEnabled = true;           // ToolButton5 besides that: one item selected
     bool textButtonsEnabled = false;     // the five text buttons (direction and alignment)
     bool horizontalDown = false;         // writing direction buttons of the text toolbar
     bool verticalDown = false;
