@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "edit/fontlist.h"
 #include "editor/alignmentmenu.h"
 #include "editor/propertytoolbar.h"
 #include "support/fixtures.h"
@@ -23,8 +24,12 @@ class PropertyToolbarTest : public ModelTest {
   protected:
     void SetUp() override {
         bar = std::make_unique<PropertyToolbar>(*f);
+        bar->resize(2400, 40);  // wide enough that no control overflows the tool bar
         bar->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(bar.get()));
+        // Focus moves between the boxes only in the active window.
+        bar->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
     }
     void put(std::initializer_list<TItemStatus> items) {
         f->list().items = itemList(items);
@@ -78,7 +83,7 @@ TEST_F(PropertyToolbarTest, ControlsStartWithTheirTextsLimitsAndNames) {
     EXPECT_EQ(child<QToolButton>("tlbTextRight")->toolTip(), QStringLiteral("後揃え"));
     EXPECT_EQ(child<QComboBox>("ColorBox1")->count(), 21);
     for (QWidget* w : bar->findChildren<QWidget*>()) {
-        if (w->isWindow() || qobject_cast<QLineEdit*>(w) || !w->isVisibleTo(bar.get())) continue;
+        if (w->isWindow() || qobject_cast<QLineEdit*>(w)) continue;
         if (w->inherits("QToolBarExtension") || w->inherits("QToolBarSeparator")) continue;
         const bool control =
             qobject_cast<QComboBox*>(w) || qobject_cast<QToolButton*>(w) || w->inherits("QLabel");
@@ -131,6 +136,43 @@ TEST_F(PropertyToolbarTest, EnterOnPositionCommitsOneStepAndSnapsTheShownValues)
     EXPECT_EQ(obs.lines, (std::vector<std::string>{"page 0 items", "document"}));
     EXPECT_EQ(edit("edtWidth")->text(), QStringLiteral("20"));
     EXPECT_EQ(edit("edtPlaceX")->text(), QStringLiteral("100"));
+}
+
+TEST_F(PropertyToolbarTest, LeavingABoxCommitsIt) {
+    put({makeSelectedItem(kRectangle, 0, 0, 100, 100)});
+    type("edtHeight", "42", false);
+    EXPECT_EQ(item(1).height, 100);  // still typing
+    edit("edtAngle")->setFocus();
+    EXPECT_EQ(item(1).height, 420);
+}
+
+TEST_F(PropertyToolbarTest, EnterOnAWhollySelectedBoxEmptiesItAndKeepsTheValue) {
+    put({makeSelectedItem(kRectangle, 0, 0, 160, 100)});
+    type("edtHeight", "42");  // a commit, so the corner is already on whole millimetres
+    type("edtWidth", "");     // select all, Enter: the selection is deleted first
+    EXPECT_EQ(edit("edtWidth")->text(), QString());
+    EXPECT_EQ(item(1).width, 160);
+    EXPECT_EQ(item(1).height, 420);
+}
+
+TEST_F(PropertyToolbarTest, ChoosingASizeFromTheListAppliesIt) {
+    put({makeSelectedItem(kText, 0, 0, 300, 35)});
+    auto* size = child<QComboBox>("cmbFontSize");
+    const int index = toolbarPointEntries().indexOf(QStringLiteral("72"));
+    size->setCurrentIndex(index);
+    emit size->activated(index);
+    EXPECT_EQ(item(1).fontSize, 254);  // Round(72 x 3.5277777777)
+    EXPECT_EQ(size->currentIndex(), index);
+}
+
+TEST_F(PropertyToolbarTest, FontListRebuiltOnActivationShowsNoEntryAndNoVerticalFaces) {
+    put({makeSelectedItem(kText, 0, 0, 300, 35)});
+    bar->fillFontList();
+    auto* font = child<QComboBox>("cmbFont");
+    EXPECT_EQ(font->currentIndex(), -1);
+    EXPECT_EQ(font->count(), FillFontList().size());
+    for (int i = 0; i < font->count(); ++i)
+        EXPECT_FALSE(font->itemText(i).startsWith(QLatin1Char('@'))) << i;
 }
 
 TEST_F(PropertyToolbarTest, SeveralItemsTakeOnlyTheTypedWidth) {

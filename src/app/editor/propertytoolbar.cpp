@@ -198,7 +198,9 @@ bool PropertyToolbar::anySelected() const {
 }
 
 void PropertyToolbar::showSelectionProperties() {
-    readControls();
+    // During a commit the control values are the rule's own (it may have reset a box); at
+    // other times the widgets hold what the user typed since.
+    if (!busy_) readControls();
     ShowSelectionProperties(f_.list().items, pageContext(), c_);
     writeControls();
 }
