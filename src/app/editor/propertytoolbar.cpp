@@ -15,6 +15,7 @@
 
 #include "document/form2.h"
 #include "edit/fontlist.h"
+#include "editor/comboentries.h"
 
 namespace tav {
 
@@ -280,13 +281,7 @@ void PropertyToolbar::writeControls() {
     setEdit(edtHeight_, c_.height, c_.sizeEnabled);
     setEdit(edtAngle_, c_.angle, c_.angleEnabled);
 
-    QStringList shown;
-    for (int i = 0; i < cmbFont_->count(); ++i) shown << cmbFont_->itemText(i);
-    if (shown != c_.fontEntries) {
-        cmbFont_->clear();
-        cmbFont_->addItems(c_.fontEntries);
-    }
-    cmbFont_->setCurrentIndex(c_.fontIndex);
+    setComboEntries(cmbFont_, c_.fontEntries, c_.fontIndex);
     auto setPoint = [](QComboBox* box, const ComboState& s) {
         box->setCurrentIndex(s.index);
         box->setEditText(s.text);

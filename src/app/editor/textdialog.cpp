@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "document/form2.h"
+#include "editor/comboentries.h"
 
 namespace tav {
 
@@ -172,13 +173,7 @@ void Tmoji::push() {
     bool ok = false;
     const int spacing = d_.spacingText.toInt(&ok);
     if (ok) spinEdit1_->setValue(spacing);
-    QStringList shown;
-    for (int k = 0; k < comboBox1_->count(); ++k) shown << comboBox1_->itemText(k);
-    if (shown != d_.fontEntries) {
-        comboBox1_->clear();
-        comboBox1_->addItems(d_.fontEntries);
-    }
-    comboBox1_->setCurrentIndex(d_.fontIndex);
+    setComboEntries(comboBox1_, d_.fontEntries, d_.fontIndex);
     label1_->setText(d_.label1);
     checkBox1_->setChecked(d_.vertical);
     checkBox2_->setChecked(d_.allFonts);
