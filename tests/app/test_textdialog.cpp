@@ -119,6 +119,34 @@ TEST_F(TextDialogTest, ClearingTheSizeBoxWarnsAtOnce) {
     EXPECT_TRUE(fb.shown(QStringLiteral("文字の大きさを入力してください。")));
 }
 
+TEST_F(TextDialogTest, OkRefusedInputsKeepTheDialogOpenWithTheFirstFailingMessage) {
+    struct Case {
+        const char* size;
+        bool clearSpacing;
+        const char* message;
+    } const cases[] = {
+        {"", true, "文字の大きさを入力してください。"},  // the size is checked first
+        {"1a", false, "文字の大きさに入力された値は数値として正しくありません。"},
+        {"-3", false, "文字の大きさにマイナス値を入力しないでください。"},
+        {"12", true, "行間隔を入力してください。"},
+    };
+    for (const Case& c : cases) {
+        fb.clear();
+        const TItemStatus before = item(1);
+        const bool ok = run([&] {
+            auto* size = child<QComboBox>("ComboBox2");
+            size->setEditText(QString::fromUtf8(c.size));
+            if (c.clearSpacing) child<QSpinBox>("SpinEdit1")->findChild<QLineEdit*>()->clear();
+            fb.clear();
+            dialog->okClicked();
+            EXPECT_TRUE(dialog->isVisible()) << c.message;
+        });
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(fb.messages(), QStringList{QString::fromUtf8(c.message)}) << c.message;
+        EXPECT_EQ(item(1), before) << c.message;
+    }
+}
+
 TEST_F(TextDialogTest, EmptyTextDeletesTheItem) {
     EXPECT_TRUE(run([&] {
         child<QPlainTextEdit>("Memo")->clear();
