@@ -1,5 +1,5 @@
-// Page switch: PbfSave(-1) then PbfLoad(-1) of a spread with 16 photo items (750 x 500
-// pictures, 296 x 197 thumbnails), against the same bytes written and read back as plain
+// Page switch: PbfSave(kPageFolder) then PbfLoad(kPageFolder) of a spread with 16 photo items (750
+// x 500 pictures, 296 x 197 thumbnails), against the same bytes written and read back as plain
 // files with POSIX calls (32 bitmaps and tav.dat). The load ends with its removal pass, whose
 // deleteItem writes the kind-2 undo snapshot of the page as well.
 //
@@ -102,10 +102,11 @@ bool readWhole(const std::string& path, std::vector<char>& buf) {
 
 void PageSwitchSteady(benchmark::State& state) {
     Spread s;
-    if (!s.f->PbfSave(-1) || !s.f->PbfLoad(-1)) state.SkipWithError("page store failed");
+    if (!s.f->PbfSave(kPageFolder) || !s.f->PbfLoad(kPageFolder))
+        state.SkipWithError("page store failed");
     for (auto _ : state) {
-        bool ok = s.f->PbfSave(-1);
-        ok = s.f->PbfLoad(-1) && ok;
+        bool ok = s.f->PbfSave(kPageFolder);
+        ok = s.f->PbfLoad(kPageFolder) && ok;
         if (!ok || s.f->pages().cache.imageCount() != kPhotos)
             state.SkipWithError("page store failed");
     }
@@ -114,13 +115,14 @@ void PageSwitchSteady(benchmark::State& state) {
 template <QImage::Format format>
 void PageSwitchNewPictures(benchmark::State& state) {
     Spread s;
-    if (!s.f->PbfSave(-1) || !s.f->PbfLoad(-1)) state.SkipWithError("page store failed");
+    if (!s.f->PbfSave(kPageFolder) || !s.f->PbfLoad(kPageFolder))
+        state.SkipWithError("page store failed");
     for (auto _ : state) {
         state.PauseTiming();
         s.fillCacheWithNewPictures(format);
         state.ResumeTiming();
-        bool ok = s.f->PbfSave(-1);
-        ok = s.f->PbfLoad(-1) && ok;
+        bool ok = s.f->PbfSave(kPageFolder);
+        ok = s.f->PbfLoad(kPageFolder) && ok;
         if (!ok || s.f->pages().cache.imageCount() != kPhotos)
             state.SkipWithError("page store failed");
     }
@@ -129,18 +131,18 @@ void PageSwitchNewPictures(benchmark::State& state) {
 void PageSwitchOtherPage(benchmark::State& state) {
     Spread s;
     // Page 3 as built; page 4 with its own pictures.
-    bool ok = s.f->PbfSave(-1);
+    bool ok = s.f->PbfSave(kPageFolder);
     s.f->book().currentPage = 4;
     for (int n = 1; n <= kPhotos; ++n) {
         s.f->pages().cache.setPicture(n, patternPicture(750, 500, 50 + n));
         s.f->pages().cache.setThumbnail(n, patternPicture(296, 197, 150 + n));
     }
-    ok = s.f->PbfSave(-1) && ok;
+    ok = s.f->PbfSave(kPageFolder) && ok;
     if (!ok) state.SkipWithError("page store failed");
     for (auto _ : state) {
-        ok = s.f->PbfSave(-1);
+        ok = s.f->PbfSave(kPageFolder);
         s.f->book().currentPage = s.f->book().currentPage == 3 ? 4 : 3;
-        ok = s.f->PbfLoad(-1) && ok;
+        ok = s.f->PbfLoad(kPageFolder) && ok;
         if (!ok || s.f->pages().cache.imageCount() != kPhotos)
             state.SkipWithError("page store failed");
     }

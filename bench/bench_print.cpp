@@ -150,7 +150,7 @@ struct PrintScreenScene : tav::bench::SpreadModel {
                 it.color = 0x00306090u + 0x000804u * i;
                 f->list().items.push_back(it);
             }
-            f->PbfSave(-1);
+            f->PbfSave(kPageFolder);
         }
         printer.setPrinters({tav::MemoryPrinterLayer::standardPrinter("bench", 300, false)});
         r = std::make_unique<tav::PageRenderer>(*f);

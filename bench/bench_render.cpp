@@ -277,7 +277,7 @@ bool buildBook(const QString& folder, const QString& docPath, QString& why) {
         f.view().canvasHeight = 800;
         QImage screen;
         PageRenderer(f).MPaint(RenderTarget::screen(screen));
-        if (!f.PbfSave(-1)) {
+        if (!f.PbfSave(kPageFolder)) {
             why = QStringLiteral("the page store cannot save pages in this build");
             return false;
         }

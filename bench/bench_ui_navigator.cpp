@@ -6,11 +6,13 @@
 //                              the page left, load the new one, draw its thumbnail and the
 //                              1280 x 800 screen: what the user waits for after a click
 //   NavigatorClick/noScreen    the same without the screen drawing (the canvas's share)
-//   PageSwitchReference        the reference: PbfSave(-1), other page index, PbfLoad(-1) of
+//   PageSwitchReference        the reference: PbfSave(kPageFolder), other page index,
+//   PbfLoad(kPageFolder) of
 //                              the same two pages, nothing drawn
 //   NavigatorRebuild           RebuildNavigator: 17 pages loaded and drawn into their
 //                              thumbnails, then page index 0 loaded again
-//   RebuildReference           the reference: PbfLoad(-1) of the 17 page indexes and of page
+//   RebuildReference           the reference: PbfLoad(kPageFolder) of the 17 page indexes and of
+//   page
 //                              index 0 again (the loads a rebuild does today)
 //   ThumbnailFilesOnly         a lower bound for a rebuild: reading and decoding only what a
 //                              thumbnail draws from, the 16 thumbnail bitmaps and tav.dat of
@@ -63,7 +65,7 @@ struct Book {
                 f->pages().cache.setPicture(n, bench::patternPicture(750, 500, n + page));
                 f->pages().cache.setThumbnail(n, bench::patternPicture(296, 197, n + page + 100));
             }
-            ok = f->PbfSave(-1) && ok;
+            ok = f->PbfSave(kPageFolder) && ok;
         }
         ok = f->switchToPage(0, kSideKeep, TForm2::kDiscardPage) && ok;
         renderer = std::make_unique<PageRenderer>(*f);
@@ -102,9 +104,9 @@ void PageSwitchReference(benchmark::State& state) {
     Book& b = book();
     b.f->switchToPage(3, kSideKeep, TForm2::kDiscardPage);
     for (auto _ : state) {
-        bool ok = b.f->PbfSave(-1);
+        bool ok = b.f->PbfSave(kPageFolder);
         b.f->book().currentPage = b.f->book().currentPage == 3 ? 4 : 3;
-        ok = b.f->PbfLoad(-1) && ok;
+        ok = b.f->PbfLoad(kPageFolder) && ok;
         if (!ok || b.f->pages().cache.imageCount() != kPhotos)
             state.SkipWithError("page store failed");
     }
@@ -124,7 +126,7 @@ void RebuildReference(benchmark::State& state) {
         bool ok = true;
         for (int page : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0}) {
             b.f->book().currentPage = page;
-            ok = b.f->PbfLoad(-1) && ok;
+            ok = b.f->PbfLoad(kPageFolder) && ok;
         }
         if (!ok) state.SkipWithError("page store failed");
     }
@@ -135,7 +137,7 @@ void ThumbnailFilesOnly(benchmark::State& state) {
     QStringList folders;
     for (int page = 0; page < kPageIndexCount; ++page) {
         b.f->book().currentPage = page;
-        folders << b.f->pageFolderPath(-1) + QLatin1Char('/');
+        folders << b.f->pageFolderPath(kPageFolder) + QLatin1Char('/');
     }
     b.f->switchToPage(0, kSideKeep, TForm2::kDiscardPage);
     for (auto _ : state) {
@@ -173,18 +175,12 @@ int main(int argc, char** argv) {
     bench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     theBook.reset();
-    const auto& t = reporter.timesMs;
-    auto ratio = [&](const char* name, const char* ref, const char* target) {
-        const auto a = t.find(name), b = t.find(ref);
-        if (a == t.end() || b == t.end() || b->second <= 0) return;
-        std::printf("%-26s %8.2f ms = %.2f x %s (%.2f ms)%s\n", name, a->second,
-                    a->second / b->second, ref, b->second, target);
-    };
     std::printf("\n");
-    ratio("NavigatorClick/withScreen/1", "PageSwitchReference", "  target <= 1.25");
-    ratio("NavigatorClick/noScreen/0", "PageSwitchReference", "  target <= 1.25");
-    ratio("NavigatorRebuild", "RebuildReference", "");
-    ratio("NavigatorRebuild", "ThumbnailFilesOnly", "  (what reading only thumbnails could save)");
+    reporter.printRatio("NavigatorClick/withScreen/1", "PageSwitchReference", "  target <= 1.25");
+    reporter.printRatio("NavigatorClick/noScreen/0", "PageSwitchReference", "  target <= 1.25");
+    reporter.printRatio("NavigatorRebuild", "RebuildReference", "");
+    reporter.printRatio("NavigatorRebuild", "ThumbnailFilesOnly",
+                        "  (what reading only thumbnails could save)");
     benchmark::Shutdown();
     return 0;
 }

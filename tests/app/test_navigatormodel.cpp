@@ -37,7 +37,7 @@ class NavigatorModelTest : public ModelTest {
                 red.color = 0x000000FF;
                 f->list().items.push_back(red);
             }
-            ASSERT_TRUE(f->PbfSave(-1));
+            ASSERT_TRUE(f->PbfSave(kPageFolder));
         }
         renderer = std::make_unique<PageRenderer>(*f);
         host = std::make_unique<ModelNavigatorHost>(*f, *renderer);
@@ -99,7 +99,7 @@ TEST_F(NavigatorModelTest, ClickSavesThePageLeftAndLoadsTheNewOne) {
 TEST_F(NavigatorModelTest, PageThatCannotBeSavedStaysCurrentAndSaysSo) {
     f->list().items.push_back(makeItem(kEllipse, 0, 0, 200, 200));
     // The cover's page folder is replaced by a file: nothing can be written there.
-    const QString folder = f->pageFolderPath(-1);
+    const QString folder = f->pageFolderPath(kPageFolder);
     ASSERT_TRUE(QDir(folder).removeRecursively());
     ASSERT_TRUE(writeFile(folder, "not a folder"));
     clickThumbnail(5, 5);

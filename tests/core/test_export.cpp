@@ -36,7 +36,7 @@ class ExportTest : public ModelTest {
             f->book().setTavType();
             f->list().items.resize(1);
             for (auto& it : items) f->list().items.push_back(it);
-            return f->PbfSave(-1);
+            return f->PbfSave(kPageFolder);
         };
         TItemStatus red = makeItem(kRectangle, 0, 0, 400, 300);
         red.color = 0x000000FF;

@@ -310,7 +310,7 @@ TEST_F(ShippedItemReaders, TruncatedRecordFollowsTheRuleOfEachReader) {
         f->document().documentVersion = {2, 0, 1, 0};
         f->book().currentPage = 3;
         ASSERT_TRUE(writeFile(file, current.left(currentFirstEnd + c.cut)));
-        EXPECT_TRUE(f->PbfLoad(-1));
+        EXPECT_TRUE(f->PbfLoad(kPageFolder));
         ASSERT_EQ(f->list().High(), c.pageItems);
         EXPECT_EQ(f->list().items[1], first);
         if (c.pageItems == 2) {

@@ -131,7 +131,7 @@ class PageBudget : public ModelTest, public ::testing::WithParamInterface<Budget
 TEST_P(PageBudget, PicturesAndThumbnailsShareOneBudget) {
     const BudgetCase& c = GetParam();
     writePage(c.files);
-    EXPECT_EQ(f->PbfLoad(-1), c.loads);
+    EXPECT_EQ(f->PbfLoad(kPageFolder), c.loads);
     EXPECT_EQ(f->pages().cache.imageCount(), c.pictures);
     EXPECT_EQ(f->pages().cache.THimageCount(), c.thumbnails);
     EXPECT_LE(heldPixels(), kPageLoadPixelBudget);
@@ -148,13 +148,13 @@ TEST_P(PageBudget, PicturesAndThumbnailsShareOneBudget) {
     EXPECT_EQ(f->list().items.back().kind, kEllipse);
 
     // The page stays usable: it saves, and the next page loads.
-    EXPECT_TRUE(f->PbfSave(-1));
+    EXPECT_TRUE(f->PbfSave(kPageFolder));
     f->book().currentPage = 6;
     f->list().items.resize(1);
     f->list().items.push_back(makeItem(kRectangle, 0, 0, 10, 10));
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     f->pages().cache.clear();
-    EXPECT_TRUE(f->PbfLoad(-1));
+    EXPECT_TRUE(f->PbfLoad(kPageFolder));
     EXPECT_EQ(f->list().High(), 1);
 }
 
@@ -218,9 +218,9 @@ TEST_F(PlacingUnderBudget, PictureOverWhatIsLeftBecomesThePlaceholder) {
     EXPECT_EQ(f->pages().cache.thumbnail(3).size(), f->pages().dummy.size());
     // What was placed loads again.
     f->book().currentPage = 0;
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     f->pages().cache.clear();
-    EXPECT_TRUE(f->PbfLoad(-1));
+    EXPECT_TRUE(f->PbfLoad(kPageFolder));
     EXPECT_EQ(f->pages().cache.imageCount(), 3);
     EXPECT_EQ(f->pages().cache.THimageCount(), 3);
 }

@@ -82,7 +82,7 @@ class PageStoreTest : public ModelTest {
 
 TEST_F(PageStoreTest, SavesAnEmptyPageAsFourZeroBytesAndClearsTheBusyMark) {
     f->pages().pageStoreBusy = true;
-    EXPECT_TRUE(f->PbfSave(-1));
+    EXPECT_TRUE(f->PbfSave(kPageFolder));
     EXPECT_FALSE(f->pages().pageStoreBusy);
     EXPECT_EQ(readFile(page(QStringLiteral("tav.dat"))), QByteArray(4, '\0'));
     EXPECT_EQ(bitmapsIn(page()), QString());
@@ -90,10 +90,10 @@ TEST_F(PageStoreTest, SavesAnEmptyPageAsFourZeroBytesAndClearsTheBusyMark) {
 
 TEST_F(PageStoreTest, SavingThreePhotosAfterFiveRemovesTheFourthAndFifthPair) {
     for (int n = 1; n <= 5; ++n) addPhoto(n);
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     EXPECT_EQ(bitmapsIn(page()), QStringLiteral("1 t1 2 t2 3 t3 4 t4 5 t5"));
     f->list().items.resize(4);
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     EXPECT_EQ(bitmapsIn(page()), QStringLiteral("1 t1 2 t2 3 t3"));
     EXPECT_EQ(readBmpFile(page(QStringLiteral("2.bmp"))), picture(2));
     EXPECT_EQ(readBmpFile(page(QStringLiteral("t3.bmp"))), thumb(3));
@@ -105,17 +105,17 @@ TEST_F(PageStoreTest, SavingThreePhotosAfterFiveRemovesTheFourthAndFifthPair) {
 
 TEST_F(PageStoreTest, ItemsOnlySnapshotWritesNoBitmaps) {
     addPhoto(1);
-    ASSERT_TRUE(f->PbfSave(1));
+    ASSERT_TRUE(f->PbfSave(kUndoItems));
     EXPECT_TRUE(QFileInfo::exists(undo(QStringLiteral("tav.dat"))));
     EXPECT_EQ(bitmapsIn(undo()), QString());
-    ASSERT_TRUE(f->PbfSave(2));
+    ASSERT_TRUE(f->PbfSave(kUndoAll));
     EXPECT_EQ(bitmapsIn(undo()), QStringLiteral("1 t1"));
 }
 
 TEST_F(PageStoreTest, SaveFailsWithoutMessageWhenTheFolderCannotBeMade) {
     ASSERT_TRUE(writeFile(page(), "not a folder"));
     f->pages().pageStoreBusy = true;
-    EXPECT_FALSE(f->PbfSave(-1));
+    EXPECT_FALSE(f->PbfSave(kPageFolder));
     EXPECT_FALSE(f->pages().pageStoreBusy);
     EXPECT_TRUE(fb.messages().isEmpty());
 }
@@ -124,7 +124,7 @@ TEST_F(PageStoreTest, LoadingAPageWithoutFolderReturnsFalseWithOnlyTheScratchSlo
     addPhoto(1);
     addPhoto(2);
     f->list().items[0].width = 77;  // the scratch slot survives
-    EXPECT_FALSE(f->PbfLoad(-1));
+    EXPECT_FALSE(f->PbfLoad(kPageFolder));
     EXPECT_EQ(f->list().High(), 0);
     EXPECT_EQ(f->list().items[0].width, 77);
     EXPECT_EQ(f->pages().cache.imageCount(), 2);  // the cache keeps what it holds
@@ -132,7 +132,7 @@ TEST_F(PageStoreTest, LoadingAPageWithoutFolderReturnsFalseWithOnlyTheScratchSlo
     // A folder without tav.dat is the same.
     ASSERT_TRUE(QDir().mkpath(page()));
     addPhoto(3);
-    EXPECT_FALSE(f->PbfLoad(-1));
+    EXPECT_FALSE(f->PbfLoad(kPageFolder));
     EXPECT_EQ(f->list().High(), 0);
     EXPECT_FALSE(QFileInfo::exists(undo()));
 }
@@ -143,7 +143,7 @@ TEST_F(PageStoreTest, FullLoadRestoresThePageAndLeavesASnapshotOfIt) {
     text.selected = true;
     f->list().items.push_back(text);
     addPhoto(2);
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     const std::vector<TItemStatus> saved = f->list().items;
     const qsizetype photoRecord = 82 + toCp932(saved[1].text).size();
     EXPECT_EQ(readFile(page(QStringLiteral("tav.dat"))).at(4 + photoRecord + 4),
@@ -153,7 +153,7 @@ TEST_F(PageStoreTest, FullLoadRestoresThePageAndLeavesASnapshotOfIt) {
     f->pages().cache.clear();
     f->document().modified = false;
     fb.clear();
-    ASSERT_TRUE(f->PbfLoad(-1));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
     ASSERT_EQ(f->list().High(), 3);
     for (int i = 1; i <= 3; ++i) {
         TItemStatus expected = saved[i];
@@ -197,7 +197,7 @@ TEST_F(PageStoreTest, RemovalPassDropsBrokenRecordsAndPhotosWithoutPicture) {
     ASSERT_TRUE(writeBmpFile(page(QStringLiteral("1.bmp")), picture(1)));
     ASSERT_TRUE(writeBmpFile(page(QStringLiteral("2.bmp")), picture(2)));
     f->pages().cache.clear();
-    ASSERT_TRUE(f->PbfLoad(-1));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
     ASSERT_EQ(f->list().High(), 3);
     EXPECT_EQ(f->list().items[1].imageNo, 1);
     EXPECT_EQ(f->list().items[2].imageNo, 2);
@@ -217,7 +217,7 @@ TEST_F(PageStoreTest, OldFoldersNumberedFromZeroAreRenumberedOnDisk) {
         list.push_back(it);
     }
     ASSERT_EQ(writeItemFile(page(QStringLiteral("tav.dat")), list, 8), 0);
-    ASSERT_TRUE(f->PbfLoad(-1));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
     EXPECT_EQ(bitmapsIn(page()), QStringLiteral("1 t1 2 t2 3 t3 4 t4 5 t5 6 t6 7 t7 8 t8"));
     EXPECT_EQ(f->pages().cache.imageCount(), 8);
     EXPECT_EQ(f->list().High(), 8);
@@ -238,14 +238,14 @@ TEST_F(PageStoreTest, HostileItemFileLoadsWhatItHolds) {
     bytes[2] = '\xFF';
     bytes[3] = '\x7F';  // N = 2147483647
     ASSERT_TRUE(writeFile(page(QStringLiteral("tav.dat")), bytes));
-    EXPECT_TRUE(f->PbfLoad(-1));
+    EXPECT_TRUE(f->PbfLoad(kPageFolder));
     ASSERT_EQ(f->list().High(), 1);
     EXPECT_EQ(f->list().items[1].kind, kRectangle);
     EXPECT_LE(busyTexts().size(), 2);
 
     // Too short to hold N: an empty page, false, but the load still ends with its snapshot.
     ASSERT_TRUE(writeFile(page(QStringLiteral("tav.dat")), QByteArray(2, '\0')));
-    EXPECT_FALSE(f->PbfLoad(-1));
+    EXPECT_FALSE(f->PbfLoad(kPageFolder));
     EXPECT_EQ(f->list().High(), 0);
     EXPECT_FALSE(f->pages().pageStoreBusy);
 }
@@ -262,7 +262,7 @@ TEST_F(PageStoreTest, LegacyLayoutIsReadAfterAVersion2000Document) {
     legacy.remove(4 + 13 * 4 + 4 + 15 + 1 + 3 * 4, 4);
     ASSERT_TRUE(writeFile(page(QStringLiteral("tav.dat")), legacy));
     f->document().documentVersion = {2, 0, 0, 0};
-    ASSERT_TRUE(f->PbfLoad(-1));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
     ASSERT_EQ(f->list().High(), 1);
     EXPECT_EQ(f->list().items[1], t);
 }
@@ -270,16 +270,16 @@ TEST_F(PageStoreTest, LegacyLayoutIsReadAfterAVersion2000Document) {
 TEST_F(PageStoreTest, ItemsOnlyUndoLoadKeepsPicturesAndItsBusyMarkIsTakenOver) {
     addPhoto(1);
     f->list().items.push_back(makeItem(kText, 0, 0, 10, 10));
-    ASSERT_TRUE(f->PbfSave(-1));
-    ASSERT_TRUE(f->PbfSave(1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
+    ASSERT_TRUE(f->PbfSave(kUndoItems));
     f->list().items.pop_back();
     f->pages().cache.setPicture(2, picture(9));  // a picture only in memory
-    ASSERT_TRUE(f->PbfLoad(1));
+    ASSERT_TRUE(f->PbfLoad(kUndoItems));
     EXPECT_EQ(f->list().High(), 2);
     EXPECT_EQ(f->pages().cache.imageCount(), 2);
     EXPECT_TRUE(f->pages().pageStoreBusy);  // no removal pass, so no save yet
     // The next load does not wait for a save that cannot come.
-    ASSERT_TRUE(f->PbfLoad(-1));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
     EXPECT_EQ(f->list().High(), 2);
     EXPECT_EQ(f->pages().cache.imageCount(), 1);
     EXPECT_FALSE(f->pages().pageStoreBusy);
@@ -288,11 +288,11 @@ TEST_F(PageStoreTest, ItemsOnlyUndoLoadKeepsPicturesAndItsBusyMarkIsTakenOver) {
 
 TEST_F(PageStoreTest, UnreadableBitmapEndsTheLoadWithAnErrorBoxAndKeepsTheItems) {
     for (int n = 1; n <= 3; ++n) addPhoto(n);
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     ASSERT_TRUE(writeFile(page(QStringLiteral("2.bmp")), QByteArray("BM garbage")));
     f->list().items.resize(1);
     fb.clear();
-    EXPECT_FALSE(f->PbfLoad(-1));
+    EXPECT_FALSE(f->PbfLoad(kPageFolder));
     EXPECT_EQ(fb.count(QStringLiteral("error")), 1);
     EXPECT_EQ(f->list().High(), 3);
     EXPECT_EQ(rgb32(f->pages().cache.picture(1)), picture(1));
@@ -300,9 +300,9 @@ TEST_F(PageStoreTest, UnreadableBitmapEndsTheLoadWithAnErrorBoxAndKeepsTheItems)
     EXPECT_FALSE(fb.busyVisible);
     EXPECT_FALSE(QFileInfo::exists(undo()));  // stopped before its removal pass
     // Nothing hangs afterwards, and a save keeps the pictures it could not show on disk.
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     EXPECT_EQ(bitmapsIn(page()), QStringLiteral("1 t1 2 t2 3 t3"));
-    EXPECT_FALSE(f->PbfLoad(-1));
+    EXPECT_FALSE(f->PbfLoad(kPageFolder));
     EXPECT_EQ(fb.count(QStringLiteral("error")), 2);
     EXPECT_EQ(fb.totalPauseMs(), 0);
 }
@@ -311,20 +311,20 @@ TEST_F(PageStoreTest, UndoAfterALoadStoppedByABadBitmapKeepsThePageAsLoaded) {
     // Page 5 visited before: saved, loaded (its snapshot taken), then changed and saved.
     addPhoto(1);
     f->list().items.push_back(makeItem(kText, 0, 0, 10, 10));
-    ASSERT_TRUE(f->PbfSave(-1));
-    ASSERT_TRUE(f->PbfLoad(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
     f->list().items[2].centerX = 999;
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     ASSERT_TRUE(writeFile(page(QStringLiteral("t1.bmp")), QByteArray("BM garbage")));
     // Page 6 edited: its snapshot is the one undo would restore.
     f->book().currentPage = 6;
-    EXPECT_FALSE(f->PbfLoad(-1));  // not saved yet: an empty page
+    EXPECT_FALSE(f->PbfLoad(kPageFolder));  // not saved yet: an empty page
     f->addText(10, 10, QStringLiteral("六"));
     ASSERT_EQ(f->editor().undoKind, 1);
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     // Back to page 5: the load stops at the bad thumbnail, before its own snapshot.
     f->book().currentPage = 5;
-    EXPECT_FALSE(f->PbfLoad(-1));
+    EXPECT_FALSE(f->PbfLoad(kPageFolder));
     ASSERT_EQ(f->list().High(), 2);
     f->undo(f->editor().undoKind);  // must not bring back the older snapshot of page 5
     ASSERT_EQ(f->list().High(), 2);
@@ -344,7 +344,7 @@ TEST_F(PageStoreTest, LoadedPicturesAreBgr888AndSaveBackToTheSameBytes) {
         addPhoto(n);
         f->pages().cache.setPicture(n, pic);
     }
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     std::vector<QImage> added;
     std::vector<QByteArray> files;
     for (int n = 1; n <= 4; ++n) {
@@ -352,7 +352,7 @@ TEST_F(PageStoreTest, LoadedPicturesAreBgr888AndSaveBackToTheSameBytes) {
         files.push_back(readFile(page(QStringLiteral("%1.bmp").arg(n))));
     }
     f->pages().cache.clear();
-    ASSERT_TRUE(f->PbfLoad(-1));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
     for (int n = 1; n <= 4; ++n) {
         const QImage& loaded = f->pages().cache.picture(n);
         EXPECT_EQ(loaded.format(), QImage::Format_BGR888) << n;
@@ -364,33 +364,33 @@ TEST_F(PageStoreTest, LoadedPicturesAreBgr888AndSaveBackToTheSameBytes) {
     // The next load takes the pictures it holds instead of decoding them again.
     const qint64 key = f->pages().cache.picture(2).cacheKey();
     const qint64 thumbKey = f->pages().cache.thumbnail(2).cacheKey();
-    ASSERT_TRUE(f->PbfSave(-1));
-    ASSERT_TRUE(f->PbfLoad(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
     EXPECT_EQ(f->pages().cache.picture(2).cacheKey(), key);
     EXPECT_EQ(f->pages().cache.thumbnail(2).cacheKey(), thumbKey);
     // Encoded anew (copies the files do not hold yet), they give the same bytes.
     for (int n = 1; n <= 4; ++n) f->pages().cache.setPicture(n, f->pages().cache.picture(n).copy());
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(readFile(page(QStringLiteral("%1.bmp").arg(n))),
                   files[static_cast<size_t>(n - 1)])
             << n;
     // Mixed formats: a picture added in memory (RGB32) next to loaded ones saves and loads.
     f->pages().cache.setPicture(3, picture(9));
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     f->pages().cache.clear();
-    ASSERT_TRUE(f->PbfLoad(-1));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
     EXPECT_EQ(rgb32(f->pages().cache.picture(3)), picture(9));
     EXPECT_EQ(rgb32(f->pages().cache.picture(4)), added[3]);
 }
 
 TEST_F(PageStoreTest, UnchangedPicturesAreNotWrittenAgain) {
     for (int n = 1; n <= 3; ++n) addPhoto(n);
-    ASSERT_TRUE(f->PbfSave(-1));
-    ASSERT_TRUE(f->PbfLoad(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
     const ino_t before = inodeOf(page(QStringLiteral("2.bmp")));
     ASSERT_NE(before, 0u);
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     EXPECT_EQ(inodeOf(page(QStringLiteral("2.bmp"))), before);
     // The snapshot holds the same bytes without a second encoding: it shares the file.
     EXPECT_EQ(readFile(undo(QStringLiteral("2.bmp"))), readFile(page(QStringLiteral("2.bmp"))));
@@ -399,13 +399,13 @@ TEST_F(PageStoreTest, UnchangedPicturesAreNotWrittenAgain) {
 
 TEST_F(PageStoreTest, AChangedPictureNeverChangesTheSnapshotThatSharedItsFile) {
     for (int n = 1; n <= 2; ++n) addPhoto(n);
-    ASSERT_TRUE(f->PbfSave(-1));
-    ASSERT_TRUE(f->PbfLoad(-1));  // the snapshot now holds 1.bmp and 2.bmp as well
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));  // the snapshot now holds 1.bmp and 2.bmp as well
     const QByteArray snapshot1 = readFile(undo(QStringLiteral("1.bmp")));
     // Painted in place (same QImage object) and replaced outright.
     f->pages().cache.picture(1).setPixel(0, 0, qRgb(1, 2, 3));
     f->pages().cache.setThumbnail(2, thumb(7));
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     EXPECT_EQ(readBmpFile(page(QStringLiteral("1.bmp"))).pixel(0, 0), qRgb(1, 2, 3));
     EXPECT_EQ(readBmpFile(page(QStringLiteral("t2.bmp"))), thumb(7));
     EXPECT_EQ(readFile(undo(QStringLiteral("1.bmp"))), snapshot1);
@@ -418,11 +418,11 @@ TEST_F(PageStoreTest, AChangedPictureNeverChangesTheSnapshotThatSharedItsFile) {
 
 TEST_F(PageStoreTest, DeletingAPhotoMovesTheFilesAlongAndUndoRestoresThem) {
     for (int n = 1; n <= 5; ++n) addPhoto(n);
-    ASSERT_TRUE(f->PbfSave(-1));
-    ASSERT_TRUE(f->PbfLoad(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
     f->list().items[3].selected = true;  // the photo of slot 3
     f->deleteItem();
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     EXPECT_EQ(bitmapsIn(page()), QStringLiteral("1 t1 2 t2 3 t3 4 t4"));
     const int expected[] = {1, 2, 4, 5};
     for (int n = 1; n <= 4; ++n) {
@@ -442,16 +442,16 @@ TEST_F(PageStoreTest, DeletingAPhotoMovesTheFilesAlongAndUndoRestoresThem) {
 
 TEST_F(PageStoreTest, AFileChangedBehindTheStoresBackIsWrittenAgain) {
     addPhoto(1);
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     ASSERT_TRUE(writeBmpFile(page(QStringLiteral("1.bmp")), picture(4)));  // in place, other size
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     EXPECT_EQ(readBmpFile(page(QStringLiteral("1.bmp"))), picture(1));
     ASSERT_TRUE(QFile::remove(page(QStringLiteral("t1.bmp"))));
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     EXPECT_EQ(readBmpFile(page(QStringLiteral("t1.bmp"))), thumb(1));
     // A load reads a changed file even though the cache holds what the file held before.
     ASSERT_TRUE(writeBmpFile(page(QStringLiteral("1.bmp")), picture(6)));
-    ASSERT_TRUE(f->PbfLoad(-1));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
     EXPECT_EQ(rgb32(f->pages().cache.picture(1)), picture(6));
     EXPECT_EQ(f->pages().cache.thumbnail(1), thumb(1));
 }
@@ -463,8 +463,8 @@ TEST_F(PageStoreTest, DeleteTmpFolderRemovesNestedFoldersButNeverWhatLinksPointT
     ASSERT_TRUE(writeFile(workPath(QStringLiteral("a/b/c/deep.bin")), "x"));
     ASSERT_TRUE(writeFile(workPath(QStringLiteral("a/top.bin")), "y"));
     addPhoto(1);
-    ASSERT_TRUE(f->PbfSave(-1));
-    ASSERT_TRUE(f->PbfSave(2));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
+    ASSERT_TRUE(f->PbfSave(kUndoAll));
     ASSERT_EQ(::symlink(QFile::encodeName(outside.path()).constData(),
                         QFile::encodeName(workPath(QStringLiteral("a/dirlink"))).constData()),
               0);
@@ -506,9 +506,9 @@ TEST_F(PageStoreTest, ListFilesDeleteWorkRefusesPathsLeavingTheWorkFolder) {
 
 TEST_F(PageStoreTest, DeleteUndoFolderRemovesAllSnapshotsAndResetsTheKind) {
     addPhoto(1);
-    f->mement(2);
+    f->mement(kUndoAll);
     f->book().currentPage = 6;
-    f->mement(1);
+    f->mement(kUndoItems);
     EXPECT_EQ(f->editor().undoKind, 1);
     f->deleteUndoFolder();
     EXPECT_FALSE(QFileInfo::exists(workPath(QStringLiteral("undo"))));
@@ -518,6 +518,6 @@ TEST_F(PageStoreTest, DeleteUndoFolderRemovesAllSnapshotsAndResetsTheKind) {
     EXPECT_EQ(f->editor().undoKind, 0);
     // A snapshot written after the folder was deleted is complete again.
     f->book().currentPage = 5;
-    ASSERT_TRUE(f->PbfSave(2));
+    ASSERT_TRUE(f->PbfSave(kUndoAll));
     EXPECT_EQ(bitmapsIn(undo()), QStringLiteral("1 t1"));
 }

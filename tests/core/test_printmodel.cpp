@@ -31,7 +31,7 @@ class PrintModelTest : public test::ModelTest {
         TItemStatus box = test::makeItem(kRectangle, 0, 0, 2 * 1480, 1480);
         box.color = color;
         f->list().items = test::itemList({box});
-        ASSERT_TRUE(f->PbfSave(-1));
+        ASSERT_TRUE(f->PbfSave(kPageFolder));
     }
     MemoryPrinterLayer printer;
     std::unique_ptr<PageRenderer> r;
@@ -83,8 +83,9 @@ TEST_F(PrintModelTest, UnreadablePageIsNamedAndTheRunGoesOn) {
     screen->PrintStart();
     // Index 7's item file exists but holds no record.
     f->book().currentPage = 7;
-    ASSERT_TRUE(f->PbfSave(-1));
-    ASSERT_TRUE(test::writeFile(f->pageFolderPath(-1) + QStringLiteral("/tav.dat"), QByteArray()));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
+    ASSERT_TRUE(
+        test::writeFile(f->pageFolderPath(kPageFolder) + QStringLiteral("/tav.dat"), QByteArray()));
     f->book().currentPage = 5;
     const RunOutcome out = screen->printLabelClick(true, RunChoice::Odd);
     EXPECT_EQ(out.printed, 14);

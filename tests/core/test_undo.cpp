@@ -71,7 +71,7 @@ TEST_F(UndoTest, UndoBringsBackDeletedPhotoAndPicture) {
 
 TEST_F(UndoTest, DocumentSaveDropsTheSnapshot) {
     f->list().items.push_back(makeItem(kEllipse, 0, 0, 50, 50));
-    f->mement(1);
+    f->mement(kUndoItems);
     f->list().items[1].centerX = 300;  // a move
     f->deleteUndoFolder();             // what a document save does first
     EXPECT_EQ(f->editor().undoKind, 0);
@@ -83,14 +83,14 @@ TEST_F(UndoTest, DocumentSaveDropsTheSnapshot) {
 TEST_F(UndoTest, UndoAfterPageChangeKeepsLoadedPage) {
     f->book().currentPage = 1;
     f->list().items.push_back(makeItem(kText, 10, 10, 100, 35));
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     f->book().currentPage = 3;
     f->list().items.resize(1);
     f->addText(0, 0, QStringLiteral("三ページ"));
-    ASSERT_TRUE(f->PbfSave(-1));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
     f->book().currentPage = 1;
     f->book().setTavType();
-    ASSERT_TRUE(f->PbfLoad(-1));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
     ASSERT_EQ(f->list().High(), 1);
     f->undo(f->editor().undoKind);
     ASSERT_EQ(f->list().High(), 1);

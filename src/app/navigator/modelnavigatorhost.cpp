@@ -59,7 +59,7 @@ bool ModelNavigatorHost::goToPage(int page, int side) {
     fb.busyOn();
     busyShown_ = true;
     fb.pause(100);
-    if (!f_.PbfSave(-1)) {
+    if (!f_.PbfSave(kPageFolder)) {
         // Loading the other page now would drop the edits of this one: stay here.
         fb.busyOff();
         busyShown_ = false;

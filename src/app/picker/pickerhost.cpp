@@ -41,7 +41,7 @@ bool Form2PickerHost::addPhoto(const QString& path) {
 }
 
 bool Form2PickerHost::designInProgress() {
-    f.PbfSave(-1);
+    f.PbfSave(kPageFolder);
     return pagesHoldPictures(f.workFolder());
 }
 

@@ -107,7 +107,7 @@ class TForm2 {
     // anything; false sends no page notice (the snapshot stays, as undo expects one) and is
     // returned.
     template <class Apply>
-    auto edit(int undoKind, int flags, Apply&& apply) {
+    auto edit(PageStoreKind undoKind, int flags, Apply&& apply) {
         Notices n(*this);
         mement(undoKind);
         if constexpr (std::is_same_v<decltype(apply()), bool>) {
@@ -157,12 +157,14 @@ class TForm2 {
     bool CountPageITEM(int limit) const;
 
     // ---- undo (document/undo.cpp) ---------------------------------------------------------
-    void mement(int kind);
+    void mement(PageStoreKind kind);
+    // Restores the snapshot of `kind` (an undo PageStoreKind; 0: none) and returns to the
+    // select tool.
     void undo(int kind);
 
     // ---- page store (store/pagestore.cpp) -------------------------------------------------
-    bool PbfSave(int kind);
-    bool PbfLoad(int kind);
+    bool PbfSave(PageStoreKind kind);
+    bool PbfLoad(PageStoreKind kind);
     // Deletes everything below sub (a folder name relative to the work folder; empty: the
     // whole content). Never follows a symbolic link out of the work folder.
     void ListFilesDeleteWork(const QString& sub = QString());
@@ -172,14 +174,15 @@ class TForm2 {
     // `leave` is kDiscardPage), chooses the side (a PageSide, kSideKeep or kSideAuto), makes
     // `page` (0..pageCount-1) the current page index with its geometry and reads it from its
     // page folder, with the picture cache emptied first so a page without pictures shows none
-    // of the previous page. Returns what PbfLoad(-1) returns; false without any change for a
-    // page outside the book. The same page is read again (a reload).
+    // of the previous page. Returns what PbfLoad(kPageFolder) returns; false without any change for
+    // a page outside the book. The same page is read again (a reload).
     enum LeavePage { kSavePage, kDiscardPage };
     bool switchToPage(int page, int side, LeavePage leave = kSavePage);
-    // Page folder of the current page: in the work folder (kind -1) or its "undo" folder.
-    QString pageFolderPath(int kind) const;
+    // Page folder of the current page: in the work folder (kPageFolder) or its "undo" folder.
+    QString pageFolderPath(PageStoreKind kind) const;
 
     // ---- photo list and store (store/photostore.cpp) --------------------------------------
+    // kind: a PhotoFileKind (kFileOther: by the file name).
     bool FileExtSub(const QString& path, int kind);
     void infosLoad();
     void gaDelete();

@@ -5,7 +5,7 @@
 
 namespace tav {
 
-void TForm2::mement(int kind) {
+void TForm2::mement(PageStoreKind kind) {
     Notices n(*this);
     document_.modified = true;
     PbfSave(kind);
@@ -16,7 +16,10 @@ void TForm2::undo(int kind) {
     Notices n(*this);
     // A snapshot that was never written (its write failed) leaves the page as it is, rather
     // than emptying it.
-    if (kind != 0 && QFileInfo::exists(WorkLayout::itemFileIn(pageFolderPath(kind)))) PbfLoad(kind);
+    if (kind == kUndoItems || kind == kUndoAll) {
+        const auto k = static_cast<PageStoreKind>(kind);
+        if (QFileInfo::exists(WorkLayout::itemFileIn(pageFolderPath(k)))) PbfLoad(k);
+    }
     // Back to the selection tool, as its button does: nothing stays selected.
     notSelect();
     setToolMode(kToolSelect);

@@ -30,7 +30,7 @@ class PrintPageSource {
     virtual QImage backPicture(const LeafSide& back, const QSize& size) = 0;
     // The current page's items drawn on the print bitmap (white, at the given scale).
     virtual bool paintPrintPage(QImage& bitmap, double scaleX, double scaleY) = 0;
-    // Navigator highlight of a page index, and loading an index for a run (PbfLoad(-1)).
+    // Navigator highlight of a page index, and loading an index for a run (PbfLoad(kPageFolder)).
     virtual void highlightPage(int pageIndex, bool on) = 0;
     virtual bool loadPageForPrint(int pageIndex, int pageSide) = 0;
     // Reloads the current page from the page store (after a printer-list change).

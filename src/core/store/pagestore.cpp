@@ -233,12 +233,12 @@ PageStore::PageStore() {
     }
 }
 
-QString TForm2::pageFolderPath(int kind) const {
+QString TForm2::pageFolderPath(PageStoreKind kind) const {
     return kind == kPageFolder ? layout_.pageFolder(book_.currentPage)
                                : layout_.undoPageFolder(book_.currentPage);
 }
 
-bool TForm2::PbfSave(int kind) {
+bool TForm2::PbfSave(PageStoreKind kind) {
     bool ok = true;
     const QString parent = kind == kPageFolder ? layout_.root() : layout_.undoFolder();
     const QString folder = pageFolderPath(kind);
@@ -246,7 +246,7 @@ bool TForm2::PbfSave(int kind) {
         pages_.pageStoreBusy = false;
         return false;
     }
-    if (kind != 1) {
+    if (kind != kUndoItems) {
         int k = 0;
         for (int i = 1; i <= list_.High(); ++i)
             if (list_.items[i].kind == kPhoto) ++k;
@@ -273,7 +273,7 @@ bool TForm2::PbfSave(int kind) {
     return ok;
 }
 
-bool TForm2::PbfLoad(int kind) {
+bool TForm2::PbfLoad(PageStoreKind kind) {
     Notices n(*this);
     n.page(DocumentObserver::kPageItems | DocumentObserver::kPagePictures |
            DocumentObserver::kPageSelection);
@@ -306,7 +306,7 @@ bool TForm2::PbfLoad(int kind) {
     }
     if (busyShown) fb_.busyOff();
 
-    if (kind != 1) {
+    if (kind != kUndoItems) {
         BitmapFileLedger& ledger = pages_.cache.files();
         std::vector<QImage> previous;
         for (int n = 1; n <= kCacheSlots; ++n) {
@@ -355,7 +355,7 @@ bool TForm2::PbfLoad(int kind) {
                     // until the next page save, and the next load takes it over). No snapshot
                     // of this page was taken, so the one on disk is older than what is shown:
                     // a page load leaves nothing to undo.
-                    if (kind == -1) editor_.undoKind = 0;
+                    if (kind == kPageFolder) editor_.undoKind = 0;
                     fb_.errorBox(QStringLiteral("ビットマップ イメージが不正です (%1: %2)")
                                      .arg(slotName(n, thumb), why));
                     return false;
@@ -443,7 +443,7 @@ bool TForm2::switchToPage(int page, int side, LeavePage leave) {
     book_.currentPage = page;
     book_.setTavType();
     pages_.cache.clear();
-    return PbfLoad(-1);
+    return PbfLoad(kPageFolder);
 }
 
 }  // namespace tav

@@ -72,12 +72,12 @@ struct AddOutcome {
 AddOutcome addPhoto(TForm2& f, const QString& path, int kind) {
     AddOutcome out;
     const int e = PhotoLibrary::fileKindOf(path);
-    const bool isBitmap = kind != 0 ? kind == 2 : e == 2;
+    const bool isBitmap = kind != kFileOther ? kind == kFileBitmap : e == kFileBitmap;
     const QString shownName = QFileInfo(path).fileName();
 
     // Only .jpg and .bmp files have store names; anything else is refused before the list
     // changes, so list indexes and store files stay in step.
-    if (e == 0) {
+    if (e == kFileOther) {
         f.feedback().errorBox(kMsgCannotRead + QLatin1Char('\n') + shownName);
         return out;
     }
@@ -217,13 +217,13 @@ void TForm2::infosLoad() {
         int kind = 0;
         if (QFileInfo::exists(bmp)) {
             taken = bmp;
-            kind = 2;
+            kind = kFileBitmap;
             // A bitmap image wins over a JPEG of the same number; the JPEG and its thumbnail go.
             removeIfExists(jpg);
             removeIfExists(storeFile(*this, thumbName(i, true)));
         } else if (QFileInfo::exists(jpg)) {
             taken = jpg;
-            kind = 1;
+            kind = kFileJpeg;
         }
         if (taken.isEmpty()) continue;
         const int index = photos_.gaCount();
@@ -231,7 +231,7 @@ void TForm2::infosLoad() {
         if (!r.listed) continue;
         if (index != i && r.pictureStored) {
             removeIfExists(taken);
-            removeIfExists(storeFile(*this, thumbName(i, kind == 1)));
+            removeIfExists(storeFile(*this, thumbName(i, kind == kFileJpeg)));
         }
         fb_.progressStep();
         updateCounts();
