@@ -1,0 +1,98 @@
+#pragma once
+// The property toolbar of the design screen: the position and size boxes (Panel2) and the
+// text, angle and colour controls (ToolBar2). The controls are loaded from the selection by
+// ShowSelectionProperties whenever the model tells of a change on the current page, and every
+// commit writes them back into the selected items through ApplyProperties as one edit step of
+// the model (one undo snapshot, one change notice).
+//
+// Keys typed into the edit boxes pass the key filters InputEdit / InputEdit2 first; before
+// those, the form's own key handler (formKeyPreview) sees every key, as the main window's
+// shortcuts expect.
+
+#include <QWidget>
+#include <functional>
+
+#include "document/observer.h"
+#include "edit/properties.h"
+
+class QButtonGroup;
+class QComboBox;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QToolBar;
+class QToolButton;
+
+namespace tav {
+
+class TForm2;
+
+class PropertyToolbar : public QWidget, public DocumentObserver {
+    Q_OBJECT
+  public:
+    explicit PropertyToolbar(TForm2& form, QWidget* parent = nullptr);
+    ~PropertyToolbar() override;
+
+    // The two groups, for a host that places them apart.
+    QWidget* panel2() const { return panel2_; }
+    QToolBar* toolBar2() const { return toolBar2_; }
+
+    // Called with every key press of a property box before the box's filter; returning true
+    // means the form handled the key and the box never sees it.
+    std::function<bool(QKeyEvent*)> formKeyPreview;
+
+    // Selection -> controls.
+    void showSelectionProperties();
+    // Controls -> selected items, as one edit step. Returns what the rule returned.
+    ApplyResult applyProperties();
+    // cmbFont's face list, rebuilt; no entry shown until the next showSelectionProperties.
+    void fillFontList();
+
+    const PropertyControls& controls() const { return c_; }
+
+    // DocumentObserver
+    void notifyPageChanged(int page, int flags) override;
+    void notifyCurrentPageChanged(int previous, int current) override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    PageContext pageContext() const;
+    bool anySelected() const;
+    void readControls();   // widgets -> c_
+    void writeControls();  // c_ -> widgets
+    bool filterKey(QObject* box, QKeyEvent* key);
+    void pointBoxEnter(ComboState PropertyControls::*box);
+    void pointBoxCloseUp();
+    void directionClicked(bool vertical);
+    void alignmentClicked(AlignmentButton button);
+    void colorActivated(int index);
+    template <class Rule>
+    ApplyResult commit(Rule&& rule);
+
+    TForm2& f_;
+    PropertyControls c_;
+    bool loading_ = false;  // controls being written: their change signals are not commits
+    bool busy_ = false;     // a commit is running (a message box may move the focus)
+
+    QWidget* panel2_;
+    QToolBar* toolBar2_;
+    QLineEdit* edtPlaceX_;
+    QLineEdit* edtPlaceY_;
+    QLineEdit* edtWidth_;
+    QLineEdit* edtHeight_;
+    QLineEdit* edtAngle_;
+    QComboBox* cmbFont_;
+    QComboBox* cmbFontSize_;
+    QComboBox* cmbRowInterval_;
+    QToolButton* tlbTextYoko_;
+    QToolButton* tlbTextTate_;
+    QToolButton* tlbTextLeft_;
+    QToolButton* tlbTextCenter_;
+    QToolButton* tlbTextRight_;
+    QComboBox* colorBox1_;
+};
+
+}  // namespace tav
