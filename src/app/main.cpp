@@ -1,5 +1,6 @@
-// Entry point of the editor. Headless commands (--info, --export-png) run without a window;
-// otherwise the main window starts, optionally opening the document given as first argument.
+// Entry point of the editor. Headless commands (--info, --export-png, --export-pdf) run without
+// a window; otherwise the main window starts, optionally opening the document given as first
+// argument.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLockFile>
@@ -7,18 +8,21 @@
 #include <QTextStream>
 
 #include "headless/exportcommand.h"
+#include "headless/exportpdf.h"
 #include "headless/infocommand.h"
 #include "mainwindow.h"
 
 int main(int argc, char** argv) {
     const QString first = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (first == QLatin1String("--info") || first == QLatin1String("--export-png")) {
+    if (first == QLatin1String("--info") || first == QLatin1String("--export-png") ||
+        first == QLatin1String("--export-pdf")) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         QStringList args = QCoreApplication::arguments().mid(2);
         QTextStream out(stdout), err(stderr);
-        int rc = first == QLatin1String("--info") ? tav::runInfoCommand(args, out, err)
-                                                  : tav::runExportCommand(args, out, err);
+        int rc = first == QLatin1String("--info")         ? tav::runInfoCommand(args, out, err)
+                 : first == QLatin1String("--export-pdf") ? tav::runExportPdfCommand(args, out, err)
+                                                          : tav::runExportCommand(args, out, err);
         out.flush();
         err.flush();
         return rc;
