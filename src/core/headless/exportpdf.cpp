@@ -24,6 +24,7 @@
 #include <QPdfWriter>
 
 #include "document/form2.h"
+#include "headless/exportcommand.h"
 #include "headless/privatedocument.h"
 #include "io/atomicfile.h"
 #include "render/pagerenderer.h"
@@ -31,9 +32,6 @@
 namespace tav {
 
 namespace {
-
-constexpr int kDefaultDpi = 300;
-constexpr int kMaxDpi = 1200;
 
 void usage(QTextStream& err) {
     err << "usage: tav-editor --export-pdf DOCUMENT.tvx OUT.pdf [--dpi N]\n";
@@ -115,16 +113,11 @@ class PdfBookWriter {
 
 int runExportPdfCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     QStringList positional;
-    int dpi = kDefaultDpi;
+    int dpi = kExportDefaultDpi;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--dpi") && i + 1 < args.size()) {
-            bool ok = false;
-            dpi = args[++i].toInt(&ok);
-            if (!ok || dpi < 1 || dpi > kMaxDpi) {
-                err << "--dpi must be a whole number from 1 to " << kMaxDpi << "\n";
-                return 2;
-            }
+            if (!readDpiOption(args, i, dpi, err)) return 2;
         } else if (a.startsWith(QLatin1String("--"))) {
             usage(err);
             return 2;
@@ -140,12 +133,7 @@ int runExportPdfCommand(const QStringList& args, QTextStream& out, QTextStream& 
     const QString outPath = QFileInfo(positional[1]).absoluteFilePath();
 
     PrivateDocument doc(docPath);
-    if (!doc.ok()) {
-        const QStringList msgs = doc.messages();
-        if (msgs.isEmpty()) err << "cannot read " << docPath << "\n";
-        for (const QString& m : msgs) err << m << "\n";
-        return 1;
-    }
+    if (!documentReadOrReported(doc, docPath, err)) return 1;
     TForm2& f = doc.model();
 
     AtomicFile file(outPath);
