@@ -1,6 +1,6 @@
 // Entry point of the editor. The command line is read first: --help, --version and a wrong
-// option answer on the terminal; --info and --export-png run without a window; otherwise the
-// single editor window starts, opening the document named on the command line.
+// option answer on the terminal; --info, --export-png and --export-pdf run without a window;
+// otherwise the single editor window starts, opening the document named on the command line.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLockFile>
@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "headless/exportcommand.h"
+#include "headless/exportpdf.h"
 #include "headless/infocommand.h"
 #include "shell/commandline.h"
 #include "shell/form1.h"
@@ -20,9 +21,10 @@ int runHeadless(int argc, char** argv, const tav::CommandLine& cmd) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream out(stdout), err(stderr);
-    const int rc = cmd.action == tav::CommandLine::Action::Info
-                       ? tav::runInfoCommand(cmd.rest, out, err)
-                       : tav::runExportCommand(cmd.rest, out, err);
+    using Action = tav::CommandLine::Action;
+    const int rc = cmd.action == Action::Info        ? tav::runInfoCommand(cmd.rest, out, err)
+                   : cmd.action == Action::ExportPng ? tav::runExportCommand(cmd.rest, out, err)
+                                                     : tav::runExportPdfCommand(cmd.rest, out, err);
     out.flush();
     err.flush();
     return rc;
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
             return tav::kExitUsage;
         case Action::Info:
         case Action::ExportPng:
+        case Action::ExportPdf:
             return runHeadless(argc, argv, cmd);
         case Action::StartWindow:
             break;

@@ -23,7 +23,8 @@ TEST(CommandLine, Table) {
         {{"--help"}, A::Help, {}, {}},
         {{"-h"}, A::Help, {}, {}},
         {{"book.tvx", "--version"}, A::Version, {}, {}},
-        {{"--export-pdf", "x.tvx"}, A::BadUsage, {}, {}},
+        {{"--export-pdf", "x.tvx", "o.pdf"}, A::ExportPdf, {}, {"x.tvx", "o.pdf"}},
+        {{"--export-svg", "x.tvx"}, A::BadUsage, {}, {}},
         {{"-x"}, A::BadUsage, {}, {}},
         {{"book.tvx", "--info"}, A::BadUsage, {}, {}},  // a headless command comes first
         {{"--info", "b.tvx"}, A::Info, {}, {"b.tvx"}},
@@ -51,8 +52,8 @@ TEST(CommandLine, Table) {
 }
 
 TEST(CommandLine, BadOptionIsNamedInTheError) {
-    EXPECT_TRUE(parseCommandLine({QStringLiteral("--export-pdf")})
-                    .error.contains(QStringLiteral("--export-pdf")));
+    EXPECT_TRUE(parseCommandLine({QStringLiteral("--export-svg")})
+                    .error.contains(QStringLiteral("--export-svg")));
     EXPECT_TRUE(shortUsage().startsWith(QStringLiteral("使い方: tav-editor")));
     EXPECT_TRUE(versionText().startsWith(QStringLiteral("tav-editor ")));
 }

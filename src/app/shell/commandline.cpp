@@ -48,14 +48,20 @@ int qtOptionLength(const QStringList& args, qsizetype i) {
     return 0;
 }
 
+// The commands that run without a window; each must be the first argument.
+bool isHeadlessCommand(const QString& a) {
+    return a == QLatin1String("--info") || a == QLatin1String("--export-png") ||
+           a == QLatin1String("--export-pdf");
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const QStringList& args) {
     CommandLine c;
-    if (!args.isEmpty() &&
-        (args[0] == QLatin1String("--info") || args[0] == QLatin1String("--export-png"))) {
-        c.action = args[0] == QLatin1String("--info") ? CommandLine::Action::Info
-                                                      : CommandLine::Action::ExportPng;
+    if (!args.isEmpty() && isHeadlessCommand(args[0])) {
+        c.action = args[0] == QLatin1String("--info")         ? CommandLine::Action::Info
+                   : args[0] == QLatin1String("--export-png") ? CommandLine::Action::ExportPng
+                                                              : CommandLine::Action::ExportPdf;
         c.rest = args.mid(1);
         return c;
     }
@@ -72,7 +78,7 @@ CommandLine parseCommandLine(const QStringList& args) {
         } else if (a == QLatin1String("--version")) {
             c.action = CommandLine::Action::Version;
             return c;
-        } else if (a == QLatin1String("--info") || a == QLatin1String("--export-png")) {
+        } else if (isHeadlessCommand(a)) {
             c.action = CommandLine::Action::BadUsage;
             c.error = QStringLiteral("%1 は最初の引数として指定してください。").arg(a);
             return c;
@@ -92,6 +98,7 @@ QString shortUsage() {
         "使い方: tav-editor [文書.tvx]\n"
         "       tav-editor --info 文書.tvx\n"
         "       tav-editor --export-png 文書.tvx 出力フォルダ [--dpi N] [--view print|screen]\n"
+        "       tav-editor --export-pdf 文書.tvx 出力.pdf [--dpi N]\n"
         "詳しくは tav-editor --help を参照してください。\n");
 }
 
@@ -104,6 +111,8 @@ QString helpText() {
         "  --info 文書.tvx       文書の本の種類とページの内容を表示して終了します\n"
         "  --export-png 文書.tvx 出力フォルダ [--dpi N] [--view print|screen]\n"
         "                        ウィンドウを開かずに各ページを PNG 画像に書き出します\n"
+        "  --export-pdf 文書.tvx 出力.pdf [--dpi N]\n"
+        "                        ウィンドウを開かずに本全体を 1 つの PDF に書き出します\n"
         "  --help, -h            この説明を表示して終了します\n"
         "  --version             版数を表示して終了します\n"
         "  --                    これ以降の引数はすべて文書の名前として扱います\n"

@@ -15,6 +15,7 @@ struct CommandLine {
         Version,      // version on stdout, exit 0
         Info,         // headless --info with `rest`
         ExportPng,    // headless --export-png with `rest`
+        ExportPdf,    // headless --export-pdf with `rest`
         BadUsage,     // `error` and the short usage on stderr, exit 2
     };
     Action action = Action::StartWindow;

@@ -33,8 +33,6 @@ namespace tav {
 
 namespace {
 
-constexpr int kDefaultDpi = 300;
-constexpr int kMaxDpi = 1200;  // the biggest cover is then about 7000 x 5000 pixels (140 MB)
 // PNG writer quality 80 = zlib level 1: pages are mostly flat colour, so files stay close to
 // the default level's size (+15 %) while deflate takes far less of the export time.
 constexpr int kPngQuality = 80;
@@ -91,19 +89,30 @@ bool exportPrintPage(PageRenderer& r, int side, double scale, const QString& pat
 
 }  // namespace
 
+bool readDpiOption(const QStringList& args, int& i, int& dpi, QTextStream& err) {
+    bool ok = false;
+    dpi = args[++i].toInt(&ok);
+    if (ok && dpi >= 1 && dpi <= kExportMaxDpi) return true;
+    err << "--dpi must be a whole number from 1 to " << kExportMaxDpi << "\n";
+    return false;
+}
+
+bool documentReadOrReported(const PrivateDocument& doc, const QString& path, QTextStream& err) {
+    if (doc.ok()) return true;
+    const QStringList msgs = doc.messages();
+    if (msgs.isEmpty()) err << "cannot read " << path << "\n";
+    for (const QString& m : msgs) err << m << "\n";
+    return false;
+}
+
 int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
     QStringList positional;
-    int dpi = kDefaultDpi;
+    int dpi = kExportDefaultDpi;
     bool screenView = false;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (a == QLatin1String("--dpi") && i + 1 < args.size()) {
-            bool ok = false;
-            dpi = args[++i].toInt(&ok);
-            if (!ok || dpi < 1 || dpi > kMaxDpi) {
-                err << "--dpi must be a whole number from 1 to " << kMaxDpi << "\n";
-                return 2;
-            }
+            if (!readDpiOption(args, i, dpi, err)) return 2;
         } else if (a == QLatin1String("--view") && i + 1 < args.size()) {
             const QString v = args[++i];
             if (v == QLatin1String("screen"))
@@ -133,12 +142,7 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     }
 
     PrivateDocument doc(docPath);
-    if (!doc.ok()) {
-        const QStringList msgs = doc.messages();
-        if (msgs.isEmpty()) err << "cannot read " << docPath << "\n";
-        for (const QString& m : msgs) err << m << "\n";
-        return 1;
-    }
+    if (!documentReadOrReported(doc, docPath, err)) return 1;
     TForm2& f = doc.model();
 
     PageRenderer r(f);

@@ -3,6 +3,17 @@
 #include <QTextStream>
 
 namespace tav {
+class PrivateDocument;
+
+// Shared by the headless exports.
+constexpr int kExportDefaultDpi = 300;
+constexpr int kExportMaxDpi = 1200;  // the biggest cover is then about 7000 x 5000 pixels (140 MB)
+// Reads N of `--dpi N` at args[i + 1] (i moves onto it): false, with the message on err, when
+// N is not a whole number from 1 to kExportMaxDpi.
+bool readDpiOption(const QStringList& args, int& i, int& dpi, QTextStream& err);
+// True when doc was read through; otherwise its messages (or a plain one) go to err.
+bool documentReadOrReported(const PrivateDocument& doc, const QString& path, QTextStream& err);
+
 // `--export-png DOCUMENT.tvx OUTDIR [--dpi N] [--view print|screen]`; exit code.
 int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err);
 }  // namespace tav

@@ -30,6 +30,10 @@ void PageRenderer::BeginTargetPainter(QPainter& p, int target) {
     QImage* img = TargetCanvas(target);
     if (!img || img->isNull()) return;
     p.begin(img);
+    PrepareTargetPainter(p);
+}
+
+void PageRenderer::PrepareTargetPainter(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);

@@ -55,10 +55,14 @@ enum DrawTarget : int { dtScreen = 0, dtNavigator = 1, dtPreview = 5, dtPrintBit
 // target of the pass it is drawing and nothing else.
 struct RenderTarget {
     int kind = dtScreen;      // a DrawTarget
-    QImage* image = nullptr;  // drawn on; nothing is drawn without one
+    QImage* image = nullptr;  // drawn on; nothing is drawn without one (or a device)
     double scaleX = 1.0;      // pixels per unit: navigator (both) and print bitmap
     double scaleY = 1.0;
     QSize paperPx;  // print bitmap: the printer sheet in device pixels
+    // Print page on a paint device that is not an image (a PDF page): its size in device
+    // pixels stands for the bitmap's. The caller keeps one painter open on it across pages,
+    // so BeginTargetPainter does not open one; DrawItems is called on the caller's painter.
+    QPaintDevice* device = nullptr;
 
     // The screen: the back buffer of the paint box, kept at the paint box size by MPaint.
     static RenderTarget screen(QImage& backBuffer) { return {dtScreen, &backBuffer, 1.0, 1.0, {}}; }
@@ -71,6 +75,10 @@ struct RenderTarget {
     // A print page bitmap (any QPainter-paintable format; RGB32 preferred).
     static RenderTarget printBitmap(QImage& bitmap, double scaleX, double scaleY, QSize paper) {
         return {dtPrintBitmap, &bitmap, scaleX, scaleY, paper};
+    }
+    // A print page drawn on a paint device such as a QPdfWriter page.
+    static RenderTarget printDevice(QPaintDevice& dev, double scaleX, double scaleY, QSize paper) {
+        return {dtPrintBitmap, nullptr, scaleX, scaleY, paper, &dev};
     }
 };
 
@@ -126,6 +134,8 @@ class PageRenderer {
     // Opens a painter on TargetCanvas(target) with the settings described at the top. The
     // painter is inactive when the image is null.
     void BeginTargetPainter(QPainter& p, int target);
+    // The painter settings described at the top, for a painter the caller opened itself.
+    static void PrepareTargetPainter(QPainter& p);
     // Pixels per unit: screen amp, navigator the target's scale (also 2..4), preview image
     // size / page size, print bitmap the target's scaleX / scaleY.
     double ScaleX(int target) const;
@@ -214,8 +224,16 @@ class PageRenderer {
 
   private:
     RenderTarget target_;
-    int imageWidth() const { return target_.image ? target_.image->width() : 0; }
-    int imageHeight() const { return target_.image ? target_.image->height() : 0; }
+    int imageWidth() const {
+        return target_.image    ? target_.image->width()
+               : target_.device ? target_.device->width()
+                                : 0;
+    }
+    int imageHeight() const {
+        return target_.image    ? target_.image->height()
+               : target_.device ? target_.device->height()
+                                : 0;
+    }
 
     // Frame and guide routines per book type (frames.cpp).
     struct FrameGeom;
