@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "benchsupport.h"
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
 #include "imaging/bmp.h"
@@ -184,28 +185,6 @@ BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 BENCHMARK(BM_CpFolderReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CpDocumentReference)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// Peak resident memory added by op: the kernel's peak mark is reset first (clear_refs 5),
-// so the figure is the peak during op minus the resident size before it, in bytes.
-qint64 statusKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
-template <typename Op>
-qint64 peakIncrease(Op op) {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) return -1;
-    clear.close();
-    const qint64 before = statusKb("VmRSS:");
-    op();
-    const qint64 peak = statusKb("VmHWM:");
-    return (peak - before) * 1024;
-}
-
 // Median times (ms) of op and ref measured in alternation over the rounds, each after its
 // preparation (not timed), so that a change of machine load hits both alike.
 template <typename Prep, typename Op, typename RefPrep, typename Ref>
@@ -266,8 +245,8 @@ int main(int argc, char** argv) {
         tav::TForm2 form(fb, QString::fromLocal8Bit(argv[3]));
         const QString doc = QString::fromLocal8Bit(argv[4]);
         const bool save = std::string(argv[2]) == "save";
-        const qint64 added =
-            peakIncrease([&] { save ? form.writeDocument(doc) : form.readDocument(doc); });
+        const qint64 added = tav::bench::peakIncrease(
+            [&] { save ? form.writeDocument(doc) : form.readDocument(doc); });
         std::printf("%lld\n", static_cast<long long>(added));
         return 0;
     }

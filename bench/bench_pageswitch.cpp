@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
 #include "imaging/bmp.h"
@@ -42,15 +43,7 @@ namespace {
 
 constexpr int kPhotos = 16;
 
-QImage makePicture(int w, int h, int seed) {
-    QImage img(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            row[x] = qRgb((x + seed) & 255, (y * 3 + seed) & 255, (x ^ y) & 255);
-    }
-    return img;
-}
+using bench::patternPicture;
 
 struct Spread {
     QTemporaryDir dir;
@@ -64,20 +57,9 @@ struct Spread {
         f = std::make_unique<TForm2>(fb, work);
         f->book().currentPage = 3;
         for (int n = 1; n <= kPhotos; ++n) {
-            TItemStatus it;
-            it.kind = kPhoto;
-            it.imageNo = n;
-            it.photoNo = n - 1;
-            it.width = 700;
-            it.height = 467;
-            it.centerX = (n % 4) * 600 - 1200;
-            it.centerY = (n / 4) * 500 - 1000;
-            it.color = kColorWhite;
-            it.transColor = kPhotoTransColor;
-            it.text = QStringLiteral("写真%1").arg(n + 1);
-            f->list().items.push_back(it);
-            pictures.push_back(makePicture(750, 500, n));
-            thumbs.push_back(makePicture(296, 197, n + 100));
+            f->list().items.push_back(bench::spreadPhotoItem(n));
+            pictures.push_back(patternPicture(750, 500, n));
+            thumbs.push_back(patternPicture(296, 197, n + 100));
         }
         fillCacheWithNewPictures();
     }
@@ -152,8 +134,8 @@ void PageSwitchOtherPage(benchmark::State& state) {
     bool ok = s.f->PbfSave(kPageFolder);
     s.f->book().currentPage = 4;
     for (int n = 1; n <= kPhotos; ++n) {
-        s.f->pages().cache.setPicture(n, makePicture(750, 500, 50 + n));
-        s.f->pages().cache.setThumbnail(n, makePicture(296, 197, 150 + n));
+        s.f->pages().cache.setPicture(n, patternPicture(750, 500, 50 + n));
+        s.f->pages().cache.setThumbnail(n, patternPicture(296, 197, 150 + n));
     }
     ok = s.f->PbfSave(kPageFolder) && ok;
     if (!ok) state.SkipWithError("page store failed");
@@ -236,31 +218,11 @@ BENCHMARK(PlainRoundTrip)
     ->Repetitions(5)
     ->ReportAggregatesOnly(false);
 
-// Console output plus the real time per iteration of each benchmark (the fastest of its
-// repetitions), for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
-                std::string name = r.benchmark_name();
-                name = name.substr(0, name.find("/min_time"));
-                name = name.substr(0, name.find("/real_time"));
-                // The fastest repetition: the machine's other work only ever adds time.
-                const double ms = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
-                auto it = timesMs.find(name);
-                if (it == timesMs.end() || ms < it->second) timesMs[name] = ms;
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> timesMs;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The reference is the fastest of the plain ways to write and read the same bytes.
     const auto& t = reporter.timesMs;

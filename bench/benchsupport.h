@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "document/form2.h"
+#include "document/itemstatus.h"
 #include "feedback/userfeedback.h"
 
 namespace tav::bench {
@@ -23,6 +25,26 @@ class RecordingReporter : public benchmark::ConsoleReporter {
         for (const Run& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
+};
+
+// Console output plus the real time per iteration of each benchmark in milliseconds, the
+// fastest of its repetitions (the machine's other work only ever adds time), by the name
+// without its "/min_time", "/real_time" and "/repeats" parts.
+class FastestRunReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
+                std::string name = r.benchmark_name();
+                for (const char* part : {"/min_time", "/real_time", "/repeats"})
+                    name = name.substr(0, name.find(part));
+                const double ms = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
+                auto it = timesMs.find(name);
+                if (it == timesMs.end() || ms < it->second) timesMs[name] = ms;
+            }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> timesMs;
 };
 
 // A model on a private temporary work folder, showing the right-hand page of the "Basic"
@@ -44,5 +66,55 @@ struct SpreadModel {
         f->view().canvasHeight = 800;
     }
 };
+
+// Peak resident memory added by op: the kernel's peak mark is reset first (clear_refs 5),
+// so the figure is the peak during op minus the resident size before it, in bytes.
+inline qint64 statusKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+template <typename Op>
+qint64 peakIncrease(Op op) {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) return -1;
+    clear.close();
+    const qint64 before = statusKb("VmRSS:");
+    op();
+    const qint64 peak = statusKb("VmHWM:");
+    return (peak - before) * 1024;
+}
+
+// A picture whose pixels follow a pattern set by seed (no two seeds give the same bytes).
+inline QImage patternPicture(int w, int h, int seed) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = qRgb((x + seed) & 255, (y * 3 + seed) & 255, (x ^ y) & 255);
+    }
+    return img;
+}
+
+// Photo item n (1..16) of a spread holding sixteen: picture slot n, photo n - 1, 70 x 46.7 mm,
+// on a grid of four columns.
+inline TItemStatus spreadPhotoItem(int n) {
+    TItemStatus it;
+    it.kind = kPhoto;
+    it.imageNo = n;
+    it.photoNo = n - 1;
+    it.width = 700;
+    it.height = 467;
+    it.centerX = (n % 4) * 600 - 1200;
+    it.centerY = (n / 4) * 500 - 1000;
+    it.color = kColorWhite;
+    it.transColor = kPhotoTransColor;
+    it.text = QStringLiteral("写真%1").arg(n + 1);
+    return it;
+}
 
 }  // namespace tav::bench

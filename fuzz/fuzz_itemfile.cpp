@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes as an item file "tav.dat", read in the current and in the
-// legacy layout, both through the record reader and the whole-file reader. Nothing may crash,
-// hang or allocate beyond what the input can back; every record read must encode again.
+// legacy layout, through the record reader and through the shared read loop with both
+// partial-record rules. Nothing may crash, hang or allocate beyond what the input can back;
+// every record read must encode again.
 #include <unistd.h>
 
 #include <QByteArray>
@@ -42,18 +43,29 @@ void readBoth(const QString& path, const QByteArray& data) {
         }
         reader.closeItemFile();
 
-        tav::ItemFileReader memory(legacy);
-        if (memory.openItemData(data) == 0) {
-            tav::TItemStatus r;
-            for (int i = 0; i < memory.recordLimit(); ++i) memory.readItem(r);
+        // The shared read loop with both partial-record rules, from the file and from memory.
+        for (tav::PartialRecord partial :
+             {tav::PartialRecord::KeepFieldsRead, tav::PartialRecord::FailWholeFile}) {
+            const tav::ItemFileReadOptions options{legacy, partial, true};
+            std::vector<tav::TItemStatus> out;
+            const tav::ItemFileReadResult r =
+                tav::readItemRecords(path, options, [&](int i) -> tav::TItemStatus& {
+                    if (i != static_cast<int>(out.size()) + 1) std::abort();
+                    return out.emplace_back();
+                });
+            if (r.complete > static_cast<int>(out.size())) std::abort();
+            if (out.size() > static_cast<std::size_t>(data.size() / 78 + 1)) std::abort();
+            for (const tav::TItemStatus& it : out)
+                if (it.selected) std::abort();  // cleared as asked
+            if (partial == tav::PartialRecord::FailWholeFile && !r.whole() &&
+                r.complete + 1 < static_cast<int>(out.size()))
+                std::abort();  // stopped at the first incomplete record
+            std::vector<tav::TItemStatus> fromMemory;
+            const tav::ItemFileReadResult m = tav::readItemRecordsFromData(
+                data, options, [&](int) -> tav::TItemStatus& { return fromMemory.emplace_back(); });
+            if (m.complete != r.complete || m.declared != r.declared || fromMemory != out)
+                std::abort();  // a file and its bytes in memory read alike
         }
-
-        std::vector<tav::TItemStatus> out;
-        int declared = 0;
-        const int good = tav::readItemFile(path, legacy, out, &declared);
-        if (good > static_cast<int>(out.size())) std::abort();
-        for (const tav::TItemStatus& it : out)
-            if (it.selected) std::abort();  // the page reader clears every selection
     }
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test through CTest.
+# Installs what is needed, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs
+# every test through CTest (the include checks of src/core among them) and checks that the
+# sources follow .clang-format. Fails when the tests or the format check fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,4 +12,12 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600
+tests=0
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 || tests=$?
+format=0
+bash scripts/check-format.sh || format=$?
+if [ $tests -ne 0 ] || [ $format -ne 0 ]; then
+  [ $tests -ne 0 ] && echo "FAILED: tests (see the CTest output above)"
+  [ $format -ne 0 ] && echo "FAILED: formatting (files listed above)"
+  exit 1
+fi

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/bmp.h"
+#include "io/byteorder.h"
 #include "support/fixtures.h"
 
 using namespace tav;
@@ -18,12 +19,10 @@ using namespace tav;
 namespace {
 
 void le16(QByteArray& b, quint32 v) {
-    b.append(static_cast<char>(v & 0xFF));
-    b.append(static_cast<char>((v >> 8) & 0xFF));
+    io::appendLe16(b, static_cast<quint16>(v));
 }
 void le32(QByteArray& b, quint32 v) {
-    le16(b, v & 0xFFFF);
-    le16(b, v >> 16);
+    io::appendLe32(b, v);
 }
 
 QByteArray raw(std::initializer_list<int> v) {
@@ -234,6 +233,13 @@ TEST(Bmp, OtherDepthsAreConvertedWhenBgr888IsAskedFor) {
     BmpLayout rle{.w = 4, .h = 1, .bpp = 8, .compression = 1, .palette = {kK, kR}};
     rle.pixels = raw({4, 1, 0, 1});
     files.push_back(build(rle));
+    // RLE8 and RLE4 of odd widths (row padding), with a delta and an absolute block.
+    BmpLayout rle8{.w = 5, .h = 3, .bpp = 8, .compression = 1, .palette = {kK, kR, kG, kB}};
+    rle8.pixels = raw({2, 1, 0, 2, 1, 1, 0, 3, 1, 2, 3, 0, 0, 0, 0, 1});
+    files.push_back(build(rle8));
+    BmpLayout rle4{.w = 7, .h = 2, .bpp = 4, .compression = 2, .palette = {kK, kR, kG, kB}};
+    rle4.pixels = raw({7, 0x12, 0, 0, 0, 4, 0x31, 0x23, 0, 1});
+    files.push_back(build(rle4));
     // Large enough for the file reader's row-by-row decoding.
     QByteArray big;
     for (int i = 0; i < 400 * 300; ++i) big += raw({i & 0xFF, (i >> 8) & 0xFF, 0x10, 0x80});
@@ -244,6 +250,9 @@ TEST(Bmp, OtherDepthsAreConvertedWhenBgr888IsAskedFor) {
         for (const QImage& img : decodeBothWays(file, QImage::Format_BGR888)) {
             EXPECT_EQ(img.format(), QImage::Format_BGR888);
             EXPECT_EQ(img.convertToFormat(QImage::Format_RGB32), expected);
+            for (int y = 0; y < img.height(); ++y)  // decoded in place: padding cleared
+                for (qsizetype k = qsizetype(img.width()) * 3; k < img.bytesPerLine(); ++k)
+                    ASSERT_EQ(img.constScanLine(y)[k], 0) << y;
         }
     }
 }

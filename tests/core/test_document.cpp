@@ -12,6 +12,7 @@
 
 #include "imaging/bmp.h"
 #include "imaging/jpeg.h"
+#include "io/byteorder.h"
 #include "store/itemfile.h"
 #include "support/fixtures.h"
 
@@ -22,7 +23,7 @@ namespace {
 struct Bytes {
     QByteArray b;
     Bytes& i32(qint32 v) {
-        for (int k = 0; k < 4; ++k) b.append(char((quint32(v) >> (8 * k)) & 0xFF));
+        io::appendLe32(b, quint32(v));
         return *this;
     }
     Bytes& tag(const char* t) {

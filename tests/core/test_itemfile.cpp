@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "io/byteorder.h"
 #include "store/cp932.h"
 #include "store/itemfile.h"
 #include "support/fixtures.h"
@@ -16,8 +17,7 @@ using namespace tav::test;
 namespace {
 
 void le32(QByteArray& b, qint32 v) {
-    for (int i = 0; i < 4; ++i)
-        b.append(static_cast<char>((static_cast<quint32>(v) >> (8 * i)) & 0xFF));
+    io::appendLe32(b, static_cast<quint32>(v));
 }
 
 void cstr(QByteArray& b, const QByteArray& s) {
@@ -46,6 +46,11 @@ QByteArray handRecord(bool legacy, qint32 kind, qint32 flags, const QByteArray& 
     le32(b, photoNo);
     return b;
 }
+
+// The options of the two shipped readers: the page load and the legacy-layout rewrite.
+const ItemFileReadOptions kPageLoad{false, PartialRecord::KeepFieldsRead, true};
+const ItemFileReadOptions kLegacyPageLoad{true, PartialRecord::KeepFieldsRead, true};
+const ItemFileReadOptions kLegacyRewrite{true, PartialRecord::FailWholeFile, false};
 
 std::vector<TItemStatus> list(std::initializer_list<TItemStatus> its) {
     std::vector<TItemStatus> v(1);
@@ -128,7 +133,7 @@ TEST_F(ItemFileTest, RoundTripsEveryStoredField) {
     const auto items = list({a, b, c});
     ASSERT_EQ(writeItemFile(path(), items, 3), 0);
     std::vector<TItemStatus> back;
-    ASSERT_EQ(readItemFile(path(), false, back), 3);
+    ASSERT_EQ(readItemFile(path(), kPageLoad, back), 3);
     ASSERT_EQ(back.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(back[i], items[i + 1]) << i;
 }
@@ -137,7 +142,7 @@ TEST_F(ItemFileTest, WritesOnlyTheRequestedSlotsAndRefusesBadCounts) {
     const auto items = list({makeItem(kText, 0, 0, 1, 1), makeItem(kEllipse, 0, 0, 1, 1)});
     ASSERT_EQ(writeItemFile(path(), items, 1), 0);
     std::vector<TItemStatus> back;
-    EXPECT_EQ(readItemFile(path(), false, back), 1);
+    EXPECT_EQ(readItemFile(path(), kPageLoad, back), 1);
     EXPECT_EQ(writeItemFile(path(), items, 3), -1);
     EXPECT_EQ(writeItemFile(path(), items, -1), -1);
     EXPECT_EQ(writeItemFile(dir.filePath(QStringLiteral("no/such/dir/tav.dat")), items, 1), -1);
@@ -150,7 +155,7 @@ TEST_F(ItemFileTest, ReadsTheLegacyLayoutOnlyWhenAsked) {
     file += handRecord(true, kEllipse, 1, "", "xyz", 6);
     ASSERT_TRUE(writeFile(path(), file));
     std::vector<TItemStatus> back;
-    ASSERT_EQ(readItemFile(path(), true, back), 2);
+    ASSERT_EQ(readItemFile(path(), kLegacyPageLoad, back), 2);
     EXPECT_EQ(back[0].fontName, QStringLiteral("MS"));
     EXPECT_EQ(back[0].text, QStringLiteral("ab"));
     EXPECT_EQ(back[0].align, 0);
@@ -159,7 +164,7 @@ TEST_F(ItemFileTest, ReadsTheLegacyLayoutOnlyWhenAsked) {
     EXPECT_EQ(back[1].text, QStringLiteral("xyz"));
     EXPECT_EQ(back[1].photoNo, 6);
     // Read in the current layout, the same bytes do not make two good records.
-    EXPECT_LT(readItemFile(path(), false, back), 2);
+    EXPECT_LT(readItemFile(path(), kPageLoad, back), 2);
 }
 
 TEST_F(ItemFileTest, SelectedIsStoredAsOneButClearedByThePageReader) {
@@ -168,7 +173,7 @@ TEST_F(ItemFileTest, SelectedIsStoredAsOneButClearedByThePageReader) {
     ASSERT_EQ(writeItemFile(path(), list({it}), 1), 0);
     EXPECT_EQ(readFile(path()).at(8), 1);
     std::vector<TItemStatus> back;
-    ASSERT_EQ(readItemFile(path(), false, back), 1);
+    ASSERT_EQ(readItemFile(path(), kPageLoad, back), 1);
     EXPECT_FALSE(back[0].selected);
 }
 
@@ -178,7 +183,7 @@ TEST_F(ItemFileTest, StringsAreCutAtTheirFirstZeroByte) {
     file += handRecord(false, kText, 0, QByteArray("ab\0cd", 5), QByteArray("\0zz", 3));
     ASSERT_TRUE(writeFile(path(), file));
     std::vector<TItemStatus> back;
-    ASSERT_EQ(readItemFile(path(), false, back), 1);
+    ASSERT_EQ(readItemFile(path(), kPageLoad, back), 1);
     EXPECT_EQ(back[0].fontName, QStringLiteral("ab"));
     EXPECT_EQ(back[0].text, QString());
     EXPECT_EQ(back[0].photoNo, 7);
@@ -245,7 +250,7 @@ TEST_F(ItemFileTest, HostileCountsAndLengthsAreBoundedByTheFileSize) {
         ASSERT_EQ(r.openItemFile(path()), 0) << c.what;
         EXPECT_LE(r.recordLimit(), 2) << c.what;
         std::vector<TItemStatus> back;
-        const int good = readItemFile(path(), false, back);
+        const int good = readItemFile(path(), kPageLoad, back);
         EXPECT_LE(back.size(), 2u) << c.what;
         if (c.len1 != 2) {
             EXPECT_EQ(good, 0) << c.what;
@@ -265,6 +270,105 @@ TEST_F(ItemFileTest, ReadsFromMemoryAsFromAFile) {
     TItemStatus back;
     EXPECT_EQ(r.readItem(back), 0);
     EXPECT_EQ(back, items[1]);
+}
+
+// The two readers that ship, each with its own rule for a record the file cuts short: the page
+// load keeps it with the fields read (the rest as addItem leaves them) and removes it only
+// when its kind was not read; the legacy rewrite leaves the whole file as it was.
+class ShippedItemReaders : public ModelTest {};
+
+TEST_F(ShippedItemReaders, TruncatedRecordFollowsTheRuleOfEachReader) {
+    TItemStatus first = makeItem(kText, 1, 2, 3, 4);
+    TItemStatus second = makeItem(kRectangle, 5, 6, 7, 8);
+    second.lineColor = 0x00112233;
+    second.lineCount = 4;
+    QByteArray legacy;
+    le32(legacy, 2);
+    legacy += handRecord(true, kText, 0, "MS", "ab");
+    const qsizetype firstEnd = legacy.size();
+    legacy += handRecord(true, kRectangle, 0, "", "xyz");
+    const QByteArray current = encodeItemFile(list({first, second}), 2);
+    const qsizetype currentFirstEnd = 4 + 82 + 15 + 3;
+    const struct {
+        const char* what;
+        qsizetype cut;  // bytes of the second record that are kept
+        int pageItems;  // items after the page load's removal pass
+        std::uint32_t lineColor;
+        int lineCount, centerX;
+    } cases[] = {
+        {"second record missing", 0, 1, 0, 0, 0},
+        // Fields not read keep what addItem gave the new item.
+        {"only its kind", 4, 2, kColorBlue, 1, 0},
+        {"cut inside its text", 78 + 1, 2, 0x00112233, 4, 5},
+    };
+    const QString page = workPath(QStringLiteral("3"));
+    ASSERT_TRUE(QDir().mkpath(page));
+    const QString file = page + QStringLiteral("/tav.dat");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Page load, current layout.
+        f->document().documentVersion = {2, 0, 1, 0};
+        f->book().currentPage = 3;
+        ASSERT_TRUE(writeFile(file, current.left(currentFirstEnd + c.cut)));
+        EXPECT_TRUE(f->PbfLoad(kPageFolder));
+        ASSERT_EQ(f->list().High(), c.pageItems);
+        EXPECT_EQ(f->list().items[1], first);
+        if (c.pageItems == 2) {
+            const TItemStatus& it = f->list().items[2];
+            EXPECT_EQ(it.kind, kRectangle);
+            EXPECT_FALSE(it.selected);
+            EXPECT_EQ(it.lineColor, c.lineColor);
+            EXPECT_EQ(it.lineCount, c.lineCount);
+            EXPECT_EQ(it.centerX, c.centerX);
+            EXPECT_TRUE(it.text.isEmpty());
+        }
+
+        // Legacy rewrite: an incomplete file is left byte for byte.
+        const QByteArray cutLegacy = legacy.left(firstEnd + c.cut);
+        ASSERT_TRUE(writeFile(file, cutLegacy));
+        f->document().documentVersion = {2, 0, 0, 0};
+        f->ConvertFileVer2000to2010();
+        EXPECT_EQ(readFile(file), cutLegacy);
+    }
+    // A complete legacy file is rewritten in the current layout, flags kept.
+    QByteArray whole;
+    le32(whole, 1);
+    whole += handRecord(true, kEllipse, 1, "", "xyz");
+    ASSERT_TRUE(writeFile(file, whole));
+    f->document().documentVersion = {2, 0, 0, 0};
+    f->ConvertFileVer2000to2010();
+    const QByteArray rewritten = readFile(file);
+    EXPECT_EQ(rewritten.size(), 4 + 82 + 3);
+    EXPECT_EQ(static_cast<unsigned char>(rewritten[8]), 1);
+}
+
+TEST_F(ItemFileTest, PartialRecordRuleDecidesWhatEveryCutYields) {
+    const auto items = list({makeItem(kText, 1, 2, 3, 4), makeItem(kRectangle, 5, 6, 7, 8)});
+    const QByteArray full = encodeItemFile(items, 2);
+    const qsizetype firstEnd = 4 + 82 + 15 + 3;
+    for (qsizetype len = 4; len <= full.size(); ++len) {
+        for (PartialRecord partial :
+             {PartialRecord::KeepFieldsRead, PartialRecord::FailWholeFile}) {
+            const bool keep = partial == PartialRecord::KeepFieldsRead;
+            std::vector<TItemStatus> out;
+            const ItemFileReadResult r =
+                readItemRecordsFromData(full.left(len), {false, partial, true},
+                                        [&](int) -> TItemStatus& { return out.emplace_back(); });
+            const int complete = len == full.size() ? 2 : len >= firstEnd ? 1 : 0;
+            EXPECT_TRUE(r.opened);
+            EXPECT_EQ(r.declared, 2);
+            EXPECT_EQ(r.complete, complete) << len;
+            EXPECT_EQ(r.whole(), len == full.size()) << len;
+            // Keep: every record the remaining bytes could start; fail: up to the broken one.
+            const std::size_t asked =
+                keep ? static_cast<std::size_t>(std::min<qsizetype>(2, (len - 4) / 82 + 1))
+                     : static_cast<std::size_t>(std::min(complete + 1, 2));
+            ASSERT_EQ(out.size(), asked) << len << (keep ? " keep" : " fail");
+            if (complete >= 1) {
+                EXPECT_EQ(out[0], items[1]);
+            }
+        }
+    }
 }
 
 // Seeds for fuzz/fuzz_itemfile: a few valid files in both layouts, next to the test programs.

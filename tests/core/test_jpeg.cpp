@@ -16,6 +16,7 @@ extern "C" {
 
 #include "imaging/exif.h"
 #include "imaging/jpeg.h"
+#include "io/byteorder.h"
 #include "support/fixtures.h"
 
 namespace tav::test {
@@ -70,6 +71,17 @@ struct RawOptions {
     bool progressive = false;
 };
 
+// Progressive YCbCr (components 3, from RGB) or greyscale (components 1) with libjpeg's script.
+RawOptions progressiveOptions(int components) {
+    RawOptions o;
+    o.components = components;
+    o.in = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    o.stored = components == 1 ? JCS_GRAYSCALE : JCS_YCbCr;
+    o.adobe = false;
+    o.progressive = true;
+    return o;
+}
+
 QByteArray rawEncode(int w, int h, const RawOptions& o,
                      const std::function<void(int x, int y, unsigned char* px)>& pixel) {
     jpeg_compress_struct ci;
@@ -111,7 +123,7 @@ int findSegment(const QByteArray& jpeg, unsigned char code) {
         const unsigned char m = uchar(jpeg[pos + 1]);
         if (m == code) return pos;
         if (m == 0xDA) return -1;
-        pos += 2 + ((uchar(jpeg[pos + 2]) << 8) | uchar(jpeg[pos + 3]));
+        pos += 2 + io::loadBe16(jpeg.constData() + pos + 2);
     }
     return -1;
 }
@@ -120,21 +132,10 @@ int findSegment(const QByteArray& jpeg, unsigned char code) {
 QByteArray exifSegment(int orientation, bool bigEndian) {
     QByteArray tiff;
     auto u16 = [&](int v) {
-        if (bigEndian) {
-            tiff.append(char(v >> 8)).append(char(v & 0xFF));
-        } else {
-            tiff.append(char(v & 0xFF)).append(char(v >> 8));
-        }
+        const auto u = static_cast<std::uint16_t>(v);
+        bigEndian ? io::appendBe16(tiff, u) : io::appendLe16(tiff, u);
     };
-    auto u32 = [&](quint32 v) {
-        if (bigEndian) {
-            u16(int(v >> 16));
-            u16(int(v & 0xFFFF));
-        } else {
-            u16(int(v & 0xFFFF));
-            u16(int(v >> 16));
-        }
-    };
+    auto u32 = [&](quint32 v) { bigEndian ? io::appendBe32(tiff, v) : io::appendLe32(tiff, v); };
     tiff.append(bigEndian ? "MM" : "II");
     u16(42);
     u32(8);
@@ -153,7 +154,7 @@ QByteArray exifSegment(int orientation, bool bigEndian) {
     QByteArray seg;
     seg.append(char(0xFF)).append(char(0xE1));
     const int len = int(payload.size()) + 2;
-    seg.append(char(len >> 8)).append(char(len & 0xFF));
+    io::appendBe16(seg, static_cast<std::uint16_t>(len));
     return seg + payload;
 }
 
@@ -166,10 +167,8 @@ QByteArray withClaimedSize(const QByteArray& jpeg, int w, int h, unsigned char s
     QByteArray b = jpeg;
     const int sof = findSegment(b, sofCode);
     EXPECT_GT(sof, 0);
-    b[sof + 5] = char(h >> 8);
-    b[sof + 6] = char(h & 0xFF);
-    b[sof + 7] = char(w >> 8);
-    b[sof + 8] = char(w & 0xFF);
+    io::storeBe16(b.data() + sof + 5, static_cast<std::uint16_t>(h));
+    io::storeBe16(b.data() + sof + 7, static_cast<std::uint16_t>(w));
     return b;
 }
 
@@ -319,12 +318,7 @@ TEST(Jpeg, AdobeYcckDecodes) {
 }
 
 TEST(Jpeg, ProgressiveDecodesLikeBaseline) {
-    RawOptions o;
-    o.components = 3;
-    o.in = JCS_RGB;
-    o.stored = JCS_YCbCr;
-    o.adobe = false;
-    o.progressive = true;
+    const RawOptions o = progressiveOptions(3);
     const QImage src = quadrants(320, 240);
     const QByteArray bytes = rawEncode(320, 240, o, [&](int x, int y, unsigned char* px) {
         const QRgb c = src.pixel(x, y);
@@ -342,20 +336,123 @@ TEST(Jpeg, ProgressiveDecodesLikeBaseline) {
 }
 
 TEST(Jpeg, ProgressiveHugeHeaderIsRefusedByTheMemoryCap) {
-    RawOptions o;
-    o.components = 3;
-    o.in = JCS_RGB;
-    o.stored = JCS_YCbCr;
-    o.adobe = false;
-    o.progressive = true;
+    const RawOptions o = progressiveOptions(3);
     const QByteArray small =
         rawEncode(16, 16, o, [](int, int, unsigned char* px) { px[0] = px[1] = px[2] = 128; });
     // 20000 x 20000 passes the pixel limits at 1/8, but its coefficient buffer (1.2 GB) does
-    // not fit libjpeg's working-memory cap.
+    // not fit the decode's memory budget: refused from the header, before libjpeg allocates.
     const QByteArray huge = withClaimedSize(small, 20000, 20000, 0xC2);
     QString err;
     EXPECT_TRUE(decodeJpeg(huge, 8, true, &err).isNull());
-    EXPECT_EQ(err, QStringLiteral("Backing store not supported"));
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Image needs more memory"))) << err.toStdString();
+}
+
+// A small progressive greyscale file of one grey (libjpeg's script: 6 scans, the last an AC
+// refinement that, with no AC coefficients to refine, can be repeated without changing a pixel).
+QByteArray progressiveGrey(int w, int h) {
+    const RawOptions o = progressiveOptions(1);
+    return rawEncode(w, h, o, [](int, int, unsigned char* px) { *px = 90; });
+}
+
+int countScans(const QByteArray& jpeg) {
+    int n = 0;
+    for (qsizetype i = 0; i + 1 < jpeg.size(); ++i)
+        if (uchar(jpeg[i]) == 0xFF && uchar(jpeg[i + 1]) == 0xDA) ++n;
+    return n;
+}
+
+// The file with its last scan repeated until it has `scans` scans: the repeated refinement
+// scans change nothing (libjpeg only warns of a bogus progression) but each costs a pass.
+QByteArray withScans(const QByteArray& jpeg, int scans) {
+    const qsizetype last = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+    const qsizetype eoi = jpeg.lastIndexOf(QByteArray("\xFF\xD9", 2));
+    const QByteArray scan = jpeg.mid(last, eoi - last);
+    QByteArray out = jpeg.left(eoi);
+    for (int n = countScans(jpeg); n < scans; ++n) out += scan;
+    return out + jpeg.mid(eoi);
+}
+
+TEST(Jpeg, ScanLimitFollowsTheFileBytesAndTheImageSize) {
+    const qint64 mb = 1024 * 1024;
+    const struct {
+        const char* what;
+        qint64 blocks, bytes;
+        int limit;
+    } cases[] = {
+        {"no blocks", 0, 100, kMaxJpegScans},
+        {"small photo", 4800, 40000, kMaxJpegScans},
+        {"6000 x 4000 photo, 5 MB", 562500, 5 * mb, kMaxJpegScans},
+        {"100 MP photo, 20 MB: the size rule", 2343750, 20 * mb, 28},
+        {"8000 x 8000 grey flat, 375 KB", 1000000, 375616, 48},
+        {"8000 x 8000 grey scan bomb, 172 KB", 1000000, 172 * 1024, 22},
+        {"16000 x 16000 grey, 1.6 MB", 4000000, 1672699, kMinJpegScanLimit},
+        {"16000 x 16000 grey, 200 KB", 4000000, 200 * 1024, 6},
+        {"header only", qint64(1) << 30, 600, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(jpegScanLimit(c.blocks, c.bytes), c.limit) << c.what;
+}
+
+TEST(Jpeg, ManyScansAreRefusedWhileReadingAndTheLimitItselfDecodes) {
+    const QByteArray base = progressiveGrey(64, 48);
+    ASSERT_EQ(countScans(base), 6);
+    const QByteArray atLimit = withScans(base, kMaxJpegScans);
+    const QByteArray bomb = withScans(base, kMaxJpegScans + 1);
+    seed("many_scans.jpg", withScans(base, 499));
+    ASSERT_EQ(countScans(bomb), kMaxJpegScans + 1);
+    QString err;
+    const QImage ok = decodeJpeg(atLimit, 1, true, &err);
+    ASSERT_FALSE(ok.isNull()) << err.toStdString();
+    EXPECT_EQ(ok, decodeJpeg(base, 1, true));  // the repeated scans changed nothing
+    for (const QImage& img : {decodeJpeg(bomb, 1, true, &err), LoadJpegPreviewData(bomb, &err),
+                              LoadJpegFullData(bomb, &err)}) {
+        EXPECT_TRUE(img.isNull());
+        EXPECT_EQ(err, QStringLiteral("More than %1 scans").arg(kMaxJpegScans));
+    }
+}
+
+TEST(Jpeg, HostileProgressiveHeadersAreRefusedBeforeDecoding) {
+    // A progressive greyscale header announcing 21900 x 21900 (a 0.9 MB file of this kind
+    // took 1.4 GB): its coefficients alone need 960 MB at any decode scale.
+    const QByteArray grey = withClaimedSize(progressiveGrey(16, 16), 21900, 21900, 0xC2);
+    seed("progressive_grey_21900.jpg", grey);
+    QString err;
+    for (const QImage& img : {LoadJpegPreviewData(grey, &err), LoadJpegFullData(grey, &err),
+                              decodeJpeg(grey, 8, true, &err)}) {
+        EXPECT_TRUE(img.isNull());
+        EXPECT_TRUE(err.startsWith(QStringLiteral("Image needs more memory"))) << err.toStdString();
+    }
+    // A baseline file of that size holds no coefficient buffers: its half-size decode
+    // (10950 x 10950) is over the budget by its own pixels only, the 1/8 preview is not.
+    const QByteArray baseline = withClaimedSize(encode(quadrants(16, 16)), 21900, 21900);
+    EXPECT_TRUE(LoadJpegFullData(baseline, &err).isNull());
+    EXPECT_TRUE(err.startsWith(QStringLiteral("Image needs more memory"))) << err.toStdString();
+    EXPECT_TRUE(LoadJpegPreviewData(baseline, &err).isNull());
+    EXPECT_FALSE(err.startsWith(QStringLiteral("Image needs more memory"))) << err.toStdString();
+}
+
+// Photo import through the photo store: a hostile file is refused with the read message and
+// leaves the list as it was; a legitimate large progressive photo still imports.
+class PhotoImportBudget : public ModelTest {};
+
+TEST_F(PhotoImportBudget, HostileJpegIsRefusedLargePhotoImports) {
+    f->book().bookTypeName = QStringLiteral("Basic");
+    const QString hostile = tmp.filePath(QStringLiteral("hostile.jpg"));
+    ASSERT_TRUE(writeFile(hostile, withClaimedSize(progressiveGrey(16, 16), 21900, 21900, 0xC2)));
+    EXPECT_FALSE(f->FileExtSub(hostile, 0));
+    EXPECT_EQ(f->photos().gaCount(), 0);
+    ASSERT_FALSE(fb.events.empty());
+
+    const RawOptions o = progressiveOptions(3);
+    const QString large = tmp.filePath(QStringLiteral("large.jpg"));
+    ASSERT_TRUE(writeFile(large, rawEncode(3000, 2000, o, [](int x, int y, unsigned char* px) {
+                              px[0] = x & 255;
+                              px[1] = y & 255;
+                              px[2] = (x + y) & 255;
+                          })));
+    ASSERT_TRUE(f->FileExtSub(large, 0));
+    EXPECT_EQ(f->photos().gaCount(), 1);
+    const QImage stored = LoadJpegFull(f->photoStorePath() + QStringLiteral("/0_.jpg"));
+    EXPECT_EQ(stored.size(), QSize(1500, 1000));  // halved: 3000 + 2000 > 4096
 }
 
 TEST(Jpeg, EncoderWritesQuality90With420AndNoExif) {

@@ -15,14 +15,8 @@ constexpr QRgb kWhite = 0xFFFFFFFF, kBlue = 0xFF0000FF;
 
 // Screen at 0.1 pixel per unit, origin at (100, 75) of a 200 x 150 back buffer. The item of
 // 400 x 200 units at the origin has the box (80, 65)-(120, 85).
-class OverlayTest : public ModelTest {
+class OverlayTest : public ScreenTest {
   protected:
-    void SetUp() override {
-        f->view().canvasWidth = 200;
-        f->view().canvasHeight = 150;
-        f->view().zoomLevel = 2;
-        r = std::make_unique<TestRenderer>(*f);
-    }
     TItemStatus& addSelected(int kind, int cx, int cy, int w, int h, int angle = 0) {
         TItemStatus it = makeItem(kind, cx, cy, w, h);
         it.angle = angle;
@@ -56,7 +50,6 @@ class OverlayTest : public ModelTest {
                 if (img.pixel(x, y) == kBlue) return true;
         return false;
     }
-    std::unique_ptr<TestRenderer> r;
 };
 
 TEST_F(OverlayTest, NothingSelectedDrawsNothing) {

@@ -25,13 +25,10 @@ QImage halves(int w, int h, QRgb left, QRgb right) {
 
 // Screen at 0.1 pixel per unit (zoom level 2), page origin at (100, 75) of a 200 x 150 buffer.
 // A photo of 400 x 200 units centred on the origin has the box (80, 65)-(120, 85).
-class PhotoDrawTest : public ModelTest {
+class PhotoDrawTest : public ScreenTest {
   protected:
     void SetUp() override {
-        f->view().canvasWidth = 200;
-        f->view().canvasHeight = 150;
-        f->view().zoomLevel = 2;
-        r = std::make_unique<TestRenderer>(*f);
+        ScreenTest::SetUp();
         r->printBitmap = QImage(200, 150, QImage::Format_RGB32);
         r->printScaleX = r->printScaleY = 0.1;
     }
@@ -61,7 +58,6 @@ class PhotoDrawTest : public ModelTest {
         p.end();
         return *r->TargetCanvas(target);
     }
-    std::unique_ptr<TestRenderer> r;
 };
 
 TEST_F(PhotoDrawTest, UnturnedPhotoFillsExactlyItsBox) {

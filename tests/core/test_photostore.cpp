@@ -6,6 +6,7 @@
 
 #include "imaging/bmp.h"
 #include "imaging/jpeg.h"
+#include "io/byteorder.h"
 #include "support/fixtures.h"
 
 namespace tav::test {
@@ -79,10 +80,8 @@ TEST_F(PhotoStoreTest, UnreadableSourcesLeaveListAndStoreInStep) {
     const QByteArray jpegHead = readFile(jpegSource(QStringLiteral("ok.jpg"), 64, 64)).left(300);
     // A bitmap header claiming 100000 x 100000 pixels.
     QByteArray hugeBmp = encodeBmp(texture(4, 4));
-    for (int k = 0; k < 4; ++k) {
-        hugeBmp[18 + k] = char((100000 >> (8 * k)) & 0xFF);
-        hugeBmp[22 + k] = char((100000 >> (8 * k)) & 0xFF);
-    }
+    io::storeLe32(hugeBmp.data() + 18, 100000);
+    io::storeLe32(hugeBmp.data() + 22, 100000);
     struct Case {
         const char* name;
         QByteArray bytes;

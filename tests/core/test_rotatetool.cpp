@@ -83,13 +83,10 @@ TEST(RotateRule, PhotosAbove2000UnitsCannotTurn) {
 }
 
 // The tool on a page: pivot and live turn computed by the repaint, committed by the release.
-class RotateToolTest : public ModelTest {
+class RotateToolTest : public ScreenTest {
   protected:
     void SetUp() override {
-        f->view().canvasWidth = 200;
-        f->view().canvasHeight = 150;
-        f->view().zoomLevel = 2;
-        r = std::make_unique<TestRenderer>(*f);
+        ScreenTest::SetUp();
         f->setToolMode(kToolRotate);
     }
     void selectOne(int kind, int w, int h) {
@@ -108,7 +105,6 @@ class RotateToolTest : public ModelTest {
         f->editor().drag.cursorY = pivot.y() + cy;
         repaintScreen(*f, *r);
     }
-    std::unique_ptr<TestRenderer> r;
 };
 
 TEST_F(RotateToolTest, ClockwiseQuarterTurnGivesMinus90And270) {

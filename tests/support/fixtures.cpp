@@ -38,6 +38,13 @@ std::vector<std::string> RecordingObserver::take() {
     return out;
 }
 
+void ScreenTest::SetUp() {
+    f->view().canvasWidth = 200;
+    f->view().canvasHeight = 150;
+    f->view().zoomLevel = 2;
+    r = std::make_unique<TestRenderer>(*f);
+}
+
 TItemStatus makeItem(int kind, int cx, int cy, int w, int h) {
     TItemStatus it;
     it.kind = kind;
@@ -60,6 +67,18 @@ TItemStatus makeItem(int kind, int cx, int cy, int w, int h) {
         it.text = QStringLiteral("図形2");
     }
     return it;
+}
+
+TItemStatus makeSelectedItem(int kind, int cx, int cy, int w, int h) {
+    TItemStatus it = makeItem(kind, cx, cy, w, h);
+    it.selected = true;
+    return it;
+}
+
+std::vector<TItemStatus> itemList(std::initializer_list<TItemStatus> items) {
+    std::vector<TItemStatus> list(1);
+    list.insert(list.end(), items);
+    return list;
 }
 
 QImage solidImage(int w, int h, QRgb color) {

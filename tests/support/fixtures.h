@@ -8,12 +8,14 @@
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
+#include "support/testrenderer.h"
 
 namespace tav::test {
 
@@ -43,8 +45,20 @@ class RecordingObserver : public DocumentObserver {
     std::vector<std::string> lines;
 };
 
+// The model on a small screen, 200 x 150 canvas pixels at zoom level 2, with its renderer:
+// the setting of the overlay, photo drawing and rotate tool tests.
+class ScreenTest : public ModelTest {
+  protected:
+    void SetUp() override;
+    std::unique_ptr<TestRenderer> r;
+};
+
 // A text, shape or photo item with the given geometry.
 TItemStatus makeItem(int kind, int cx, int cy, int w, int h);
+// The same, selected.
+TItemStatus makeSelectedItem(int kind, int cx, int cy, int w, int h);
+// An item list as the model holds it: the scratch slot 0, then the given items.
+std::vector<TItemStatus> itemList(std::initializer_list<TItemStatus> items);
 // A solid-colour test picture.
 QImage solidImage(int w, int h, QRgb color);
 // File helpers.

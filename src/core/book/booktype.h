@@ -20,6 +20,10 @@ struct BookTypeInfo {
 
 extern const std::array<BookTypeInfo, 8> kBookTypes;
 
+// The display name that several rules single out (one page per sheet side, unturned print,
+// frames drawn on the page edges).
+inline const QString kPetit = QStringLiteral("Petit");
+
 struct BookSizes {
     int innerWidth = 0, innerHeight = 0, coverWidth = 0, coverHeight = 0;
 };

@@ -13,7 +13,9 @@
 //   nothing selected.
 //
 // The document is opened into a private temporary work folder, so the user's own work folder
-// is never touched. Only one page bitmap is held at a time. Exit codes: 0 success, 1 the
+// is never touched. Only one page bitmap is held at a time. Each PNG is written to a temporary
+// name in OUTDIR and renamed when complete, so an interrupted export or a full disk never leaves
+// a truncated file under a page's name. Exit codes: 0 success, 1 the
 // document cannot be read or a file cannot be written, 2 bad arguments.
 #include "headless/exportcommand.h"
 
@@ -24,6 +26,7 @@
 #include "edit/toolvalues.h"
 #include "feedback/userfeedback.h"
 #include "headless/privatedocument.h"
+#include "io/atomicfile.h"
 #include "render/pagerenderer.h"
 
 namespace tav {
@@ -48,9 +51,14 @@ void loadPage(TForm2& f, int page, int side = kSideKeep) {
     f.notSelect();
 }
 
+// Writes img as a PNG under path only once it is complete (see AtomicFile).
 bool savePng(const QImage& img, const QString& path, QTextStream& out, QTextStream& err) {
-    if (img.isNull() || !img.save(path, "PNG", kPngQuality)) {
-        err << "cannot write " << path << "\n";
+    AtomicFile file(path);
+    if (img.isNull() || !file.open() || !img.save(file.device(), "PNG", kPngQuality) ||
+        !file.commit()) {
+        err << "cannot write " << path;
+        if (!file.errorString().isEmpty()) err << ": " << file.errorString();
+        err << "\n";
         return false;
     }
     out << path << "\n";

@@ -1,11 +1,15 @@
 #include "headless/privatedocument.h"
 
+#include "headless/stalework.h"
+
 namespace tav {
 
 PrivateDocument::PrivateDocument(const QString& path) {
-    const QString work = WorkLayout::workFolderIn(tmp_.path());
+    removeStaleHeadlessFolders();
+    tmp_ = makeHeadlessWorkFolder();
+    const QString work = WorkLayout::workFolderIn(tmp_->path());
     f_ = std::make_unique<TForm2>(fb, work);
-    if (!tmp_.isValid() || !ensureFolder(work)) {
+    if (!tmp_->isValid() || !ensureFolder(work)) {
         fb.errorBox(QStringLiteral("cannot create a temporary work folder"));
         return;
     }

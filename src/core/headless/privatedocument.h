@@ -1,6 +1,6 @@
 #pragma once
 // A document opened into a private temporary work folder (never the user's own), for the
-// headless commands.
+// headless commands. Folders that killed runs left behind are removed first.
 
 #include <QStringList>
 #include <QTemporaryDir>
@@ -25,7 +25,7 @@ class PrivateDocument {
     RecordingFeedback fb;
 
   private:
-    QTemporaryDir tmp_;
+    std::unique_ptr<QTemporaryDir> tmp_;  // marked with this process (see stalework.h)
     std::unique_ptr<TForm2> f_;
     OpenStatus status_;
 };

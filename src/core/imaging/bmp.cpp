@@ -6,7 +6,6 @@
 // Alpha is ignored (the result is opaque). Writing: 24 bits per pixel, BI_RGB, bottom-up.
 #include "imaging/bmp.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -28,6 +27,9 @@
 #include <new>
 #include <vector>
 
+#include "io/byteorder.h"
+#include "io/rawfile.h"
+
 namespace tav {
 
 namespace {
@@ -44,16 +46,9 @@ enum Compression : quint32 {
     kBiAlphaBitfields = 6
 };
 
-inline quint16 u16(const uchar* p) {
-    return static_cast<quint16>(p[0] | (p[1] << 8));
-}
-inline quint32 u32(const uchar* p) {
-    return static_cast<quint32>(p[0]) | (static_cast<quint32>(p[1]) << 8) |
-           (static_cast<quint32>(p[2]) << 16) | (static_cast<quint32>(p[3]) << 24);
-}
-inline qint32 i32(const uchar* p) {
-    return static_cast<qint32>(u32(p));
-}
+using io::loadLe16;
+using io::loadLe32;
+using io::loadLeI32;
 
 void setError(QString* error, const char* text) {
     if (error) *error = QString::fromLatin1(text);
@@ -92,7 +87,7 @@ struct Header {
 
 // Parses the headers from head (the first headSize bytes of a file of fileSize bytes).
 bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header& h,
-                 QString* error) {
+                 qint64 maxPixels, QString* error) {
     if (headSize < kFileHeaderBytes + 12 || fileSize < headSize) {
         setError(error, "not a bitmap (too short)");
         return false;
@@ -101,8 +96,8 @@ bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header&
         setError(error, "not a bitmap (no BM signature)");
         return false;
     }
-    const quint32 offBits = u32(head + 10);
-    const quint32 infoSize = u32(head + 14);
+    const quint32 offBits = loadLe32(head + 10);
+    const quint32 infoSize = loadLe32(head + 14);
     const bool core = infoSize == 12;
     const bool os2 = infoSize == 16 || infoSize == 64;
     const bool windows =
@@ -118,15 +113,15 @@ bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header&
     const uchar* info = head + kFileHeaderBytes;
     qint64 height = 0;
     if (core) {
-        h.width = u16(info + 4);
-        height = u16(info + 6);
-        h.bpp = u16(info + 10);
+        h.width = loadLe16(info + 4);
+        height = loadLe16(info + 6);
+        h.bpp = loadLe16(info + 10);
         h.compression = kBiRgb;
     } else {
-        h.width = i32(info + 4);
-        height = i32(info + 8);
-        h.bpp = u16(info + 14);
-        h.compression = infoSize >= 20 ? u32(info + 16) : kBiRgb;
+        h.width = loadLeI32(info + 4);
+        height = loadLeI32(info + 8);
+        h.bpp = loadLe16(info + 14);
+        h.compression = infoSize >= 20 ? loadLe32(info + 16) : kBiRgb;
     }
     if (h.width <= 0 || height == 0) {
         setError(error, "bitmap has no pixels");
@@ -134,8 +129,8 @@ bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header&
     }
     h.topDown = height < 0;
     h.height = height < 0 ? -height : height;
-    if (h.width > kMaxBmpPixels || h.height > kMaxBmpPixels || h.width * h.height > kMaxBmpPixels) {
-        setError(error, "bitmap too large");
+    if (h.width > maxPixels || h.height > maxPixels || h.width * h.height > maxPixels) {
+        setError(error, "bitmap larger than the memory budget allows");
         return false;
     }
     switch (h.bpp) {
@@ -180,9 +175,9 @@ bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header&
             m = head + afterHeader;
             afterHeader += maskBytes;
         }
-        h.r.set(u32(m));
-        h.g.set(u32(m + 4));
-        h.b.set(u32(m + 8));
+        h.r.set(loadLe32(m));
+        h.g.set(loadLe32(m + 4));
+        h.b.set(loadLe32(m + 8));
     } else if (h.bpp == 16) {
         h.r.set(0x7C00);
         h.g.set(0x03E0);
@@ -200,7 +195,7 @@ bool parseHeader(const uchar* head, qsizetype headSize, qint64 fileSize, Header&
     if (h.bpp <= 8) {
         colours = qint64(1) << h.bpp;
         if (!core && infoSize >= 36) {
-            const quint32 used = u32(info + 32);
+            const quint32 used = loadLe32(info + 32);
             if (used > 0 && used < static_cast<quint32>(colours)) colours = used;
         }
     }
@@ -404,7 +399,18 @@ void bgr24ToRgb32(const uchar* src, QRgb* dst, qint64 w) {
     for (; x < w; ++x, src += 3) dst[x] = qRgb(src[2], src[1], src[0]);
 }
 
-// Rows firstRow .. firstRow + rowCount - 1 (file order); pix points at row firstRow.
+void rgb32ToBgr24(const quint32* src, uchar* dst, int w);
+
+// Zeroes the bytes of a Format_BGR888 row after its pixels, so a picture's bytes do not
+// depend on the memory it was made in.
+inline void clearRowPadding(uchar* row, const QImage& img) {
+    const qsizetype used = qsizetype(img.width()) * 3;
+    std::memset(row + used, 0, static_cast<std::size_t>(img.bytesPerLine() - used));
+}
+
+// Rows firstRow .. firstRow + rowCount - 1 (file order); pix points at row firstRow. Into a
+// Format_BGR888 picture, 24-bit rows are copied as they are and other depths are decoded one
+// row at a time and packed, so such a picture never exists twice in memory.
 void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qint64 firstRow,
                 qint64 rowCount) {
     const qint64 w = h.width;
@@ -413,6 +419,8 @@ void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qi
         h.bpp == 16 && h.r.mask == 0x7C00 && h.g.mask == 0x03E0 && h.b.mask == 0x001F;
     const bool fast32 =
         h.bpp == 32 && h.r.mask == 0xFF0000 && h.g.mask == 0xFF00 && h.b.mask == 0xFF;
+    const bool bgr = img.format() == QImage::Format_BGR888;
+    std::vector<QRgb> rgbRow(bgr && h.bpp != 24 ? static_cast<std::size_t>(w) : 0);
     for (qint64 i = 0; i < rowCount; ++i) {
         const uchar* s = pix + i * h.rowBytes;
         if ((i + 1) * h.rowBytes > avail) {
@@ -421,13 +429,13 @@ void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qi
             if (have > 0) std::memcpy(padded.data(), s, static_cast<std::size_t>(have));
             s = padded.data();
         }
-        if (img.format() == QImage::Format_BGR888) {  // 24-bit rows as they are in the file
+        if (bgr && h.bpp == 24) {  // 24-bit rows as they are in the file
             uchar* d = scanBytes(img, h, firstRow + i);
             std::memcpy(d, s, static_cast<std::size_t>(w * 3));
-            std::memset(d + w * 3, 0, static_cast<std::size_t>(img.bytesPerLine() - w * 3));
+            clearRowPadding(d, img);
             continue;
         }
-        QRgb* d = scanRow(img, h, firstRow + i);
+        QRgb* d = bgr ? rgbRow.data() : scanRow(img, h, firstRow + i);
         switch (h.bpp) {
             case 1:
                 for (qint64 x = 0; x < w; ++x) d[x] = h.palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
@@ -442,13 +450,13 @@ void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qi
             case 16:
                 if (fast16) {
                     for (qint64 x = 0; x < w; ++x) {
-                        const quint32 v = u16(s + 2 * x);
+                        const quint32 v = loadLe16(s + 2 * x);
                         const quint32 r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
                         d[x] = qRgb((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
                     }
                 } else {
                     for (qint64 x = 0; x < w; ++x) {
-                        const quint32 v = u16(s + 2 * x);
+                        const quint32 v = loadLe16(s + 2 * x);
                         d[x] = qRgb(h.r.value(v), h.g.value(v), h.b.value(v));
                     }
                 }
@@ -459,14 +467,19 @@ void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qi
             case 32:
                 if (fast32) {
                     for (qint64 x = 0; x < w; ++x)
-                        d[x] = 0xFF000000u | (u32(s + 4 * x) & 0xFFFFFFu);
+                        d[x] = 0xFF000000u | (loadLe32(s + 4 * x) & 0xFFFFFFu);
                 } else {
                     for (qint64 x = 0; x < w; ++x) {
-                        const quint32 v = u32(s + 4 * x);
+                        const quint32 v = loadLe32(s + 4 * x);
                         d[x] = qRgb(h.r.value(v), h.g.value(v), h.b.value(v));
                     }
                 }
                 break;
+        }
+        if (bgr) {
+            uchar* out = scanBytes(img, h, firstRow + i);
+            rgb32ToBgr24(rgbRow.data(), out, static_cast<int>(w));
+            clearRowPadding(out, img);
         }
     }
 }
@@ -474,12 +487,36 @@ void decodeRows(const uchar* pix, qint64 avail, const Header& h, QImage& img, qi
 // RLE8 / RLE4: runs and absolute blocks, end of line, end of bitmap and deltas. Pixels the
 // data never reaches keep palette entry 0; pixels beyond the right edge are dropped.
 void decodeRle(const uchar* p, qsizetype n, const Header& h, QImage& img) {
-    img.fill(h.palette[0]);
+    const bool bgr = img.format() == QImage::Format_BGR888;
+    if (bgr) {
+        const QRgb c = h.palette[0];
+        for (int y = 0; y < img.height(); ++y) {
+            uchar* row = img.scanLine(y);
+            for (qint64 x = 0; x < h.width; ++x) {
+                row[3 * x] = static_cast<uchar>(qBlue(c));
+                row[3 * x + 1] = static_cast<uchar>(qGreen(c));
+                row[3 * x + 2] = static_cast<uchar>(qRed(c));
+            }
+            clearRowPadding(row, img);
+        }
+    } else {
+        img.fill(h.palette[0]);
+    }
     const bool four = h.compression == kBiRle4;
     qint64 x = 0, row = 0;
     qsizetype i = 0;
     auto put = [&](uchar index) {
-        if (x < h.width && row < h.height) scanRow(img, h, row)[x] = h.palette[index];
+        if (x < h.width && row < h.height) {
+            const QRgb c = h.palette[index];
+            if (bgr) {
+                uchar* px = scanBytes(img, h, row) + 3 * x;
+                px[0] = static_cast<uchar>(qBlue(c));
+                px[1] = static_cast<uchar>(qGreen(c));
+                px[2] = static_cast<uchar>(qRed(c));
+            } else {
+                scanRow(img, h, row)[x] = c;
+            }
+        }
         ++x;
     };
     while (i + 1 < n && row < h.height) {
@@ -556,38 +593,6 @@ class ReadBuffer {
 ReadBuffer& readBuffer() {
     thread_local ReadBuffer buf;
     return buf;
-}
-
-bool readFully(int fd, uchar* dst, qint64 size) {
-    while (size > 0) {
-        const ssize_t r =
-            ::read(fd, dst, static_cast<std::size_t>(std::min<qint64>(size, 1 << 30)));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (r == 0) return false;
-        dst += r;
-        size -= r;
-    }
-    return true;
-}
-
-bool preadFully(int fd, uchar* dst, qint64 size, qint64 offset) {
-    while (size > 0) {
-        const ssize_t r =
-            ::pread(fd, dst, static_cast<std::size_t>(std::min<qint64>(size, 1 << 30)),
-                    static_cast<off_t>(offset));
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (r == 0) return false;
-        dst += r;
-        size -= r;
-        offset += r;
-    }
-    return true;
 }
 
 constexpr qint64 kChunkBytes = 64 * 1024;
@@ -675,24 +680,18 @@ void rgb32ToBgr24(const quint32* src, uchar* dst, int w) {
     }
 }
 
-void putLe32(uchar* p, quint32 v) {
-    p[0] = static_cast<uchar>(v);
-    p[1] = static_cast<uchar>(v >> 8);
-    p[2] = static_cast<uchar>(v >> 16);
-    p[3] = static_cast<uchar>(v >> 24);
-}
-
 }  // namespace
 
-QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Format preferred) {
+QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Format preferred,
+                 qint64 maxPixels) {
     if (!data || size <= 0) {
         setError(error, "not a bitmap (empty)");
         return {};
     }
     Header h;
-    if (!parseHeader(data, std::min(size, kMaxHeadBytes), size, h, error)) return {};
+    if (!parseHeader(data, std::min(size, kMaxHeadBytes), size, h, maxPixels, error)) return {};
     QImage img = PixelPool::instance().make(static_cast<int>(h.width), static_cast<int>(h.height),
-                                            rowsAsBgr(h, preferred));
+                                            preferred == QImage::Format_BGR888);
     if (img.isNull()) {
         setError(error, "out of memory for bitmap");
         return {};
@@ -706,12 +705,13 @@ QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Form
     return inPreferredFormat(std::move(img), preferred, error);
 }
 
-QImage decodeBmp(const QByteArray& data, QString* error, QImage::Format preferred) {
+QImage decodeBmp(const QByteArray& data, QString* error, QImage::Format preferred,
+                 qint64 maxPixels) {
     return decodeBmp(reinterpret_cast<const uchar*>(data.constData()), data.size(), error,
-                     preferred);
+                     preferred, maxPixels);
 }
 
-QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
+QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred, qint64 maxPixels) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         setError(error, "cannot read bitmap file");
@@ -730,12 +730,13 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
         return {};
     }
     uchar* data = buf.reserve(headSize);
-    if (!data || !readFully(fd, data, headSize)) {
+    if (!data || !raw::readAll(fd, data, headSize)) {
         setError(error, "cannot read bitmap file");
         return {};
     }
     Header h;
-    if (!parseHeader(data, static_cast<qsizetype>(headSize), fileSize, h, error)) return {};
+    if (!parseHeader(data, static_cast<qsizetype>(headSize), fileSize, h, maxPixels, error))
+        return {};
     const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
     const bool allRows = !rle && h.pixelBytes == h.rowBytes * h.height;
     const bool bgr = rowsAsBgr(h, preferred);
@@ -757,8 +758,9 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
     if (allRows && h.pixelBytes > kChunkBytes) {
         // Uncompressed with all rows present: read and decode about 64 KiB of rows at a
         // time, so the rows just read are still in the processor's cache when decoded.
-        QImage img = PixelPool::instance().make(static_cast<int>(h.width),
-                                                static_cast<int>(h.height), false);
+        QImage img =
+            PixelPool::instance().make(static_cast<int>(h.width), static_cast<int>(h.height),
+                                       preferred == QImage::Format_BGR888);
         if (img.isNull()) {
             setError(error, "out of memory for bitmap");
             return {};
@@ -771,7 +773,8 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
         }
         for (qint64 row = 0; row < h.height; row += rowsPerChunk) {
             const qint64 n = std::min(rowsPerChunk, h.height - row);
-            if (!preadFully(fd, chunk, n * h.rowBytes, start + h.pixelOffset + row * h.rowBytes)) {
+            if (!raw::preadAll(fd, chunk, n * h.rowBytes,
+                               start + h.pixelOffset + row * h.rowBytes)) {
                 setError(error, "cannot read bitmap file");
                 return {};
             }
@@ -783,27 +786,25 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred) {
     const qint64 needed = h.pixelOffset + h.pixelBytes;
     if (needed > headSize) {
         data = buf.grow(headSize, needed);
-        if (!data || !readFully(fd, data + headSize, needed - headSize)) {
+        if (!data || !raw::readAll(fd, data + headSize, needed - headSize)) {
             setError(error, "cannot read bitmap file");
             return {};
         }
     }
-    QImage img =
-        decodeBmp(data, static_cast<qsizetype>(std::max(needed, headSize)), error, preferred);
+    QImage img = decodeBmp(data, static_cast<qsizetype>(std::max(needed, headSize)), error,
+                           preferred, maxPixels);
     buf.trim();
     return img;
 }
 
-QImage readBmpFile(const QString& path, QString* error, QImage::Format preferred) {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+QImage readBmpFile(const QString& path, QString* error, QImage::Format preferred,
+                   qint64 maxPixels) {
+    const raw::Fd fd = raw::openForReading(path);
+    if (!fd.valid()) {
         setError(error, "cannot open bitmap file");
         return {};
     }
-    QImage img = readBmpFromFd(fd, error, preferred);
-    ::close(fd);
-    return img;
+    return readBmpFromFd(fd.get(), error, preferred, maxPixels);
 }
 
 bool encodeBmpInto(const QImage& image, QByteArray& out) {
@@ -831,14 +832,14 @@ bool encodeBmpInto(const QImage& image, QByteArray& out) {
     std::memset(p, 0, 54);
     p[0] = 'B';
     p[1] = 'M';
-    putLe32(p + 2, static_cast<quint32>(total));
-    putLe32(p + 10, 54);
-    putLe32(p + 14, 40);
-    putLe32(p + 18, static_cast<quint32>(w));
-    putLe32(p + 22, static_cast<quint32>(h));
+    io::storeLe32(p + 2, static_cast<quint32>(total));
+    io::storeLe32(p + 10, 54);
+    io::storeLe32(p + 14, 40);
+    io::storeLe32(p + 18, static_cast<quint32>(w));
+    io::storeLe32(p + 22, static_cast<quint32>(h));
     p[26] = 1;   // planes
     p[28] = 24;  // bits per pixel
-    putLe32(p + 34, static_cast<quint32>(imageBytes));
+    io::storeLe32(p + 34, static_cast<quint32>(imageBytes));
     const QImage::Format fmt = src->format();
     for (qint64 r = 0; r < h; ++r) {
         uchar* d = p + 54 + r * rowBytes;

@@ -17,23 +17,27 @@
 
 namespace tav {
 
-// Largest picture (in pixels) a bitmap header may announce; larger ones are refused before
-// any allocation.
-constexpr qint64 kMaxBmpPixels = 120'000'000;
+// Largest picture (in pixels) a bitmap header may announce by default: what one page load may
+// hold in all (store/pagebudget.h), since a larger picture could never be shown on a page.
+// Larger ones are refused before any allocation.
+constexpr qint64 kMaxBmpPixels = 64LL * 1024 * 1024;
 
 // Decodes a bitmap; a null image (and a reason in *error) when the data is not a readable
-// bitmap. The result is opaque, in Format_BGR888 when preferred is Format_BGR888 (24-bit
+// bitmap or its header announces more than maxPixels pixels (refused before any pixel memory
+// is taken). The result is opaque, in Format_BGR888 when preferred is Format_BGR888 (24-bit
 // files by row copies, other depths decoded and converted), else in Format_RGB32.
 QImage decodeBmp(const QByteArray& data, QString* error = nullptr,
-                 QImage::Format preferred = QImage::Format_RGB32);
+                 QImage::Format preferred = QImage::Format_RGB32, qint64 maxPixels = kMaxBmpPixels);
 QImage decodeBmp(const uchar* data, qsizetype size, QString* error = nullptr,
-                 QImage::Format preferred = QImage::Format_RGB32);
+                 QImage::Format preferred = QImage::Format_RGB32, qint64 maxPixels = kMaxBmpPixels);
 QImage readBmpFile(const QString& path, QString* error = nullptr,
-                   QImage::Format preferred = QImage::Format_RGB32);
+                   QImage::Format preferred = QImage::Format_RGB32,
+                   qint64 maxPixels = kMaxBmpPixels);
 // Reads the bitmap from an open file descriptor (from its current position to the end, only
 // as much as the header says is needed). The descriptor stays open.
 QImage readBmpFromFd(int fd, QString* error = nullptr,
-                     QImage::Format preferred = QImage::Format_RGB32);
+                     QImage::Format preferred = QImage::Format_RGB32,
+                     qint64 maxPixels = kMaxBmpPixels);
 
 // Encodes as an uncompressed 24-bit Windows bitmap (bottom-up, rows padded to 4 bytes).
 QByteArray encodeBmp(const QImage& image);

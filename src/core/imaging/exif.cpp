@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "io/byteorder.h"
+
 namespace tav {
 
 namespace {
@@ -15,15 +17,10 @@ struct Tiff {
     bool bigEndian;
 
     std::uint16_t u16(std::size_t off) const {
-        return bigEndian ? std::uint16_t((p[off] << 8) | p[off + 1])
-                         : std::uint16_t(p[off] | (p[off + 1] << 8));
+        return bigEndian ? io::loadBe16(p + off) : io::loadLe16(p + off);
     }
     std::uint32_t u32(std::size_t off) const {
-        return bigEndian
-                   ? (std::uint32_t(p[off]) << 24) | (std::uint32_t(p[off + 1]) << 16) |
-                         (std::uint32_t(p[off + 2]) << 8) | std::uint32_t(p[off + 3])
-                   : std::uint32_t(p[off]) | (std::uint32_t(p[off + 1]) << 8) |
-                         (std::uint32_t(p[off + 2]) << 16) | (std::uint32_t(p[off + 3]) << 24);
+        return bigEndian ? io::loadBe32(p + off) : io::loadLe32(p + off);
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -57,13 +58,19 @@ void emitMessage(j_common_ptr ci, int level) {
 
 void outputMessage(j_common_ptr) {}
 
-// Refuses progressive files with an absurd number of scans.
+struct ScanGuard {
+    jpeg_progress_mgr pub;
+    int limit;  // most scans this file may have
+};
+
+// Refuses files with more scans than their size allows.
 void progressMonitor(j_common_ptr ci) {
     if (!ci->is_decompressor) return;
     const auto* d = reinterpret_cast<j_decompress_ptr>(ci);
-    if (d->input_scan_number > kMaxJpegScans) {
+    const auto* guard = reinterpret_cast<const ScanGuard*>(ci->progress);
+    if (d->input_scan_number > guard->limit) {
         auto* e = reinterpret_cast<ErrorMgr*>(ci->err);
-        std::snprintf(e->message, sizeof e->message, "More than %d scans", kMaxJpegScans);
+        std::snprintf(e->message, sizeof e->message, "More than %d scans", guard->limit);
         std::longjmp(e->jump, 1);
     }
 }
@@ -94,12 +101,13 @@ enum class ScaleRule { Fixed, Preview, Full };
 struct Decoder {
     jpeg_decompress_struct ci;
     ErrorMgr err;
-    jpeg_progress_mgr progress;
+    ScanGuard progress;
     // Filled by the header phase.
     int imageWidth, imageHeight;
     int outWidth, outHeight;
     int orientation;
     bool cmyk, invertedCmyk;
+    qint64 coefficientBytes;  // whole-image coefficient buffers of a multi-scan file, else 0
 };
 
 // Header phase: reads the header and the markers, chooses the scale and computes the output
@@ -108,9 +116,10 @@ bool readHeaderPhase(Decoder* d, const unsigned char* data, std::size_t size, Sc
                      int fixedDenom) {
     if (setjmp(d->err.jump)) return false;
     jpeg_create_decompress(&d->ci);
-    d->ci.mem->max_memory_to_use = kMaxJpegWorkBytes;
-    d->progress.progress_monitor = progressMonitor;
-    d->ci.progress = &d->progress;
+    d->ci.mem->max_memory_to_use = 0;  // set from the output size below, before decoding
+    d->progress.pub.progress_monitor = progressMonitor;
+    d->progress.limit = kMaxJpegScans;
+    d->ci.progress = &d->progress.pub;
     jpeg_mem_src(&d->ci, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&d->ci, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&d->ci, TRUE);
@@ -140,6 +149,19 @@ bool readHeaderPhase(Decoder* d, const unsigned char* data, std::size_t size, Sc
     jpeg_calc_output_dimensions(&d->ci);
     d->outWidth = static_cast<int>(d->ci.output_width);
     d->outHeight = static_cast<int>(d->ci.output_height);
+
+    // Blocks of the image (each component padded to whole MCUs, as libjpeg stores them) give
+    // the scan limit and, for a multi-scan file, the coefficient buffers it must hold.
+    qint64 blocks = 0;
+    for (int c = 0; c < d->ci.num_components; ++c) {
+        const jpeg_component_info& comp = d->ci.comp_info[c];
+        const qint64 h = comp.h_samp_factor, v = comp.v_samp_factor;
+        blocks += (qint64(comp.width_in_blocks) + h - 1) / h * h *
+                  ((qint64(comp.height_in_blocks) + v - 1) / v * v);
+    }
+    d->progress.limit = jpegScanLimit(blocks, static_cast<qint64>(size));
+    d->coefficientBytes =
+        jpeg_has_multiple_scans(&d->ci) ? blocks * DCTSIZE2 * qint64(sizeof(JCOEF)) : 0;
     return true;
 }
 
@@ -217,6 +239,15 @@ QImage decodeWithRule(const QByteArray& data, ScaleRule rule, int denom, bool ap
             std::snprintf(d.err.message, sizeof d.err.message, "Image too large (%d x %d)",
                           d.imageWidth, d.imageHeight);
             ok = false;
+        } else if (output * 4 + d.coefficientBytes > kJpegDecodeBudgetBytes) {
+            std::snprintf(d.err.message, sizeof d.err.message,
+                          "Image needs more memory than a photo may take (%d x %d)", d.imageWidth,
+                          d.imageHeight);
+            ok = false;
+        } else {
+            // libjpeg may use what the budget leaves beside the decoded picture (its
+            // coefficient buffers, computed above, fit in it).
+            d.ci.mem->max_memory_to_use = static_cast<long>(kJpegDecodeBudgetBytes - output * 4);
         }
     }
     if (ok) {
@@ -283,6 +314,13 @@ int jpegPreviewDenom(int width, int height) {
 
 int jpegFullDenom(int width, int height) {
     return qint64(width) + height > kJpegFullLimit ? 2 : 1;
+}
+
+int jpegScanLimit(qint64 blocks, qint64 fileBytes) {
+    if (blocks <= 0) return kMaxJpegScans;
+    const qint64 bySize = std::max<qint64>(kJpegScanWork / blocks, kMinJpegScanLimit);
+    const qint64 byContent = kJpegScanPassesPerByte * std::max<qint64>(fileBytes, 0) / blocks;
+    return static_cast<int>(std::clamp<qint64>(std::min(bySize, byContent), 1, kMaxJpegScans));
 }
 
 QImage decodeJpeg(const QByteArray& data, int denom, bool applyOrientation, QString* error) {

@@ -12,8 +12,21 @@
 //   extraneous bytes before a marker, common in camera files) are ignored;
 // - an image whose decoded size exceeds kMaxDecodePixels, or whose full size exceeds
 //   kMaxSourcePixels, is refused right after the header, before any pixel buffer exists;
-// - a progressive file with more than kMaxJpegScans scans is refused (such files exist only
-//   to make decoders spin), and libjpeg's own working memory is capped at kMaxJpegWorkBytes.
+// - memory: one decode may take at most kJpegDecodeBudgetBytes for the decoded picture and
+//   libjpeg's working memory together. A progressive (or multi-scan) file keeps the DCT
+//   coefficients of the whole image while its scans arrive, 128 bytes per 8 x 8 block of
+//   each component, whatever the decode scale; that need is computed from the header and a
+//   file that cannot fit beside its decoded picture is refused before anything is allocated.
+//   libjpeg's own limit (max_memory_to_use) is set to what the budget leaves beside the
+//   decoded picture, so it can never take more;
+// - scans: a file with more scans than jpegScanLimit allows is refused while it is read
+//   (the progress monitor, as libjpeg-turbo's djpeg -maxscans and TurboJPEG's scan limit do).
+//   Each scan is one pass over the blocks of the image, whatever the few bytes it may take,
+//   so the passes a file may cost are bounded by its size in bytes (kJpegScanPassesPerByte)
+//   and by kJpegScanWork, and the scans by kMaxJpegScans (the limit of libjpeg-turbo's own
+//   fuzz targets; its encoder writes 6 scans for greyscale, 10 for colour, 18 for CMYK): a
+//   file of many near-empty scans costs what its bytes are worth, not what its header
+//   claims.
 //
 // Decoded images are Format_RGB32 (opaque), whatever the file's colour space: grayscale,
 // YCbCr, RGB, CMYK and YCCK. CMYK is turned into RGB as R = (255 - C)(255 - K) / 255 (and
@@ -29,10 +42,18 @@ namespace tav {
 constexpr qint64 kMaxDecodePixels = 120'000'000;
 // Largest number of pixels of the full image a file may declare, whatever the scale.
 constexpr qint64 kMaxSourcePixels = 4 * kMaxDecodePixels;
-// Largest number of scans of a progressive file.
-constexpr int kMaxJpegScans = 500;
-// Cap of libjpeg's working memory (coefficient buffers of progressive files).
-constexpr long kMaxJpegWorkBytes = 1024L * 1024 * 1024;
+// Largest number of scans of a multi-scan file, whatever its size.
+constexpr int kMaxJpegScans = 100;
+// Fewest scans the size rule allows a file of any size.
+constexpr int kMinJpegScanLimit = 16;
+// Block passes one decode may spend on scans: scans x 8 x 8 blocks of all components.
+constexpr qint64 kJpegScanWork = 64LL * 1024 * 1024;
+// Block passes per byte of the file. A photo spends several bytes on every block (a
+// 6000 x 4000 photo at quality 90 about 9), so its scans are never near this; even a
+// progressive picture of one flat colour, at about a bit per block, is allowed 16 scans.
+constexpr qint64 kJpegScanPassesPerByte = 128;
+// Memory of one decode: the decoded picture plus libjpeg's working memory.
+constexpr qint64 kJpegDecodeBudgetBytes = 384LL * 1024 * 1024;
 // Largest JPEG file read from disk.
 constexpr qint64 kMaxJpegFileBytes = 512LL * 1024 * 1024;
 
@@ -49,6 +70,10 @@ QImage decodeJpeg(const QByteArray& data, int denom, bool applyOrientation,
 int jpegPreviewDenom(int width, int height);
 // Decode scale of LoadJpegFull: 2 when width + height > 4096, else 1.
 int jpegFullDenom(int width, int height);
+// Most scans a file of fileBytes bytes with `blocks` 8 x 8 blocks (all components together)
+// may have: the smaller of kJpegScanWork / blocks (at least kMinJpegScanLimit) and
+// kJpegScanPassesPerByte x fileBytes / blocks, within 1 .. kMaxJpegScans.
+int jpegScanLimit(qint64 blocks, qint64 fileBytes);
 
 // Preview decode for the photo list and page cache (scale by jpegPreviewDenom), EXIF applied.
 QImage LoadJpegPreview(const QString& path, QString* error = nullptr);

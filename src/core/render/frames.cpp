@@ -10,7 +10,6 @@ namespace tav {
 
 namespace {
 const QString kGrand = QStringLiteral("Grand");
-const QString kPetit = QStringLiteral("Petit");
 const QString kExtra = QStringLiteral("Extra");
 const QString kExtraGrand = QStringLiteral("Extra GRAND");
 const QString kBasic = QStringLiteral("Basic");

@@ -6,10 +6,6 @@
 
 namespace tav {
 
-namespace {
-const QString kPetit = QStringLiteral("Petit");
-}
-
 PageRenderer::PageRenderer(TForm2& form) : f(form) {}
 
 QImage* PageRenderer::TargetCanvas(int target) {

@@ -198,4 +198,33 @@ QString fromCp932(const QByteArray& bytes) {
     return fromCp932(bytes.constData(), bytes.size());
 }
 
+// ---- refusing what CP932 cannot hold ------------------------------------------------------
+
+QString firstCp932Unencodable(const QString& text) {
+    QByteArray out;
+    const qsizetype bad = encodeCodePoints(normalizedCodePoints(text), out);
+    if (bad < 0) return QString();
+    // Walk to the UTF-16 position of code point number `bad`.
+    qsizetype unit = 0;
+    auto pairAt = [&](qsizetype u) {
+        return u + 1 < text.size() && text.at(u).isHighSurrogate() &&
+               text.at(u + 1).isLowSurrogate();
+    };
+    for (qsizetype i = 0; i < bad && unit < text.size(); ++i) unit += pairAt(unit) ? 2 : 1;
+    if (unit >= text.size()) return QString(QChar(0xFFFD));
+    return text.mid(unit, pairAt(unit) ? 2 : 1);
+}
+
+QString cp932RefusalText(const QString& character) {
+    char32_t cp = character.isEmpty() ? 0xFFFD : character.at(0).unicode();
+    if (character.size() >= 2 && character.at(0).isHighSurrogate() &&
+        character.at(1).isLowSurrogate())
+        cp = QChar::surrogateToUcs4(character.at(0), character.at(1));
+    return QStringLiteral(
+               "「%1」(U+%2) は保存できない文字のため使えません。"
+               "この文字を削除するか、別の文字に置き換えてください。")
+        .arg(character,
+             QStringLiteral("%1").arg(static_cast<uint>(cp), 4, 16, QLatin1Char('0')).toUpper());
+}
+
 }  // namespace tav

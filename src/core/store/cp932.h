@@ -28,4 +28,11 @@ QString fromCp932(const char* data, qsizetype size);
 // and *firstBad holds the first character that cannot (for the text dialog's message).
 bool cp932CanEncode(const QString& text, QChar* firstBad = nullptr);
 
+// The first character of text that CP932 cannot hold (after normalisation), whole: both
+// halves of a character beyond U+FFFF. Empty when every character can be held. Every place
+// where a user's string goes into a stored file refuses the string with cp932RefusalText.
+QString firstCp932Unencodable(const QString& text);
+// The message refusing a text because of that character, naming it and its code point.
+QString cp932RefusalText(const QString& character);
+
 }  // namespace tav

@@ -22,9 +22,10 @@
 
 #include "book/booktype.h"
 #include "document/form2.h"
+#include "io/byteorder.h"
+#include "io/rawfile.h"
 #include "store/docentry.h"
 #include "store/itemfile.h"
-#include "store/rawfile.h"
 
 namespace tav {
 
@@ -86,12 +87,7 @@ class DocWriter {
   public:
     explicit DocWriter(int fd) : fd_(fd) {}
 
-    void i32(std::int32_t v) {
-        const std::uint32_t u = static_cast<std::uint32_t>(v);
-        const char b[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF),
-                           char((u >> 24) & 0xFF)};
-        pending_.append(b, 4);
-    }
+    void i32(std::int32_t v) { io::appendLe32(pending_, static_cast<std::uint32_t>(v)); }
     void bytes(const QByteArray& b) { pending_.append(b); }
     void tag(const char* t) { pending_.append(t, static_cast<int>(std::strlen(t)) + 1); }
 
@@ -164,8 +160,7 @@ class DocReader {
     bool i32(std::int32_t& v) {
         unsigned char b[4];
         if (!read(b, 4)) return false;
-        v = static_cast<std::int32_t>(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) |
-                                      (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[3]) << 24));
+        v = io::loadLeI32(b);
         return true;
     }
 
@@ -263,15 +258,10 @@ bool readEntries(DocReader& r, int folderFd, std::int64_t count) {
 // (flags included); false when the file cannot be opened, holds no records or any record
 // cannot be read completely.
 bool readItemFileInto(const QString& path, bool legacy, std::vector<TItemStatus>& list) {
-    ItemFileReader reader(legacy);
-    if (reader.openItemFile(path) != 0 || reader.itemCount() < 1) return false;
-    const int n = reader.itemCount();
-    for (int i = 0; i < n; ++i) {
-        TItemStatus record;
-        if (reader.readItem(record) != 0) return false;  // bounded: each read consumes bytes
-        list.push_back(std::move(record));
-    }
-    return true;
+    const ItemFileReadOptions options{legacy, PartialRecord::FailWholeFile, false};
+    const ItemFileReadResult r =
+        readItemRecords(path, options, [&](int) -> TItemStatus& { return list.emplace_back(); });
+    return r.whole() && r.declared >= 1;
 }
 
 QByteArray typeCodeBytes(const QString& code) {
@@ -560,7 +550,8 @@ OpenStatus TForm2::openDocument(const QString& requested) {
         path.clear();
     if (!path.isEmpty()) {
         const QFileInfo fi(path);
-        if (!fi.exists() || fi.isDir()) {
+        // Only a regular file is read: a FIFO or a device would block or never end.
+        if (!fi.isFile()) {
             fb_.showmess(kMsgNotFound + path);
             result.outcome = OpenOutcome::kNotFound;
         } else if (insideFolder(path, layout_.root())) {

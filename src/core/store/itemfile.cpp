@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "io/byteorder.h"
+#include "io/rawfile.h"
 #include "store/cp932.h"
-#include "store/rawfile.h"
 
 namespace tav {
 
@@ -20,10 +21,7 @@ namespace {
 constexpr qint64 kMaxItemFileBytes = 64 * 1024 * 1024;
 
 void putInt(QByteArray& out, qint32 v) {
-    const quint32 u = static_cast<quint32>(v);
-    const char b[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                       static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 24) & 0xFF)};
-    out.append(b, 4);
+    io::appendLe32(out, static_cast<quint32>(v));
 }
 
 void putString(QByteArray& out, const QString& s) {
@@ -119,10 +117,7 @@ bool ItemFileReader::readInt(qint32& v) {
         pos_ = data_.size();
         return false;
     }
-    const auto* p = reinterpret_cast<const unsigned char*>(data_.constData() + pos_);
-    v = static_cast<qint32>(static_cast<quint32>(p[0]) | (static_cast<quint32>(p[1]) << 8) |
-                            (static_cast<quint32>(p[2]) << 16) |
-                            (static_cast<quint32>(p[3]) << 24));
+    v = io::loadLeI32(data_.constData() + pos_);
     pos_ += 4;
     return true;
 }
@@ -184,24 +179,55 @@ int ItemFileReader::readItem(TItemStatus& r) {
     return 0;
 }
 
-int readItemFile(const QString& path, bool legacyLayout, std::vector<TItemStatus>& out,
-                 int* declaredCount) {
-    out.clear();
-    if (declaredCount) *declaredCount = 0;
-    ItemFileReader reader(legacyLayout);
-    if (reader.openItemFile(path) != 0) return -1;
-    if (declaredCount) *declaredCount = reader.itemCount();
-    int complete = 0;
-    const int limit = reader.recordLimit();
-    out.reserve(static_cast<std::size_t>(limit));
-    for (int i = 0; i < limit; ++i) {
-        TItemStatus it;
-        if (reader.readItem(it) == 0) ++complete;
-        it.selected = false;
-        out.push_back(std::move(it));
+namespace {
+
+ItemFileReadResult readRecords(ItemFileReader& reader, bool opened,
+                               const ItemFileReadOptions& options,
+                               const std::function<TItemStatus&(int)>& nextRecord) {
+    ItemFileReadResult result;
+    if (opened) {
+        result.opened = true;
+        result.declared = reader.itemCount();
+        const int limit = reader.recordLimit();
+        for (int i = 1; i <= limit; ++i) {
+            TItemStatus& record = nextRecord(i);
+            const bool ok = reader.readItem(record) == 0;
+            if (options.clearSelected) record.selected = false;
+            if (ok) {
+                ++result.complete;
+            } else if (options.partial == PartialRecord::FailWholeFile) {
+                break;
+            }
+        }
     }
     reader.closeItemFile();
-    return complete;
+    return result;
+}
+
+}  // namespace
+
+ItemFileReadResult readItemRecords(const QString& path, const ItemFileReadOptions& options,
+                                   const std::function<TItemStatus&(int)>& nextRecord) {
+    ItemFileReader reader(options.legacyLayout);
+    const bool opened = reader.openItemFile(path) == 0;
+    return readRecords(reader, opened, options, nextRecord);
+}
+
+ItemFileReadResult readItemRecordsFromData(const QByteArray& data,
+                                           const ItemFileReadOptions& options,
+                                           const std::function<TItemStatus&(int)>& nextRecord) {
+    ItemFileReader reader(options.legacyLayout);
+    const bool opened = reader.openItemData(data) == 0;
+    return readRecords(reader, opened, options, nextRecord);
+}
+
+int readItemFile(const QString& path, const ItemFileReadOptions& options,
+                 std::vector<TItemStatus>& out, int* declaredCount) {
+    out.clear();
+    const ItemFileReadResult r =
+        readItemRecords(path, options, [&](int) -> TItemStatus& { return out.emplace_back(); });
+    if (declaredCount) *declaredCount = r.declared;
+    return r.opened ? r.complete : -1;
 }
 
 }  // namespace tav

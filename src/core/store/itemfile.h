@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "document/itemstatus.h"
@@ -73,12 +75,47 @@ class ItemFileReader {
     bool open_ = false;
 };
 
-// Convenience: reads a whole item file into out (cleared first) as the page load does:
-// records that could not be read completely are kept with the fields that were read (kind 0
-// when nothing was), and every `selected` is cleared. Returns -1 when the file cannot be
-// opened, else the number of records that were read completely; *declaredCount receives N
-// (so "every record was read" is: result >= 0 && result == max(N, 0)).
-int readItemFile(const QString& path, bool legacyLayout, std::vector<TItemStatus>& out,
-                 int* declaredCount = nullptr);
+// What a read of a whole item file does with a record it cannot read completely (the data
+// ends inside it, or one of its string lengths is more than the data holds).
+enum class PartialRecord {
+    // The record stays, with the fields read before the failure (the others keep what the
+    // record held); the records after it are still asked for and read, each failing at once,
+    // up to recordLimit(). The page load does this and removes what stays of kind 0.
+    KeepFieldsRead,
+    // The read stops and fails at the first incomplete record (the rewrite of legacy item
+    // files, which then leaves the file as it is).
+    FailWholeFile,
+};
+
+struct ItemFileReadOptions {
+    bool legacyLayout = false;
+    PartialRecord partial = PartialRecord::KeepFieldsRead;
+    bool clearSelected = true;  // the page load clears every `selected`; the rewrite keeps it
+};
+
+struct ItemFileReadResult {
+    bool opened = false;  // the file (or data) was at least 4 bytes long
+    int declared = 0;     // N
+    int complete = 0;     // records read completely
+    // The records the file declares were all read completely (N < 1 included).
+    bool whole() const { return opened && complete == std::max(declared, 0); }
+};
+
+// The one read loop of item files, for every reader: opens the file (or the data), then for
+// i = 1 .. recordLimit() asks nextRecord(i) for the record to read into (the page load appends
+// an item through addItem, other callers a default record) and reads it, clearing its
+// `selected` when asked. Incomplete records are handled by options.partial. The file is
+// closed on every path.
+ItemFileReadResult readItemRecords(const QString& path, const ItemFileReadOptions& options,
+                                   const std::function<TItemStatus&(int)>& nextRecord);
+ItemFileReadResult readItemRecordsFromData(const QByteArray& data,
+                                           const ItemFileReadOptions& options,
+                                           const std::function<TItemStatus&(int)>& nextRecord);
+
+// Convenience over readItemRecords with default-initialised records appended to out (cleared
+// first). Returns -1 when the file cannot be opened, else the number of records that were
+// read completely; *declaredCount receives N.
+int readItemFile(const QString& path, const ItemFileReadOptions& options,
+                 std::vector<TItemStatus>& out, int* declaredCount = nullptr);
 
 }  // namespace tav

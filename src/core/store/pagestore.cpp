@@ -28,8 +28,9 @@
 
 #include "document/form2.h"
 #include "imaging/bmp.h"
+#include "io/rawfile.h"
 #include "store/itemfile.h"
-#include "store/rawfile.h"
+#include "store/pagebudget.h"
 
 namespace tav {
 
@@ -134,7 +135,7 @@ bool sameAsDecoded(const QImage& img, bool thumb) {
 // load), that picture is taken instead of reading and decoding the file again. Records the
 // file in the ledger.
 QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, bool thumb,
-                  const std::vector<QImage>& held, QString* error) {
+                  const std::vector<QImage>& held, qint64 maxPixels, QString* error) {
     FileStamp recorded;
     if (const qint64 key = ledger.keyOf(path, &recorded)) {
         for (const QImage& img : held) {
@@ -151,7 +152,7 @@ QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, bool thumb,
     }
     struct stat st {};
     const bool statOk = ::fstat(fd, &st) == 0;
-    QImage img = readBmpFromFd(fd, error, decodedFormat(thumb));
+    QImage img = readBmpFromFd(fd, error, decodedFormat(thumb), maxPixels);
     ::close(fd);
     if (img.isNull() || !statOk) {
         ledger.forget(path);
@@ -290,21 +291,18 @@ bool TForm2::PbfLoad(PageStoreKind kind) {
     bool result = false;
     bool busyShown = false;
     {
-        ItemFileReader reader(document_.legacyItemLayout());
-        if (reader.openItemFile(itemFile) == 0 && reader.itemCount() >= 1) {
-            const int limit = reader.recordLimit();
-            for (int i = 1; i <= limit; ++i) {
+        const ItemFileReadOptions options{document_.legacyItemLayout(),
+                                          PartialRecord::KeepFieldsRead, true};
+        const ItemFileReadResult read =
+            readItemRecords(itemFile, options, [&](int i) -> TItemStatus& {
                 fb_.setBusyText(kBusyText +
                                 ((i % 2 == 1) ? QStringLiteral(". ") : QStringLiteral("  ")));
                 fb_.busyOn();
                 busyShown = true;
                 addItem();
-                reader.readItem(list_.items.back());
-                list_.items.back().selected = false;
-            }
-            result = true;
-        }
-        reader.closeItemFile();
+                return list_.items.back();
+            });
+        result = read.opened && read.declared >= 1;
     }
     if (busyShown) fb_.busyOff();
 
@@ -341,12 +339,17 @@ bool TForm2::PbfLoad(PageStoreKind kind) {
             }
         }
         previous.clear();
+        PageLoadBudget budget;
         for (bool thumb : {false, true}) {
             for (int n = 1; n <= kCacheSlots; ++n) {
                 const QString path = base + slotName(n, thumb);
                 if (!fileExists(path)) continue;
                 QString why;
-                QImage img = loadBitmap(ledger, path, thumb, held, &why);
+                QImage img = loadBitmap(ledger, path, thumb, held, budget.allowance(thumb), &why);
+                if (!img.isNull() && !budget.charge(thumb, img.width(), img.height())) {
+                    why = QStringLiteral("bitmap larger than the memory budget allows");
+                    img = QImage();
+                }
                 if (img.isNull()) {
                     // The load ends here; the items read so far stay (the busy mark stays set
                     // until the next page save, and the next load takes it over). No snapshot

@@ -15,7 +15,8 @@
 #include "imaging/bmp.h"
 #include "imaging/downscale.h"
 #include "imaging/jpeg.h"
-#include "store/rawfile.h"
+#include "io/rawfile.h"
+#include "store/pagebudget.h"
 
 namespace tav {
 
@@ -293,8 +294,17 @@ void TForm2::addImg(int x, int y) {
     const bool jpeg = !entry.isBitmap;
     const QString picPath = storeFile(*this, pictureName(row, jpeg));
     const QString thPath = storeFile(*this, thumbName(row, jpeg));
-    QImage pic = jpeg ? LoadJpegPreview(picPath) : readBmpFile(picPath);
-    QImage th = pic.isNull() ? QImage() : readBmpFile(thPath);
+    // The page must stay loadable: a picture or thumbnail over what the page's budget leaves
+    // (room kept for a placeholder pair in every empty slot) is taken as unreadable.
+    PageLoadBudget budget = PageLoadBudget::besides(
+        pages_.cache, 2 * qint64(pages_.dummy.width()) * pages_.dummy.height());
+    QImage pic = jpeg
+                     ? LoadJpegPreview(picPath)
+                     : readBmpFile(picPath, nullptr, QImage::Format_RGB32, budget.allowance(false));
+    if (!pic.isNull() && !budget.charge(false, pic.width(), pic.height())) pic = QImage();
+    QImage th = pic.isNull()
+                    ? QImage()
+                    : readBmpFile(thPath, nullptr, QImage::Format_RGB32, budget.allowance(true));
     if (pic.isNull() || th.isNull()) {
         pic = pages_.dummy;
         th = pages_.dummy;

@@ -1,4 +1,4 @@
-#include "store/rawfile.h"
+#include "io/rawfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -99,6 +99,25 @@ bool preadAll(int fd, void* data, std::int64_t n, std::int64_t offset) {
         offset += r;
     }
     return true;
+}
+
+bool readAll(int fd, void* data, std::int64_t n) {
+    char* p = static_cast<char*>(data);
+    while (n > 0) {
+        ssize_t r = ::read(fd, p, static_cast<size_t>(std::min<std::int64_t>(n, kCopyChunk)));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (r == 0) return false;  // end of file
+        p += r;
+        n -= r;
+    }
+    return true;
+}
+
+Fd openForReading(const QString& path) {
+    return Fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
 }
 
 // Copies through a user buffer, with each chunk placed in the buffer so that both kernel

@@ -1,8 +1,9 @@
 #pragma once
-// Thin POSIX file helpers for the document file and the photo store: file descriptors that
-// close themselves, exact reads and writes, copying between files in bounded chunks (so a
-// large entry never sits in memory whole), creation that refuses to follow symbolic links,
-// and the flushing that makes a finished file survive a power loss.
+// Thin POSIX file helpers at the bottom of the core, used by the store (document file, page
+// store, photo store, item file) and by the codecs: file descriptors that close themselves,
+// exact reads and writes, copying between files in bounded chunks (so a large entry never
+// sits in memory whole), creation that refuses to follow symbolic links, and the flushing
+// that makes a finished file survive a power loss.
 
 #include <sys/stat.h>
 
@@ -59,6 +60,11 @@ bool writeFileInOneGo(const QByteArray& path, const char* data, std::int64_t siz
 
 // Reads exactly n bytes at offset; false when the file ends earlier or a read fails.
 bool preadAll(int fd, void* data, std::int64_t n, std::int64_t offset);
+// Reads exactly n bytes from the file position on (which advances); false when the file ends
+// earlier or a read fails.
+bool readAll(int fd, void* data, std::int64_t n);
+// Opens a file for reading (O_CLOEXEC); invalid Fd on failure.
+Fd openForReading(const QString& path);
 
 // Copies n bytes from `in` (at *inOffset, which is advanced; nullptr: its file position) to
 // `out` at its file position, through `buffer` (grown to at most 4 MiB + 12 KiB) in chunks

@@ -1,0 +1,190 @@
+// The page navigator over the data model, on a "Basic" book whose 17 page indexes each hold
+// 16 photo items (pictures 750 x 500, thumbnails 296 x 197, all in the page store). The fixed
+// pauses of a page change are not taken (the recording feedback skips them).
+//
+//   NavigatorClick/withScreen  a click on the thumbnail of the other spread (3 <-> 4): save
+//                              the page left, load the new one, draw its thumbnail and the
+//                              1280 x 800 screen: what the user waits for after a click
+//   NavigatorClick/noScreen    the same without the screen drawing (the canvas's share)
+//   PageSwitchReference        the reference: PbfSave(kPageFolder), other page index, PbfLoad(kPageFolder) of
+//                              the same two pages, nothing drawn
+//   NavigatorRebuild           RebuildNavigator: 17 pages loaded and drawn into their
+//                              thumbnails, then page index 0 loaded again
+//   RebuildReference           the reference: PbfLoad(kPageFolder) of the 17 page indexes and of page
+//                              index 0 again (the loads a rebuild does today)
+//   ThumbnailFilesOnly         a lower bound for a rebuild: reading and decoding only what a
+//                              thumbnail draws from, the 16 thumbnail bitmaps and tav.dat of
+//                              each page folder (the full pictures are never drawn there)
+//
+// Target: NavigatorClick <= 1.25 x PageSwitchReference. Both run with the files in the
+// system's page cache (warm), as after the first visit of a page. Ratios are printed at the
+// end from the fastest of the repetitions.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "benchsupport.h"
+#include "document/form2.h"
+#include "feedback/userfeedback.h"
+#include "imaging/bmp.h"
+#include "navigator/modelnavigatorhost.h"
+#include "navigator/navigatorframe.h"
+#include "render/pagerenderer.h"
+
+using namespace tav;
+
+namespace {
+
+constexpr int kPhotos = 16;
+
+// The book in the page store, the model on page index 0, a navigator over it.
+struct Book {
+    bench::SpreadModel model;  // "Basic", 1280 x 800 canvas
+    std::unique_ptr<TForm2>& f = model.f;
+    std::unique_ptr<PageRenderer> renderer;
+    std::unique_ptr<ModelNavigatorHost> host;
+    std::unique_ptr<NavigatorFrame> nav;
+    bool drawScreen = true;
+    bool ok = true;
+
+    Book() {
+        for (int page = 0; page < kPageIndexCount; ++page) {
+            f->book().currentPage = page;
+            f->book().setTavType();
+            f->list().items.resize(1);
+            f->pages().cache.clear();
+            for (int n = 1; n <= kPhotos; ++n) {
+                f->list().items.push_back(bench::spreadPhotoItem(n));
+                f->pages().cache.setPicture(n, bench::patternPicture(750, 500, n + page));
+                f->pages().cache.setThumbnail(n, bench::patternPicture(296, 197, n + page + 100));
+            }
+            ok = f->PbfSave(kPageFolder) && ok;
+        }
+        ok = f->switchToPage(0, kSideKeep, TForm2::kDiscardPage) && ok;
+        renderer = std::make_unique<PageRenderer>(*f);
+        host = std::make_unique<ModelNavigatorHost>(*f, *renderer);
+        host->hooks.pageShown = [this] {
+            if (drawScreen) renderer->MPaint(dtScreen);
+        };
+        nav = std::make_unique<NavigatorFrame>(*host);
+        nav->resize(nav->width(), 800);
+        nav->show();
+    }
+};
+
+// Made on first use, destroyed in main before the application object.
+std::unique_ptr<Book> theBook;
+Book& book() {
+    if (!theBook) theBook = std::make_unique<Book>();
+    return *theBook;
+}
+
+void NavigatorClick(benchmark::State& state) {
+    Book& b = book();
+    b.drawScreen = state.range(0) != 0;
+    b.nav->RebuildNavigator();
+    b.nav->thumbnail(3)->click();
+    if (!b.ok || b.f->book().currentPage != 3) state.SkipWithError("set-up failed");
+    for (auto _ : state) {
+        const int other = b.f->book().currentPage == 3 ? 4 : 3;
+        b.nav->thumbnail(other)->click();
+        if (b.f->book().currentPage != other || b.f->pages().cache.imageCount() != kPhotos)
+            state.SkipWithError("page change failed");
+    }
+}
+
+void PageSwitchReference(benchmark::State& state) {
+    Book& b = book();
+    b.f->switchToPage(3, kSideKeep, TForm2::kDiscardPage);
+    for (auto _ : state) {
+        bool ok = b.f->PbfSave(kPageFolder);
+        b.f->book().currentPage = b.f->book().currentPage == 3 ? 4 : 3;
+        ok = b.f->PbfLoad(kPageFolder) && ok;
+        if (!ok || b.f->pages().cache.imageCount() != kPhotos)
+            state.SkipWithError("page store failed");
+    }
+}
+
+void NavigatorRebuild(benchmark::State& state) {
+    Book& b = book();
+    for (auto _ : state) {
+        b.nav->RebuildNavigator();
+        if (b.f->book().currentPage != 0) state.SkipWithError("rebuild failed");
+    }
+}
+
+void RebuildReference(benchmark::State& state) {
+    Book& b = book();
+    for (auto _ : state) {
+        bool ok = true;
+        for (int page : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0}) {
+            b.f->book().currentPage = page;
+            ok = b.f->PbfLoad(kPageFolder) && ok;
+        }
+        if (!ok) state.SkipWithError("page store failed");
+    }
+}
+
+void ThumbnailFilesOnly(benchmark::State& state) {
+    Book& b = book();
+    QStringList folders;
+    for (int page = 0; page < kPageIndexCount; ++page) {
+        b.f->book().currentPage = page;
+        folders << b.f->pageFolderPath(kPageFolder) + QLatin1Char('/');
+    }
+    b.f->switchToPage(0, kSideKeep, TForm2::kDiscardPage);
+    for (auto _ : state) {
+        bool ok = true;
+        for (const QString& folder : folders) {
+            QFile items(folder + QStringLiteral("tav.dat"));
+            ok = items.open(QIODevice::ReadOnly) && !items.readAll().isEmpty() && ok;
+            for (int n = 1; n <= kPhotos; ++n)
+                ok = !readBmpFile(folder + QStringLiteral("t%1.bmp").arg(n)).isNull() && ok;
+        }
+        if (!ok) state.SkipWithError("page folder unreadable");
+    }
+}
+
+BENCHMARK(NavigatorClick)
+    ->Name("NavigatorClick/withScreen")
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
+BENCHMARK(NavigatorClick)
+    ->Name("NavigatorClick/noScreen")
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5);
+BENCHMARK(PageSwitchReference)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(NavigatorRebuild)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(RebuildReference)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(ThumbnailFilesOnly)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    bench::FastestRunReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    theBook.reset();
+    const auto& t = reporter.timesMs;
+    auto ratio = [&](const char* name, const char* ref, const char* target) {
+        const auto a = t.find(name), b = t.find(ref);
+        if (a == t.end() || b == t.end() || b->second <= 0) return;
+        std::printf("%-26s %8.2f ms = %.2f x %s (%.2f ms)%s\n", name, a->second,
+                    a->second / b->second, ref, b->second, target);
+    };
+    std::printf("\n");
+    ratio("NavigatorClick/withScreen/1", "PageSwitchReference", "  target <= 1.25");
+    ratio("NavigatorClick/noScreen/0", "PageSwitchReference", "  target <= 1.25");
+    ratio("NavigatorRebuild", "RebuildReference", "");
+    ratio("NavigatorRebuild", "ThumbnailFilesOnly", "  (what reading only thumbnails could save)");
+    benchmark::Shutdown();
+    return 0;
+}

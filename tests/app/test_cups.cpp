@@ -1,0 +1,236 @@
+// Printing through a real CUPS scheduler with a cups-pdf queue, started and stopped by
+// scripts/cups-test-env.sh: the odd run of a "Basic" book, drawn by the renderer from the page
+// store, reaches CUPS as 15 one-page jobs on the chosen sheet, each page turned as printed; the
+// printer set-up dialog leaves the paper and the page set alone; a queue added or removed is
+// noticed. Needs root; skips only when no scheduler can run here.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QPainter>
+#include <QPrintEngine>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "feedback/userfeedback.h"
+#include "print/modelprintsource.h"
+#include "print/printscreenmodel.h"
+#include "print/qtprinterlayer.h"
+#include "support/fixtures.h"
+
+namespace tav {
+namespace {
+
+const QString kQueue = QStringLiteral("TavTestPDF");
+const QString kTitle = QStringLiteral("tav-print-test");
+
+struct ProcessResult {
+    int code = -1;
+    QString output;
+};
+
+ProcessResult run(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                  int timeoutMs = 240000) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    ProcessResult r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        r.output = QStringLiteral("timed out: ") + program;
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.output = QString::fromLocal8Bit(p.readAll());
+    return r;
+}
+
+// The project's CUPS fixture, stopped again when this goes out of scope.
+class CupsFixture {
+  public:
+    explicit CupsFixture(const QString& stateDir) {
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TAV_CUPS_STATE"), stateDir);
+        env.insert(QStringLiteral("TAV_CUPS_QUEUE"), kQueue);
+        script = QFileInfo(QStringLiteral(__FILE__))
+                     .absoluteDir()
+                     .absoluteFilePath(QStringLiteral("../../scripts/cups-test-env.sh"));
+    }
+    ~CupsFixture() {
+        if (started) script_({QStringLiteral("stop")});
+    }
+    ProcessResult start(const QString& outDir) {
+        ProcessResult r = script_({QStringLiteral("start"), outDir});
+        started = r.code == 0;
+        return r;
+    }
+    ProcessResult wait(const QString& outDir, int count) {
+        return script_({QStringLiteral("wait"), outDir, QString::number(count), "180"});
+    }
+    QProcessEnvironment env;
+
+  private:
+    ProcessResult script_(QStringList args) {
+        args.prepend(script);
+        return run(QStringLiteral("bash"), args, env);
+    }
+    QString script;
+    bool started = false;
+};
+
+QStringList pdfsIn(const QString& dir) {
+    QStringList files = QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+    for (QString& f : files) f = QDir(dir).absoluteFilePath(f);
+    return files;
+}
+
+// Pages and page size (points) of a PDF, from pdfinfo.
+struct PdfInfo {
+    int pages = 0;
+    double width = 0, height = 0;
+};
+PdfInfo pdfInfo(const QString& file, const QProcessEnvironment& env) {
+    const ProcessResult r = run(QStringLiteral("pdfinfo"), {file}, env);
+    PdfInfo info;
+    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(r.output);
+    if (pages.hasMatch()) info.pages = pages.captured(1).toInt();
+    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"))
+                          .match(r.output);
+    if (size.hasMatch()) {
+        info.width = size.captured(1).toDouble();
+        info.height = size.captured(2).toDouble();
+    }
+    return info;
+}
+
+bool reddish(QRgb c) {
+    return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90;
+}
+bool whitish(QRgb c) {
+    return qRed(c) > 230 && qGreen(c) > 230 && qBlue(c) > 230;
+}
+
+// A "Basic" book whose right-hand pages each carry a red box in their top-left corner.
+class CupsTest : public test::ModelTest {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(f->workFolder()));
+        f->book().bookTypeName = QStringLiteral("Basic");
+        for (int index = 1; index <= 15; ++index) {
+            f->book().currentPage = index;
+            f->book().setTavType();
+            // Right-hand page: x from the fold (0) to 1480, y from -740 to 740.
+            TItemStatus box = test::makeItem(kRectangle, 185, -555, 370, 370);
+            box.color = 0x000000FF;
+            f->list().items = test::itemList({box});
+            ASSERT_TRUE(f->PbfSave(kPageFolder));
+        }
+        f->book().pageSide = 2;
+        ASSERT_TRUE(f->switchToPage(1, kSideKeep, TForm2::kDiscardPage));
+    }
+};
+
+TEST_F(CupsTest, OddRunOfABasicBookReachesCupsAsFifteenOnePageJobs) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString out = tmp.filePath(QStringLiteral("pdf"));
+    CupsFixture cups(tmp.filePath(QStringLiteral("state")));
+    const ProcessResult started = cups.start(out);
+    if (started.code == 3)
+        GTEST_SKIP() << "no CUPS scheduler can run here: " << started.output.toStdString();
+    ASSERT_EQ(started.code, 0) << started.output.toStdString();
+
+    QtPrinterLayer printer(100);
+    const std::optional<QStringList> names = printer.printerNames();
+    ASSERT_TRUE(names && names->contains(kQueue));
+    ASSERT_TRUE(printer.SetIndex(int(names->indexOf(kQueue))));
+    PageRenderer renderer(*f);
+    ModelPrintSource source(*f, renderer);
+    PrintScreenModel screen(printer, source, fb);
+    screen.jobTitle = kTitle;
+
+    // The print screen: the paper is chosen for the turned "Basic" page, 148 x 148 mm.
+    ASSERT_EQ(screen.PrintStart(), PrinterStatus::Ok);
+    const PrintScreenState& state = screen.state;
+    EXPECT_EQ(state.printerLabel, QLatin1Char(' ') + kQueue);
+    EXPECT_NEAR(state.metrics.paperSize01.width(), 1480, 2);
+    EXPECT_NEAR(state.metrics.paperSize01.height(), 1480, 2);
+
+    // The set-up dialog resets the queue's page size, and a page set left in the job options
+    // would break one-page jobs: neither may survive it.
+    ASSERT_NE(printer.printer()->printEngine(), nullptr);
+    const auto cupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    printer.printer()->printEngine()->setProperty(cupsOptions, QStringList{"page-set", "even"});
+    QTimer::singleShot(300, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->accept();
+    });
+    const bool accepted = printer.execSetupDialog(nullptr);
+    EXPECT_TRUE(accepted);
+    screen.setupDialogClosed(accepted);
+    EXPECT_FALSE(printer.printer()
+                     ->printEngine()
+                     ->property(cupsOptions)
+                     .toStringList()
+                     .contains(QStringLiteral("page-set")));
+    EXPECT_NEAR(state.metrics.paperSize01.width(), 1480, 2);
+    EXPECT_NEAR(state.metrics.paperSize01.height(), 1480, 2);
+
+    const RunOutcome outcome = screen.printLabelClick(true, RunChoice::Odd);
+    EXPECT_EQ(outcome.printed, 15);
+    EXPECT_TRUE(fb.messages().isEmpty()) << fb.messages().join('|').toStdString();
+
+    const ProcessResult waited = cups.wait(out, 15);
+    ASSERT_EQ(waited.code, 0) << waited.output.toStdString();
+    const QStringList pdfs = pdfsIn(out);
+    ASSERT_EQ(pdfs.size(), 15);
+    const double sheetPt = 148.0 / 25.4 * 72;
+    for (const QString& pdf : pdfs) {
+        SCOPED_TRACE(pdf.toStdString());
+        const PdfInfo info = pdfInfo(pdf, cups.env);
+        EXPECT_EQ(info.pages, 1);
+        EXPECT_NEAR(info.width, sheetPt, 2);
+        EXPECT_NEAR(info.height, sheetPt, 2);
+    }
+
+    // Each page is a right-hand page turned counter-clockwise: its top-left corner lies near
+    // the sheet's bottom left, above the blank spine strip (130 of 1480 units) along the
+    // bottom edge.
+    const QString png = tmp.filePath(QStringLiteral("page"));
+    const ProcessResult raster =
+        run(QStringLiteral("pdftoppm"), {"-r", "40", "-png", "-singlefile", pdfs.first(), png},
+            cups.env);
+    ASSERT_EQ(raster.code, 0) << raster.output.toStdString();
+    const QImage sheet(png + QStringLiteral(".png"));
+    ASSERT_FALSE(sheet.isNull());
+    const auto at = [&](double fx, double fy) {
+        return sheet.pixel(int(fx * (sheet.width() - 1)), int(fy * (sheet.height() - 1)));
+    };
+    EXPECT_TRUE(reddish(at(0.12, 0.78)));
+    EXPECT_TRUE(whitish(at(0.12, 0.97)));  // spine strip
+    EXPECT_TRUE(whitish(at(0.12, 0.10)));
+    EXPECT_TRUE(whitish(at(0.90, 0.78)));
+
+    // A queue added and removed while the program runs is noticed.
+    int notices = 0;
+    printer.setChangeHandler([&] { ++notices; });
+    EXPECT_FALSE(printer.checkPrintersChanged());
+    const QString extra = QStringLiteral("TavTestExtra");
+    ASSERT_EQ(run(QStringLiteral("lpadmin"),
+                  {"-p", extra, "-E", "-v", "cups-pdf:/tavtest", "-m",
+                   "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"},
+                  cups.env)
+                  .code,
+              0);
+    EXPECT_TRUE(printer.checkPrintersChanged());
+    run(QStringLiteral("lpadmin"), {"-x", extra}, cups.env);
+    EXPECT_TRUE(printer.checkPrintersChanged());
+    EXPECT_EQ(notices, 2);
+}
+
+}  // namespace
+}  // namespace tav
