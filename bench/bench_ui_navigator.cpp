@@ -6,11 +6,13 @@
 //                              the page left, load the new one, draw its thumbnail and the
 //                              1280 x 800 screen: what the user waits for after a click
 //   NavigatorClick/noScreen    the same without the screen drawing (the canvas's share)
-//   PageSwitchReference        the reference: PbfSave(kPageFolder), other page index, PbfLoad(kPageFolder) of
+//   PageSwitchReference        the reference: PbfSave(kPageFolder), other page index,
+//   PbfLoad(kPageFolder) of
 //                              the same two pages, nothing drawn
 //   NavigatorRebuild           RebuildNavigator: 17 pages loaded and drawn into their
 //                              thumbnails, then page index 0 loaded again
-//   RebuildReference           the reference: PbfLoad(kPageFolder) of the 17 page indexes and of page
+//   RebuildReference           the reference: PbfLoad(kPageFolder) of the 17 page indexes and of
+//   page
 //                              index 0 again (the loads a rebuild does today)
 //   ThumbnailFilesOnly         a lower bound for a rebuild: reading and decoding only what a
 //                              thumbnail draws from, the 16 thumbnail bitmaps and tav.dat of
@@ -51,6 +53,7 @@ struct Book {
     std::unique_ptr<NavigatorFrame> nav;
     bool drawScreen = true;
     bool ok = true;
+    QImage screen;  // the canvas's back buffer
 
     Book() {
         for (int page = 0; page < kPageIndexCount; ++page) {
@@ -69,7 +72,7 @@ struct Book {
         renderer = std::make_unique<PageRenderer>(*f);
         host = std::make_unique<ModelNavigatorHost>(*f, *renderer);
         host->hooks.pageShown = [this] {
-            if (drawScreen) renderer->MPaint(dtScreen);
+            if (drawScreen) renderer->MPaint(RenderTarget::screen(screen));
         };
         nav = std::make_unique<NavigatorFrame>(*host);
         nav->resize(nav->width(), 800);

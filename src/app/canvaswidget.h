@@ -37,7 +37,7 @@ class CanvasWidget : public QWidget, public DocumentObserver {
 
     TForm2& f_;
     PageRenderer& renderer_;
-    QImage backBuffer_;  // the paint box's picture, RGB32 at the widget's size
+    QImage backBuffer_;              // the paint box's picture, RGB32 at the widget's size
     bool drawing_ = false;           // MPaint is running (possibly inside a message box's loop)
     bool repaintPending_ = false;    // a repaint or resize arrived meanwhile
     bool repaintScheduled_ = false;  // a repaint waits in the event queue

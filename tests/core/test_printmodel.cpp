@@ -84,7 +84,8 @@ TEST_F(PrintModelTest, UnreadablePageIsNamedAndTheRunGoesOn) {
     // Index 7's item file exists but holds no record.
     f->book().currentPage = 7;
     ASSERT_TRUE(f->PbfSave(kPageFolder));
-    ASSERT_TRUE(test::writeFile(f->pageFolderPath(kPageFolder) + QStringLiteral("/tav.dat"), QByteArray()));
+    ASSERT_TRUE(
+        test::writeFile(f->pageFolderPath(kPageFolder) + QStringLiteral("/tav.dat"), QByteArray()));
     f->book().currentPage = 5;
     const RunOutcome out = screen->printLabelClick(true, RunChoice::Odd);
     EXPECT_EQ(out.printed, 14);
