@@ -1,8 +1,9 @@
 // Saving and opening a full book (17 page folders with 16 pictures of 750 x 500 and their
 // 296 x 197 thumbnails each, 150 photos in the photo store) against copying the same bytes
 // with cp in the same run. The save flushes the document to disk before it returns, so its
-// reference is cp followed by sync. Targets: <= 1.3 x cp each way; peak memory of a save or
-// an open no more than the largest single file + 32 MB.
+// reference is cp followed by sync. Targets: <= 1.3 x cp each way for the file step alone;
+// the whole open as the user meets it (pages and photo list included) <= 3 x cp of the
+// document; peak memory of a save or an open no more than the largest single file + 32 MB.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -257,11 +258,12 @@ int main(int argc, char** argv) {
 
     std::printf("book: %.1f MB in the work folder, document %.1f MB, largest file %.2f MB\n",
                 gBookBytes / 1e6, QFileInfo(gDoc).size() / 1e6, gLargestFile / 1e6);
-    auto report = [](const char* what, const char* refName, std::pair<double, double> m) {
+    auto report = [](const char* what, const char* refName, std::pair<double, double> m,
+                     double target = 1.3) {
         std::printf(
             "%s %.0f ms vs %s %.0f ms (medians of 7 alternating rounds): ratio %.2f (target <= "
-            "1.3)\n",
-            what, m.first, refName, m.second, m.second > 0 ? m.first / m.second : 0.0);
+            "%.1f)\n",
+            what, m.first, refName, m.second, m.second > 0 ? m.first / m.second : 0.0, target);
     };
     {
         tav::RecordingFeedback fb;
@@ -281,7 +283,7 @@ int main(int argc, char** argv) {
         const std::string cmd = "cp -r " + q(gWork) + " " + q(gCopy);
         std::unique_ptr<tav::TForm2> form;
         tav::RecordingFeedback fb;
-        report("open", "cp -r",
+        report("open, unpacking step only", "cp -r",
                interleavedMedians(
                    7,
                    [&] {
@@ -290,6 +292,32 @@ int main(int argc, char** argv) {
                        form = std::make_unique<tav::TForm2>(fb, gOpenWork);
                    },
                    [&] { form->readDocument(gDoc); }, [&] { clean(gCopy); }, [&] { run(cmd); }));
+    }
+
+    {
+        // What the user waits for: the whole open (unpacking, every page loaded in turn as the
+        // navigator does, page 0 left loaded, the photo list rebuilt from the photo store),
+        // against copying the document file.
+        const QString copy = gDir->path() + QStringLiteral("/copy.tvx");
+        const std::string cmd = "cp " + q(gDoc) + " " + q(copy);
+        std::unique_ptr<tav::TForm2> form;
+        tav::RecordingFeedback fb;
+        report("whole open (150 photos)", "cp of the document",
+               interleavedMedians(
+                   7,
+                   [&] {
+                       form.reset();
+                       clean(gOpenWork);
+                       QDir().mkpath(gOpenWork);
+                       form = std::make_unique<tav::TForm2>(fb, gOpenWork);
+                   },
+                   [&] { form->openDocument(gDoc); },
+                   [&] {
+                       QFile::remove(copy);
+                       ::sync();
+                   },
+                   [&] { run(cmd); }),
+               3.0);
     }
 
     // Memory, measured in fresh processes (so no memory freed earlier in this one is reused).

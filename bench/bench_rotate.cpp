@@ -1,5 +1,8 @@
 // RotateBitmap of a 3000 x 2000 24-bit picture by 30 degrees with grow on, against a plain
-// deep copy of the same pixels, measured in the same run.
+// deep copy of the same pixels and against writing a picture of the result's size, measured in
+// the same run. RotateBitmapInto turning into the previous result's memory is set against
+// writing every byte of an already allocated (warm) buffer of the result's size (target <=
+// 1.2x).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -59,6 +62,28 @@ void BM_WriteResultSize(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteResultSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+void BM_RotateBitmapIntoReused(benchmark::State& state) {
+    const QImage& src = picture();
+    QImage r;
+    tav::RotateBitmapInto(src, 300, false, true, r);
+    for (auto _ : state) {
+        tav::RotateBitmapInto(src, 300, false, true, r);
+        benchmark::DoNotOptimize(r.constBits());
+    }
+}
+BENCHMARK(BM_RotateBitmapIntoReused)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Writing every byte of a 3599 x 3232 24-bit picture that is already allocated and faulted in.
+void BM_WriteWarmResultSize(benchmark::State& state) {
+    QImage r(3599, 3232, QImage::Format_RGB888);
+    r.fill(Qt::black);
+    for (auto _ : state) {
+        r.fill(Qt::white);
+        benchmark::DoNotOptimize(r.constBits());
+    }
+}
+BENCHMARK(BM_WriteWarmResultSize)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,6 +103,13 @@ int main(int argc, char** argv) {
         std::printf("  new 3599x3232 picture, every byte written:   %.2f ms   ratio %.1fx\n", floor,
                     rot / floor);
     }
+    const double into = rep.ms["BM_RotateBitmapIntoReused/real_time"];
+    const double warm = rep.ms["BM_WriteWarmResultSize/real_time"];
+    if (into > 0 && warm > 0)
+        std::printf(
+            "RotateBitmapInto, result memory reused: %.2f ms vs writing a warm 3599x3232 "
+            "buffer %.2f ms: ratio %.2fx (target <= 1.2)\n",
+            into, warm, into / warm);
     benchmark::Shutdown();
     return 0;
 }

@@ -176,18 +176,12 @@ int main(int argc, char** argv) {
     bench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     theBook.reset();
-    const auto& t = reporter.timesMs;
-    auto ratio = [&](const char* name, const char* ref, const char* target) {
-        const auto a = t.find(name), b = t.find(ref);
-        if (a == t.end() || b == t.end() || b->second <= 0) return;
-        std::printf("%-26s %8.2f ms = %.2f x %s (%.2f ms)%s\n", name, a->second,
-                    a->second / b->second, ref, b->second, target);
-    };
     std::printf("\n");
-    ratio("NavigatorClick/withScreen/1", "PageSwitchReference", "  target <= 1.25");
-    ratio("NavigatorClick/noScreen/0", "PageSwitchReference", "  target <= 1.25");
-    ratio("NavigatorRebuild", "RebuildReference", "");
-    ratio("NavigatorRebuild", "ThumbnailFilesOnly", "  (what reading only thumbnails could save)");
+    reporter.printRatio("NavigatorClick/withScreen/1", "PageSwitchReference", "  target <= 1.25");
+    reporter.printRatio("NavigatorClick/noScreen/0", "PageSwitchReference", "  target <= 1.25");
+    reporter.printRatio("NavigatorRebuild", "RebuildReference", "");
+    reporter.printRatio("NavigatorRebuild", "ThumbnailFilesOnly",
+                        "  (what reading only thumbnails could save)");
     benchmark::Shutdown();
     return 0;
 }

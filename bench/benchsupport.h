@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,13 @@ class FastestRunReporter : public benchmark::ConsoleReporter {
                 if (it == timesMs.end() || ms < it->second) timesMs[name] = ms;
             }
         ConsoleReporter::ReportRuns(runs);
+    }
+    // One line "name  t ms = r x ref (t ms)note"; nothing when either was not run.
+    void printRatio(const char* name, const char* ref, const char* note = "") const {
+        const auto a = timesMs.find(name), b = timesMs.find(ref);
+        if (a == timesMs.end() || b == timesMs.end() || b->second <= 0) return;
+        std::printf("%-28s %8.2f ms = %.2f x %s (%.2f ms)%s\n", name, a->second,
+                    a->second / b->second, ref, b->second, note);
     }
     std::map<std::string, double> timesMs;
 };

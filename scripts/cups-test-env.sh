@@ -5,8 +5,9 @@
 #                                        its PDFs into OUTDIR; print the queue name
 #   cups-test-env.sh wait OUTDIR N [S]   wait (at most S seconds, default 180) until the queue
 #                                        is idle and OUTDIR holds N finished PDFs
-#   cups-test-env.sh stop                remove the queue and its settings; stop the cupsd
-#                                        this script started (by its PID), never another one
+#   cups-test-env.sh stop                remove the queue (and queues named after it) and its
+#                                        settings; stop the cupsd this script started (by its
+#                                        PID), never another one
 #
 # Environment: TAV_CUPS_QUEUE (default TavTestPDF), TAV_CUPS_STATE (default /tmp/tav-cups,
 # holds the PID and the log), TAV_CUPS_RESOLUTION (default 300dpi).
@@ -93,7 +94,13 @@ stop_scheduler() {
 }
 
 stop() {
-  lpadmin -x "$queue" 2>/dev/null || true   # removes its jobs too
+  # The queue and any queue a test added under a name starting with it; removing a queue
+  # removes its jobs too.
+  local q
+  for q in $(lpstat -p 2>/dev/null | awk '{print $2}' | grep "^$queue" || true); do
+    lpadmin -x "$q" 2>/dev/null || true
+  done
+  lpadmin -x "$queue" 2>/dev/null || true
   rm -f "$device_conf"
   stop_scheduler
 }

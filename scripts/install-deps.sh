@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-ipafont fonts-ipaexfont fonts-noto-cjk
   xvfb xauth
+  qt6-translations-l10n at-spi2-core python3-pyatspi dbus-daemon shared-mime-info desktop-file-utils
   clang libclang-rt-14-dev
   cups cups-client printer-driver-cups-pdf poppler-utils
 )

@@ -16,8 +16,11 @@ tests=0
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 600 || tests=$?
 format=0
 bash scripts/check-format.sh || format=$?
-if [ $tests -ne 0 ] || [ $format -ne 0 ]; then
+smoke=0
+bash scripts/smoke.sh "$build" || smoke=$?
+if [ $tests -ne 0 ] || [ $format -ne 0 ] || [ $smoke -ne 0 ]; then
   [ $tests -ne 0 ] && echo "FAILED: tests (see the CTest output above)"
   [ $format -ne 0 ] && echo "FAILED: formatting (files listed above)"
+  [ $smoke -ne 0 ] && echo "FAILED: smoke run of the installed program (see above)"
   exit 1
 fi

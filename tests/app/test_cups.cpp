@@ -1,8 +1,13 @@
-// Printing through a real CUPS scheduler with a cups-pdf queue, started and stopped by
-// scripts/cups-test-env.sh: the odd run of a "Basic" book, drawn by the renderer from the page
-// store, reaches CUPS as 15 one-page jobs on the chosen sheet, each page turned as printed; the
-// printer set-up dialog leaves the paper and the page set alone; a queue added or removed is
-// noticed. Needs root; skips only when no scheduler can run here.
+// Printing through a real CUPS scheduler with cups-pdf queues, started and stopped by
+// scripts/cups-test-env.sh (one test, so one scheduler per run):
+// - the odd run of a "Basic" book, drawn by the renderer from the page store, reaches CUPS as
+//   15 one-page jobs on the chosen 148 x 148 mm sheet, each page turned as printed;
+// - the printer set-up dialog leaves the paper and the page set alone;
+// - on a printer with unprintable margins the page is placed from the sheet's corner and cut,
+//   not shifted;
+// - a printer that disappears in the middle of a run ends it with the message;
+// - a queue added or removed is noticed.
+// Needs root; skips only when no scheduler can run here.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include "feedback/userfeedback.h"
@@ -83,8 +89,29 @@ class CupsFixture {
     bool started = false;
 };
 
-QStringList pdfsIn(const QString& dir) {
-    QStringList files = QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+// Adds a queue on the cups-pdf device of the fixture; its name starts with the fixture's
+// queue name, so the fixture's stop removes it too.
+int addQueue(const QString& name, const QStringList& driver, const QProcessEnvironment& env) {
+    return run(QStringLiteral("lpadmin"),
+               QStringList{"-p", name, "-E", "-v", "cups-pdf:/tavtest", "-o", "TitlePref=1"} +
+                   driver,
+               env)
+        .code;
+}
+
+// A scheduler may list a queue it has just started, or just been given, a moment late.
+bool waitForPrinter(PrinterLayer& printer, const QString& name) {
+    for (int tries = 0; tries < 100; ++tries) {
+        const std::optional<QStringList> names = printer.printerNames();
+        if (names && names->contains(name)) return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+QStringList pdfsIn(const QString& dir, const QString& title = kTitle) {
+    QStringList files =
+        QDir(dir).entryList({title + QStringLiteral("-job_*.pdf")}, QDir::Files, QDir::Name);
     for (QString& f : files) f = QDir(dir).absoluteFilePath(f);
     return files;
 }
@@ -135,7 +162,7 @@ class CupsTest : public test::ModelTest {
     }
 };
 
-TEST_F(CupsTest, OddRunOfABasicBookReachesCupsAsFifteenOnePageJobs) {
+TEST_F(CupsTest, OddRunMarginsSetupDialogAndPrinterChanges) {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
     const QString out = tmp.filePath(QStringLiteral("pdf"));
@@ -146,9 +173,9 @@ TEST_F(CupsTest, OddRunOfABasicBookReachesCupsAsFifteenOnePageJobs) {
     ASSERT_EQ(started.code, 0) << started.output.toStdString();
 
     QtPrinterLayer printer(100);
+    ASSERT_TRUE(waitForPrinter(printer, kQueue));
     const std::optional<QStringList> names = printer.printerNames();
-    ASSERT_TRUE(names && names->contains(kQueue));
-    ASSERT_TRUE(printer.SetIndex(int(names->indexOf(kQueue))));
+    ASSERT_TRUE(names && printer.SetIndex(int(names->indexOf(kQueue))));
     PageRenderer renderer(*f);
     ModelPrintSource source(*f, renderer);
     PrintScreenModel screen(printer, source, fb);
@@ -215,17 +242,75 @@ TEST_F(CupsTest, OddRunOfABasicBookReachesCupsAsFifteenOnePageJobs) {
     EXPECT_TRUE(whitish(at(0.12, 0.10)));
     EXPECT_TRUE(whitish(at(0.90, 0.78)));
 
-    // A queue added and removed while the program runs is noticed.
-    int notices = 0;
-    printer.setChangeHandler([&] { ++notices; });
-    EXPECT_FALSE(printer.checkPrintersChanged());
-    const QString extra = QStringLiteral("TavTestExtra");
-    ASSERT_EQ(run(QStringLiteral("lpadmin"),
-                  {"-p", extra, "-E", "-v", "cups-pdf:/tavtest", "-m",
-                   "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"},
-                  cups.env)
+    // A printer with unprintable margins (18 pt at the sides, 36 pt at top and bottom of
+    // A4): the page is still placed from the sheet's corner, the margins cut off, not shifted.
+    const QString marginsPpd = tmp.filePath(QStringLiteral("margins.ppd"));
+    {
+        QFile src(QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd")), dst(marginsPpd);
+        ASSERT_TRUE(src.open(QIODevice::ReadOnly) && dst.open(QIODevice::WriteOnly));
+        dst.write(src.readAll().replace("*ImageableArea A4/A4: \"0 0 595 842\"",
+                                        "*ImageableArea A4/A4: \"18 36 577 806\""));
+    }
+    const QString marginsQueue = kQueue + QStringLiteral("Margins");
+    ASSERT_EQ(addQueue(marginsQueue, {"-P", marginsPpd}, cups.env), 0);
+    ASSERT_TRUE(waitForPrinter(printer, marginsQueue));
+    screen.printerComboChange(int(printer.printerNames()->indexOf(marginsQueue)));
+    screen.CB1Click(false);
+    screen.papreComboChange(int(screen.state.paperNames.indexOf(QStringLiteral("A4"))));
+    EXPECT_NEAR(screen.state.metrics.paperSize01.width(), 2100, 3);
+    EXPECT_NEAR(screen.state.metrics.paperSize01.height(), 2970, 3);
+    EXPECT_EQ(screen.state.metrics.offsetPx, QPoint(25, 50));  // 18 pt, 36 pt at 100 dpi
+    EXPECT_EQ(screen.state.metrics.printablePx, screen.state.metrics.paperPx - QSize(50, 100));
+    screen.jobTitle = QStringLiteral("tav-print-margins");
+    ASSERT_EQ(screen.printLabelClick(false, RunChoice::None).printed, 1);
+    const ProcessResult waitedA4 = cups.wait(out, 16);
+    ASSERT_EQ(waitedA4.code, 0) << waitedA4.output.toStdString();
+    const QStringList marginPdfs = pdfsIn(out, QStringLiteral("tav-print-margins"));
+    ASSERT_EQ(marginPdfs.size(), 1);
+    const PdfInfo a4 = pdfInfo(marginPdfs[0], cups.env);
+    EXPECT_NEAR(a4.width, 595, 2);
+    EXPECT_NEAR(a4.height, 842, 2);
+    ASSERT_EQ(run(QStringLiteral("pdftoppm"),
+                  {"-r", "40", "-png", "-singlefile", marginPdfs[0], png}, cups.env)
                   .code,
               0);
+    const QImage onA4(png + QStringLiteral(".png"));
+    ASSERT_FALSE(onA4.isNull());
+    // The red box of the page lies at 0..37 mm across and 98..135 mm down the sheet.
+    const auto mm = [&](double x, double y) {
+        return onA4.pixel(int(x * 40 / 25.4), int(y * 40 / 25.4));
+    };
+    EXPECT_TRUE(reddish(mm(20, 115)));
+    EXPECT_TRUE(reddish(mm(35, 115)));
+    EXPECT_TRUE(whitish(mm(39.5, 115)));
+    EXPECT_TRUE(whitish(mm(3, 115)));  // inside the left margin: cut off
+    EXPECT_TRUE(whitish(mm(20, 95)));
+    EXPECT_TRUE(whitish(mm(20, 138)));
+
+    // A printer that disappears in the middle of a run ends the run with the message.
+    const QString goneQueue = kQueue + QStringLiteral("Gone");
+    ASSERT_EQ(addQueue(goneQueue, {"-m", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"}, cups.env), 0);
+    ASSERT_TRUE(waitForPrinter(printer, goneQueue));
+    screen.printerComboChange(int(printer.printerNames()->indexOf(goneQueue)));
+    source.highlight = [&](int index, bool on) {
+        if (index == 5 && on) run(QStringLiteral("lpadmin"), {"-x", goneQueue}, cups.env);
+    };
+    fb.clear();
+    screen.jobTitle = QStringLiteral("tav-print-gone");
+    const RunOutcome gone = screen.printLabelClick(true, RunChoice::Odd);
+    source.highlight = nullptr;
+    EXPECT_TRUE(gone.ended);
+    EXPECT_EQ(gone.printed, 4);
+    EXPECT_EQ(fb.messages(), QStringList{kPrintFailedText});
+    EXPECT_EQ(f->book().currentPage, 5);
+
+    // A queue added and removed while the program runs is noticed.
+    printer.checkPrintersChanged();  // the queues of the steps above are seen
+    int notices = 0;
+    printer.setChangeHandler([&] { ++notices; });
+    const QString extra = kQueue + QStringLiteral("Extra");
+    ASSERT_EQ(addQueue(extra, {"-m", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"}, cups.env), 0);
+    ASSERT_TRUE(waitForPrinter(printer, extra));
     EXPECT_TRUE(printer.checkPrintersChanged());
     run(QStringLiteral("lpadmin"), {"-x", extra}, cups.env);
     EXPECT_TRUE(printer.checkPrintersChanged());

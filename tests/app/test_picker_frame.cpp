@@ -142,6 +142,9 @@ TEST_F(PickerFrameTest, SelectedFilesAreAddedToTheGridAndTheStore) {
               f->photos().photoList[1].height * 3);  // b: 300 x 400
     // 1/3 while the first copy runs, 2/3 during the second.
     EXPECT_EQ(textsDuringCopies(), (QStringList{"読み込み中...1/3", "読み込み中...2/3"}));
+    EXPECT_EQ(fb.count("progressStart"), 1);
+    EXPECT_EQ(fb.count("progressStep"), 2);
+    EXPECT_EQ(fb.count("progressHide"), 1);
     // The folder was deselected, the two files stay selected.
     EXPECT_FALSE(frame->isSelected(indexOf("Trip")));
     EXPECT_TRUE(frame->isSelected(indexOf("a.jpg")));
@@ -290,6 +293,20 @@ TEST_F(PickerFrameTest, DeleteFollowsTheGridAndIsRefusedWhileAPageHoldsAPicture)
     EXPECT_EQ(f->photos().gaCount(), 1);
     EXPECT_FALSE(QFileInfo::exists(f->photoStorePath() + "/1_.jpg"));
     EXPECT_EQ(frame->deleteButton().look, DeleteLook::Idle);
+}
+
+TEST_F(PickerFrameTest, AListingArrivingDuringAnAddLeavesTheRunAndTheNewFolderIntact) {
+    click(indexOf("a.jpg"));
+    click(indexOf("b.jpg"), Qt::ControlModifier);
+    click(indexOf("notes.txt"), Qt::ControlModifier);
+    // Another folder asked for; its listing arrives while the window paints between copies.
+    ASSERT_TRUE(frame->openFolder(photos + "/Trip"));
+    frame->photoAddClick();
+    settle();
+    EXPECT_EQ(f->photos().gaCount(), 2);
+    EXPECT_EQ(frame->currentFolder(), QDir(photos).absoluteFilePath("Trip"));
+    ASSERT_EQ(frame->itemCount(), 1);
+    EXPECT_EQ(frame->firstSelected(), -1);
 }
 
 TEST_F(PickerFrameTest, EveryControlHasAnAccessibleName) {

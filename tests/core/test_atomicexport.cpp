@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -49,11 +50,12 @@ class AtomicFileTest : public ::testing::Test {
     QString path(const char* name) const { return tmp.path() + QLatin1Char('/') + name; }
     // Writes bytes through an AtomicFile; the result of commit().
     bool write(const QString& target, const QByteArray& bytes, QString* error = nullptr) {
+        const QStringList before = entriesOf(tmp.path());
         AtomicFile file(target);
         if (!file.open()) return false;
-        EXPECT_TRUE(file.temporaryPath().startsWith(tmp.path() + QStringLiteral("/.")));
         file.device()->write(bytes);
-        EXPECT_FALSE(QFileInfo::exists(target) && readFile(target) == bytes);
+        // Nothing shows in the folder before the file is complete.
+        EXPECT_EQ(entriesOf(tmp.path()), before);
         const bool ok = file.commit();
         if (error) *error = file.errorString();
         return ok;
@@ -116,6 +118,21 @@ TEST_F(AtomicFileTest, UncommittedOrUnopenedFileLeavesNothing) {
     EXPECT_FALSE(missingFolder.open());
     EXPECT_FALSE(missingFolder.errorString().isEmpty());
     EXPECT_TRUE(entriesOf(tmp.path()).isEmpty());
+}
+
+TEST_F(AtomicFileTest, KilledWriterLeavesNothing) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        AtomicFile file(path("a.png"));
+        if (!file.open()) ::_exit(2);
+        file.device()->write(QByteArray(300000, 'k'));
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(entriesOf(tmp.path()).isEmpty()) << entriesOf(tmp.path()).join(' ').toStdString();
 }
 
 TEST_F(ModelTest, ExportThatCannotWriteAPageLeavesNoFileAndNamesIt) {

@@ -210,6 +210,41 @@ TEST_F(DocumentTest, SaveThenOpenRestoresTheBook) {
     EXPECT_EQ(fb.hourglassDepth, 0);
 }
 
+// Opening a book must not redo its photo store: after open and a second save every stored
+// JPEG and the document itself are byte for byte what the first save wrote.
+TEST_F(DocumentTest, OpenAndSaveKeepEveryStoredJpeg) {
+    for (int i = 0; i < 5; ++i) {
+        QImage img(120 + 40 * i, 90 + 7 * i, QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, qRgb((x * 9 + i) & 255, (y * 5) & 255, (x ^ y) & 255));
+        const QString jpg = tmp.path() + QStringLiteral("/p%1.jpg").arg(i);
+        ASSERT_TRUE(saveJpeg(jpg, img, 75 + 4 * i));
+        ASSERT_TRUE(f->FileExtSub(jpg, 0));
+    }
+    fb.dialogAnswers = {docPath()};
+    ASSERT_TRUE(f->SaveFile());
+    const QByteArray firstSave = readFile(docPath());
+    std::map<QString, QByteArray> stored;
+    for (const auto& [name, bytes] : tree(f->workFolder()))
+        if (name.startsWith(QLatin1String("img/"))) stored[name] = bytes;
+    ASSERT_EQ(stored.size(), 10u);
+
+    fb.clear();
+    ASSERT_TRUE(f->openDocument(docPath()));
+    EXPECT_TRUE(fb.messages().isEmpty()) << fb.messages().join(QLatin1Char('|')).toStdString();
+    std::map<QString, QByteArray> reopened;
+    for (const auto& [name, bytes] : tree(f->workFolder()))
+        if (name.startsWith(QLatin1String("img/"))) reopened[name] = bytes;
+    EXPECT_EQ(reopened, stored);
+    EXPECT_EQ(f->photos().gaCount(), 5);
+
+    fb.dialogAnswers = {docPath(QStringLiteral("again.tvx"))};
+    f->document().documentPath.clear();
+    ASSERT_TRUE(f->SaveFile());
+    EXPECT_EQ(readFile(docPath(QStringLiteral("again.tvx"))), firstSave);
+}
+
 TEST_F(DocumentTest, LegacyItemFilesAreConverted) {
     // A one-record file in the layout without `align`: 78 + 0 + 3 bytes.
     Bytes rec;

@@ -178,7 +178,9 @@ TEST(NavigatorLayoutTest, ThumbnailFileUnderscoreVariantWins) {
         for (auto [want, name] :
              {std::pair{c.plain, "t3.bmp"}, std::pair{c.underscore, "t3_.bmp"}}) {
             QFile file(dir.filePath(QLatin1String(name)));
-            if (want) ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            if (want) {
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            }
         }
         const QString expected = *c.expected ? dir.filePath(QLatin1String(c.expected)) : QString();
         EXPECT_EQ(photoThumbnailPath(dir.path(), 3), expected) << c.plain << c.underscore;

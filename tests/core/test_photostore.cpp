@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "book/booktype.h"
 #include "imaging/bmp.h"
+#include "imaging/downscale.h"
 #include "imaging/jpeg.h"
 #include "io/byteorder.h"
 #include "support/fixtures.h"
@@ -186,12 +188,75 @@ TEST_F(PhotoStoreTest, BigJpegIsHalvedWhileItsSidesExceed4096) {
     EXPECT_EQ(jpegSize(store("0_.jpg")), QSize(3000, 2000));
     EXPECT_EQ(QSize(f->photos().photoList[0].width, f->photos().photoList[0].height),
               QSize(750, 500));
+    // A restore leaves the stored copy as it is: it is not halved or compressed again.
+    const QByteArray stored = readFile(store("0_.jpg"));
     f->infosLoad();
-    EXPECT_EQ(jpegSize(store("0_.jpg")), QSize(1500, 1000));
     f->infosLoad();
-    EXPECT_EQ(jpegSize(store("0_.jpg")), QSize(1500, 1000));
+    EXPECT_EQ(readFile(store("0_.jpg")), stored);
+    EXPECT_EQ(QSize(f->photos().photoList[0].width, f->photos().photoList[0].height),
+              QSize(375, 250));
     EXPECT_EQ(f->photos().gaCount(), 1);
     EXPECT_TRUE(fb.messages().isEmpty());
+}
+
+// The restore decodes on worker threads; its list and the thumbnails it makes for missing ones
+// must equal a plain one-by-one decode of the same files, and existing files stay untouched.
+TEST_F(PhotoStoreTest, RestoreKeepsStoredFilesAndMatchesAOneByOneDecode) {
+    const struct {
+        int w, h;
+        bool bitmap;
+        bool dropThumb;
+    } photos[] = {{640, 480, false, false},  {90, 1400, false, true}, {33, 17, true, true},
+                  {2000, 1500, false, true}, {300, 300, true, false}, {17, 1, false, true},
+                  {1200, 900, false, false}};
+    int n = 0;
+    for (const auto& p : photos) {
+        const QString name = QStringLiteral("s%1").arg(n++);
+        ASSERT_TRUE(f->FileExtSub(
+            p.bitmap ? bmpSource(name + ".bmp", p.w, p.h) : jpegSource(name + ".jpg", p.w, p.h),
+            0));
+    }
+    const int pageW = bookTypeSizes(f->book().bookTypeName).innerWidth;
+    std::vector<QByteArray> keptThumbs;
+    n = 0;
+    for (const auto& p : photos) {
+        const QString th = store(WorkLayout::photoThumbName(n++, !p.bitmap));
+        keptThumbs.push_back(p.dropThumb ? QByteArray() : readFile(th));
+        if (p.dropThumb) {
+            ASSERT_TRUE(QFile::remove(th));
+        }
+    }
+    const auto before = storeFiles(f->photoStorePath());
+    std::vector<QByteArray> pictures;
+    for (n = 0; n < int(std::size(photos)); ++n)
+        pictures.push_back(readFile(store(WorkLayout::photoName(n, !photos[n].bitmap))));
+
+    fb.clear();
+    f->infosLoad();
+    EXPECT_TRUE(fb.messages().isEmpty());
+    ASSERT_EQ(f->photos().gaCount(), int(std::size(photos)));
+    for (n = 0; n < int(std::size(photos)); ++n) {
+        SCOPED_TRACE(n);
+        const bool jpeg = !photos[n].bitmap;
+        const QString pic = store(WorkLayout::photoName(n, jpeg));
+        EXPECT_EQ(readFile(pic), pictures[size_t(n)]);
+        QImage g = jpeg ? LoadJpegPreview(pic) : readBmpFile(pic);
+        const TThumbnailInfo& e = f->photos().photoList[size_t(n)];
+        EXPECT_EQ(QSize(e.width, e.height), g.size());
+        EXPECT_EQ(e.isBitmap, !jpeg);
+        EXPECT_EQ(e.caption, jpeg ? QStringLiteral("写真") : QStringLiteral("画像"));
+        const QByteArray th = readFile(store(WorkLayout::photoThumbName(n, jpeg)));
+        if (!photos[n].dropThumb) {
+            EXPECT_EQ(th, keptThumbs[size_t(n)]);
+            continue;
+        }
+        if (jpeg) downscaleBitmap(g, pageW, false);
+        downscaleBitmap(g, pageW / 5, true);
+        const QString ref = src(QStringLiteral("ref.bmp"));
+        ASSERT_TRUE(writeBmpFile(ref, g));
+        EXPECT_EQ(th, readFile(ref));
+    }
+    EXPECT_EQ(storeFiles(f->photoStorePath()).size(), before.size() + 4);
 }
 
 TEST_F(PhotoStoreTest, LeftoverUnderTheNewNameIsReplaced) {

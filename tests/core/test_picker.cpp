@@ -142,8 +142,12 @@ TEST(PickerAddButton, StatesColoursAndFrames) {
         {{ChooseImage, Enter}, S::Hover, blue, 1, white},
         {{Enter}, S::Idle, cream, 0, cream},  // hover only over a ready button
         {{ChooseImage, Enter, Leave}, S::Ready, grey, 0, white},
-        {{ChooseImage, Enter, Down}, S::Pressed, blue, 2, white},
-        {{ChooseImage, Enter, Down, Up}, S::Pressed, blue, 0, white},
+        {{ChooseImage, Down}, S::Pressed, grey, 2, white},  // arrows unchanged
+        {{ChooseImage, Down, Up}, S::Pressed, grey, 0, white},
+        {{ChooseImage, Down, Up, Leave}, S::Ready, grey, 0, white},
+        {{ChooseImage, Down, Enter}, S::Pressed, grey, 2, white},  // hover only from ready
+        // A press under the pointer meets the hover state, which stays; only the frame moves.
+        {{ChooseImage, Enter, Down}, S::Hover, blue, 2, white},
         {{ChooseImage, Enter, Down, Up, Leave}, S::Ready, grey, 0, white},
         {{Down}, S::Idle, cream, 2, cream},  // frame 2 in any state
         {{Down, Up}, S::Idle, cream, 0, cream},

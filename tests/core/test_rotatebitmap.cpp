@@ -2,6 +2,7 @@
 // format, palettes, errors, and a per-pixel check of the fixed-point walk on every format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -331,6 +332,51 @@ TEST(RotateBitmap, SourceIsNotChanged) {
     const QImage before = src.copy();
     RotateBitmap(src, 300, true, true);
     EXPECT_EQ(src, before);
+}
+
+// Large results are made in bands on several threads; every pixel must still be the walk's.
+TEST(RotateBitmap, LargeResultsMatchTheWalk) {
+    for (QImage::Format format : {QImage::Format_RGB888, QImage::Format_RGB32,
+                                  QImage::Format_Grayscale8, QImage::Format_RGB16})
+        for (int a : {300, 1234, 2700}) {
+            SCOPED_TRACE(testing::Message() << "format " << format << " angle " << a);
+            const QImage src = pattern(701, 399, format);
+            const quint32 fill =
+                std::find_if(std::begin(kFormats), std::end(kFormats), [&](const FormatFill& f) {
+                    return f.format == format;
+                })->fill;
+            EXPECT_TRUE(sameRaw(RotateBitmap(src, a, a == 1234, true),
+                                reference(src, a, a == 1234, true, fill)));
+        }
+}
+
+// A reused result must come out as a fresh one whatever it held; one that does not fit or whose
+// pixels are shared is replaced, and the image sharing them keeps its pixels.
+TEST(RotateBitmap, IntoReusesOnlyAFittingUnsharedResult) {
+    for (const FormatFill& f : kFormats) {
+        SCOPED_TRACE(testing::Message() << "format " << f.format);
+        const QImage src = pattern(33, 17, f.format);
+        const QImage want = reference(src, 300, true, true, f.fill);
+        QImage into(RotateBitmap(src, 300, true, true).size(), f.format);
+        into.fill(0x5A5A5A5A);
+        const uchar* reused = into.constBits();
+        RotateBitmapInto(src, 300, true, true, into);
+        EXPECT_EQ(into.constBits(), reused);
+        EXPECT_TRUE(sameRaw(into, want));
+
+        const QImage shared = into;
+        RotateBitmapInto(src, 1234, false, true, into);
+        EXPECT_TRUE(sameRaw(into, reference(src, 1234, false, true, f.fill)));
+        EXPECT_TRUE(sameRaw(shared, want));
+
+        QImage wrongSize(5, 5, f.format);
+        RotateBitmapInto(src, 300, true, true, wrongSize);
+        EXPECT_TRUE(sameRaw(wrongSize, want));
+    }
+    QImage other(RotateBitmap(pattern(10, 10, QImage::Format_RGB32), 0, false, false).size(),
+                 QImage::Format_RGB888);
+    RotateBitmapInto(pattern(10, 10, QImage::Format_RGB32), 0, false, false, other);
+    EXPECT_EQ(other.format(), QImage::Format_RGB32);
 }
 
 }  // namespace

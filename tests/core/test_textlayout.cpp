@@ -317,6 +317,41 @@ TEST(HorizontalText, MissingCharactersComeFromAJapaneseFace) {
     for (unsigned g : pieces[1].glyphs) EXPECT_NE(g, 0u);
 }
 
+// Large glyphs are drawn in pieces that lie apart; every pixel must be what drawing each run
+// whole gives: glyphs that touch or overlap (combining marks, overlay strokes through their
+// base, kerned pairs, dashes, a column's turned Latin), turned lines, and lines that run off
+// the image.
+TEST(LargeText, PiecesDrawTheSamePixelsAsWholeRuns) {
+    struct Case {
+        const char* font;
+        bool vertical;
+        const char* text;
+        double cell, angle;
+        QPointF ref;
+    };
+    const Case cases[] = {
+        {"ＭＳ 明朝", false, "春の旅行、京都へ。", 80, 0, {5, 20}},
+        {"ＭＳ Ｐゴシック", false, "AVAWATo e\u0301\u0308 fi", 150, 0, {-60, 40}},
+        {"ＭＳ Ｐゴシック", false, "a\u0336b\u0338o\u0335x\u0332", 150, 0, {10, 40}},
+        {"ＭＳ 明朝", false, "a\u0336b\u0338o\u0335x\u0332", 150, 0, {10, 40}},
+        {"ＭＳ Ｐゴシック", false, "――……〜ー国国", 120, 12, {10, 300}},
+        {"@ＭＳ 明朝", true, "縦書き「ちょっと」、Abc。", 90, 0, {250, -40}},
+        {"@ＭＳ ゴシック", true, "キャンプ――…ＡＢ", 110, 7, {200, 10}},
+        {"ＭＳ 明朝", false, "大きな字", 420, -5, {-100, -50}},
+    };
+    TextShaper& shaper = TextShaper::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString font = QString::fromUtf8(c.font), text = QString::fromUtf8(c.text);
+        shaper.setDrawInPieces(false);
+        const QImage whole = drawOneLine(font, c.vertical, text, c.cell, c.ref, c.angle);
+        shaper.setDrawInPieces(true);
+        const QImage pieces = drawOneLine(font, c.vertical, text, c.cell, c.ref, c.angle);
+        ASSERT_FALSE(inkBox(whole).isEmpty());
+        EXPECT_TRUE(pieces == whole);
+    }
+}
+
 // ---- vertical writing --------------------------------------------------------------------
 
 class VerticalText : public ::testing::TestWithParam<const char*> {

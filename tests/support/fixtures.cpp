@@ -15,6 +15,13 @@ QString ModelTest::workPath(const QString& relative) const {
     return f->workFolder() + QLatin1Char('/') + relative;
 }
 
+void ScreenTest::SetUp() {
+    f->view().canvasWidth = 200;
+    f->view().canvasHeight = 150;
+    f->view().zoomLevel = 2;
+    r = std::make_unique<TestRenderer>(*f);
+}
+
 void RecordingObserver::notifyPageChanged(int page, int flags) {
     std::string s = "page " + std::to_string(page);
     if (flags & kPageItems) s += " items";
@@ -36,13 +43,6 @@ std::vector<std::string> RecordingObserver::take() {
     std::vector<std::string> out;
     out.swap(lines);
     return out;
-}
-
-void ScreenTest::SetUp() {
-    f->view().canvasWidth = 200;
-    f->view().canvasHeight = 150;
-    f->view().zoomLevel = 2;
-    r = std::make_unique<TestRenderer>(*f);
 }
 
 TItemStatus makeItem(int kind, int cx, int cy, int w, int h) {

@@ -15,6 +15,7 @@
 
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
+#include "render/pagerenderer.h"
 #include "support/testrenderer.h"
 
 namespace tav::test {
@@ -27,6 +28,14 @@ class ModelTest : public ::testing::Test {
     QTemporaryDir tmp;
     RecordingFeedback fb;
     std::unique_ptr<TForm2> f;
+};
+
+// The model on a small screen, 200 x 150 canvas pixels at zoom level 2, with its renderer:
+// the setting of the overlay, photo drawing and rotate tool tests.
+class ScreenTest : public ModelTest {
+  protected:
+    void SetUp() override;
+    std::unique_ptr<TestRenderer> r;
 };
 
 // Records the model's change notices as short lines, in order:
@@ -43,14 +52,6 @@ class RecordingObserver : public DocumentObserver {
     // The lines so far, and the list emptied.
     std::vector<std::string> take();
     std::vector<std::string> lines;
-};
-
-// The model on a small screen, 200 x 150 canvas pixels at zoom level 2, with its renderer:
-// the setting of the overlay, photo drawing and rotate tool tests.
-class ScreenTest : public ModelTest {
-  protected:
-    void SetUp() override;
-    std::unique_ptr<TestRenderer> r;
 };
 
 // A text, shape or photo item with the given geometry.

@@ -100,7 +100,11 @@ namespace {
 class PhotoCellDelegate : public QStyledItemDelegate {
   public:
     PhotoCellDelegate(PhotoStrip* strip, PhotoStripModel& model, PhotoStripHost& host)
-        : QStyledItemDelegate(strip), strip_(strip), model_(model), host_(host) {}
+        : QStyledItemDelegate(strip),
+          strip_(strip),
+          model_(model),
+          host_(host),
+          captionFont_(navigatorTextFont()) {}
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         return QSize(kPhotoStripColumnWidth, kPhotoStripRowHeight);
@@ -123,7 +127,7 @@ class PhotoCellDelegate : public QStyledItemDelegate {
         p->drawImage(pic.topLeft(), image);
         const QRect captionBand(cell.x0, cell.y1 - 13, r.width(), 13);
         p->setClipRect(captionBand);
-        p->setFont(navigatorTextFont());
+        p->setFont(captionFont_);
         p->setPen(kNavGrey);
         p->drawText(QRect(cell.x0 + 5, cell.y1 - 13, r.width() - 5, 13),
                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, entry.caption);
@@ -141,6 +145,7 @@ class PhotoCellDelegate : public QStyledItemDelegate {
     PhotoStrip* strip_;
     PhotoStripModel& model_;
     PhotoStripHost& host_;
+    const QFont captionFont_;  // made once: every cell is drawn with it on every paint
 };
 
 }  // namespace

@@ -267,6 +267,7 @@ bool PhotoSelectFrame::openFolder(const QString& path) {
 }
 
 void PhotoSelectFrame::showListing(const QString& folder, std::vector<PickerEntry> entries) {
+    ++listingsShown_;
     folder_ = folder;
     folderModel_->setEntries(std::move(entries));
     thumbs_->setFolder(folder_, folderModel_->entries(), 0);
@@ -447,7 +448,10 @@ void PhotoSelectFrame::photoAddClick() {
     UserFeedback& fb = host_.feedback();
     fb.hourglass(true);
     std::vector<bool> flags = selectionFlags();
-    const int offered = static_cast<int>(std::count(flags.begin(), flags.end(), true));
+    // The progress bar counts the image files offered, one step per file copied or refused.
+    int offered = 0;
+    for (int i = 0; i < itemCount(); ++i)
+        if (flags[static_cast<size_t>(i)] && isImageKind(item(i).kind)) ++offered;
     fb.progressStart(offered);
     PhotoAddHooks hooks;
     hooks.photoCount = [this] { return host_.photoCount(); };
@@ -460,10 +464,16 @@ void PhotoSelectFrame::photoAddClick() {
     };
     hooks.busyText = [&fb](const QString& t) { fb.setBusyText(t); };
     hooks.showmess = [&fb](const QString& t) { fb.showmess(t); };
-    const PhotoAddResult r = photoAddRun(folderModel_->entries(), flags, kMaxPhotos, hooks);
+    // The window paints between files, so a listing asked for earlier may arrive meanwhile and
+    // replace the browser's items: the run works on its own copy of them, and the selection is
+    // only written back to the folder it was taken from.
+    const std::vector<PickerEntry> items = folderModel_->entries();
+    const quint64 shownListing = listingsShown_;
+    const PhotoAddResult r = photoAddRun(items, flags, kMaxPhotos, hooks);
     // The selection ends holding exactly the image files that were offered.
-    for (int i = 0; i < itemCount(); ++i)
-        if (!flags[static_cast<size_t>(i)] && isSelected(i)) setSelected(i, false);
+    if (listingsShown_ == shownListing)
+        for (int i = 0; i < itemCount(); ++i)
+            if (!flags[static_cast<size_t>(i)] && isSelected(i)) setSelected(i, false);
     if (r.limitReached) {
         add_.state = AddButtonState::Pressed;
         applyAddLook();

@@ -92,6 +92,7 @@ class PhotoSelectFrame : public QWidget {
     QString folder_;
     quint64 listingTicket_ = 0;
     bool listingPending_ = false;
+    quint64 listingsShown_ = 0;  // counts the listings shown, so a run can tell its folder left
     FolderHistory history_;
     AddButton add_;
     DeleteButton del_;

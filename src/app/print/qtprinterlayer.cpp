@@ -4,6 +4,7 @@
 #include <QPrintDialog>
 #include <QPrintEngine>
 #include <QPrinterInfo>
+#include <QThread>
 
 #include "tavdef.h"
 
@@ -15,7 +16,22 @@ namespace {
 // support stores the dialog's page set there as "page-set").
 constexpr auto kCupsOptionsProperty = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
+// CUPS may answer a destination list short while the scheduler is busy: a list that lacks
+// the printer in use is asked for again before the printer counts as gone.
+constexpr int kListRetries = 3;
+constexpr int kListRetryMs = 100;
+
 }  // namespace
+
+QStringList QtPrinterLayer::systemPrinters() const {
+    QStringList names = QPrinterInfo::availablePrinterNames();
+    for (int i = 0; i < kListRetries && !currentName.isEmpty() && !names.contains(currentName);
+         ++i) {
+        QThread::msleep(kListRetryMs);
+        names = QPrinterInfo::availablePrinterNames();
+    }
+    return names;
+}
 
 QtPrinterLayer::QtPrinterLayer(int dpi_, QObject* parent) : QObject(parent), dpi(dpi_) {
     lastSeen = QPrinterInfo::availablePrinterNames();
@@ -27,7 +43,7 @@ QtPrinterLayer::~QtPrinterLayer() {
 }
 
 bool QtPrinterLayer::ensurePrinter() {
-    const QStringList names = QPrinterInfo::availablePrinterNames();
+    const QStringList names = systemPrinters();
     if (names.isEmpty()) {
         printer_.reset();
         currentName.clear();
@@ -65,16 +81,16 @@ void QtPrinterLayer::clearPageSet() {
 }
 
 std::optional<QStringList> QtPrinterLayer::printerNames() {
-    return QPrinterInfo::availablePrinterNames();
+    return systemPrinters();
 }
 
 int QtPrinterLayer::GetIndex() {
     if (!ensurePrinter()) return -1;
-    return int(QPrinterInfo::availablePrinterNames().indexOf(currentName));
+    return int(systemPrinters().indexOf(currentName));
 }
 
 bool QtPrinterLayer::SetIndex(int index) {
-    const QStringList names = QPrinterInfo::availablePrinterNames();
+    const QStringList names = systemPrinters();
     if (index < 0 || index >= names.size()) return false;
     const QPrinterInfo info = QPrinterInfo::printerInfo(names[index]);
     if (info.isNull()) return false;
@@ -172,9 +188,7 @@ bool QtPrinterLayer::hasPendingSettings() {
 bool QtPrinterLayer::beginJob(const QString& title) {
     // The printer chosen must still be there: never fall back to another one (or to Qt's
     // nameless PDF file) in the middle of a run.
-    if (!printer_ || painter.isActive() ||
-        !QPrinterInfo::availablePrinterNames().contains(currentName))
-        return false;
+    if (!printer_ || painter.isActive() || !systemPrinters().contains(currentName)) return false;
     if (printer_->outputFormat() == QPrinter::PdfFormat && printer_->outputFileName().isEmpty())
         return false;
     printer_->setDocName(title);
@@ -207,7 +221,7 @@ void QtPrinterLayer::watchPrinters(int intervalMs) {
 }
 
 bool QtPrinterLayer::checkPrintersChanged() {
-    const QStringList names = QPrinterInfo::availablePrinterNames();
+    const QStringList names = systemPrinters();
     if (names == lastSeen) return false;
     lastSeen = names;
     notifyPrintersChanged();
@@ -222,7 +236,7 @@ bool QtPrinterLayer::execSetupDialog(QWidget* parent) {
     dialog.setWindowTitle(QStringLiteral("プリンタの設定"));
     const bool accepted = dialog.exec() == QDialog::Accepted;
     if (printer_->printerName() != currentName &&
-        QPrinterInfo::availablePrinterNames().contains(printer_->printerName())) {
+        systemPrinters().contains(printer_->printerName())) {
         currentName = printer_->printerName();
         papers = QPrinterInfo::printerInfo(currentName).supportedPageSizes();
     }

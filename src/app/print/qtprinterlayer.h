@@ -71,6 +71,7 @@ class QtPrinterLayer : public QObject, public PrinterLayer {
     QString currentPrinterName() const { return currentName; }
 
   private:
+    QStringList systemPrinters() const;
     bool ensurePrinter();
     void applyLayout();
     void clearPageSet();

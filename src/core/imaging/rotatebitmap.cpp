@@ -7,10 +7,18 @@
 // before the loop, so the inner loop carries no bounds test.
 #include "imaging/rotatebitmap.h"
 
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "tavdef.h"
@@ -18,6 +26,41 @@
 namespace tav {
 
 namespace {
+
+// Runs band(0) .. band(count - 1), each exactly once, on the calling thread and on idle threads
+// of the global pool. The calling thread takes bands too and only waits for bands already
+// running elsewhere, so a call from a pool thread cannot wait for threads that never start.
+// Bands write disjoint rows, so the result does not depend on which thread ran which band.
+void forEachBand(int count, const std::function<void(int)>& band) {
+    struct Shared {
+        std::function<void(int)> band;
+        int count = 0;
+        std::atomic<int> next{0};
+        int done = 0;
+        std::mutex m;
+        std::condition_variable cv;
+        void work() {
+            for (int i; (i = next.fetch_add(1)) < count;) {
+                band(i);
+                std::lock_guard lock(m);
+                if (++done == count) cv.notify_all();
+            }
+        }
+    };
+    const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
+    if (helpers <= 0) {
+        for (int i = 0; i < count; ++i) band(i);
+        return;
+    }
+    auto shared = std::make_shared<Shared>();
+    shared->band = band;
+    shared->count = count;
+    for (int h = 0; h < helpers; ++h)
+        QThreadPool::globalInstance()->start([shared] { shared->work(); });
+    shared->work();
+    std::unique_lock lock(shared->m);
+    shared->cv.wait(lock, [&] { return shared->done == count; });
+}
 
 enum class Layout { Bits1Msb, Bits1Lsb, Bytes1, Bytes2, Bytes3, Bytes4 };
 
@@ -155,39 +198,41 @@ void rotateBytes(const Walk& w, const std::vector<const uchar*>& src,
     }
     bool uniformFill = true;  // all bytes alike (white, 0xFFFF, an index): one memset
     for (int i = 1; i < kBytes; ++i) uniformFill = uniformFill && fillBytes[i] == fillBytes[0];
-    // First the runs and the fill around them, row by row.
-    std::vector<Run> runs(static_cast<std::size_t>(w.dstH));
-    for (int r = 0; r < w.dstH; ++r) {
-        uchar* out = dst[std::size_t(r)];
-        Run run = runOf(w, r);
-        if (run.last < run.first) run = {w.dstW, w.dstW - 1, 0, 0};
-        runs[std::size_t(r)] = run;
-        auto fillSpan = [&](int from, int to) {
-            if (to <= from) return;
-            if (uniformFill) {
-                std::memset(out + std::ptrdiff_t(from) * kBytes, fillBytes[0],
-                            std::size_t(to - from) * kBytes);
-            } else {
-                for (int c = from; c < to; ++c) std::memcpy(out + c * kBytes, fillBytes, kBytes);
-            }
-        };
-        fillSpan(0, run.first);
-        fillSpan(run.last + 1, w.dstW);
-    }
-    // Then the covered pixels in tiles of 64 x 64, so that the source pixels a tile reads (a
-    // turned square of the source) stay in the cache while the rows of the tile are walked;
-    // the source pixel 32 columns ahead is prefetched, as the walk crosses source rows.
+    // The result in bands of 64 rows, each on its own: first the runs and the fill around them
+    // row by row, then the covered pixels in tiles of 64 x 64, so that the source pixels a tile
+    // reads (a turned square of the source) stay in the cache while the rows of the tile are
+    // walked; the source pixel 32 columns ahead is prefetched, as the walk crosses source rows.
     constexpr int kTileColumns = 64;
     constexpr int kTileRows = 64;
     constexpr int kPrefetch = 32;
     const std::int64_t colX = w.colX, colY = w.colY;
     const uchar* const* const rows = src.data();
-    for (int rb = 0; rb < w.dstH; rb += kTileRows) {
+    auto bandRows = [&](int band) {
+        const int rb = band * kTileRows;
         const int rEnd = std::min(w.dstH, rb + kTileRows);
+        Run runs[kTileRows];
+        for (int r = rb; r < rEnd; ++r) {
+            uchar* out = dst[std::size_t(r)];
+            Run run = runOf(w, r);
+            if (run.last < run.first) run = {w.dstW, w.dstW - 1, 0, 0};
+            runs[r - rb] = run;
+            auto fillSpan = [&](int from, int to) {
+                if (to <= from) return;
+                if (uniformFill) {
+                    std::memset(out + std::ptrdiff_t(from) * kBytes, fillBytes[0],
+                                std::size_t(to - from) * kBytes);
+                } else {
+                    for (int c = from; c < to; ++c)
+                        std::memcpy(out + c * kBytes, fillBytes, kBytes);
+                }
+            };
+            fillSpan(0, run.first);
+            fillSpan(run.last + 1, w.dstW);
+        }
         for (int cb = 0; cb < w.dstW; cb += kTileColumns) {
             const int cEnd = std::min(w.dstW, cb + kTileColumns) - 1;
             for (int r = rb; r < rEnd; ++r) {
-                const Run& run = runs[std::size_t(r)];
+                const Run& run = runs[r - rb];
                 const int first = std::max(run.first, cb), last = std::min(run.last, cEnd);
                 if (last < first) continue;
                 std::int64_t x = run.x + std::int64_t(first - run.first) * colX;
@@ -221,6 +266,13 @@ void rotateBytes(const Walk& w, const std::vector<const uchar*>& src,
                             std::size_t(last - first + 1) * kBytes);
             }
         }
+    };
+    const int bands = (w.dstH + kTileRows - 1) / kTileRows;
+    // Small pictures are not worth handing to other threads.
+    if (std::int64_t(w.dstW) * w.dstH < 256 * 256) {
+        for (int b = 0; b < bands; ++b) bandRows(b);
+    } else {
+        forEachBand(bands, bandRows);
     }
 }
 
@@ -246,6 +298,12 @@ void rotateBits(const Walk& w, const std::vector<const uchar*>& src, const std::
 }  // namespace
 
 QImage RotateBitmap(const QImage& source, int angle, bool mirror, bool grow) {
+    QImage result;
+    RotateBitmapInto(source, angle, mirror, grow, result);
+    return result;
+}
+
+void RotateBitmapInto(const QImage& source, int angle, bool mirror, bool grow, QImage& result) {
     const int W = source.width(), H = source.height();
     if (W <= 0 || H <= 0) throw ERotateError("Bitmap Size Error");
     const Layout layout = layoutOf(source.format());
@@ -263,7 +321,11 @@ QImage RotateBitmap(const QImage& source, int angle, bool mirror, bool grow) {
     }
     if (Wn <= 0 || Hn <= 0 || Wn > 0x7FFFFFFF || Hn > 0x7FFFFFFF)
         throw ERotateError("Out of memory");
-    QImage result(int(Wn), int(Hn), source.format());
+    if (result.width() != Wn || result.height() != Hn || result.format() != source.format() ||
+        !result.isDetached()) {
+        result = QImage();  // the old pixels go before the new ones are allocated
+        result = QImage(int(Wn), int(Hn), source.format());
+    }
     if (result.isNull()) throw ERotateError("Out of memory");
     if (layout == Layout::Bits1Msb || layout == Layout::Bits1Lsb ||
         source.format() == QImage::Format_Indexed8)
@@ -329,7 +391,6 @@ QImage RotateBitmap(const QImage& source, int angle, bool mirror, bool grow) {
             rotateBytes<4>(w, srcRows, dstRows, fill);
             break;
     }
-    return result;
 }
 
 }  // namespace tav

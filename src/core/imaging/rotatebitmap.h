@@ -31,4 +31,10 @@ class ERotateError : public std::runtime_error {
 // Other formats raise "Illegal Bitmap" (convert them first).
 QImage RotateBitmap(const QImage& source, int angle, bool mirror, bool grow);
 
+// The same into result: its memory is reused when it already has the turned picture's size and
+// the source's format and shares its pixels with no other image (so turning picture after
+// picture of one size does not fault in new pages each time); otherwise a new one is made.
+// Every pixel is written, so what result held before does not matter.
+void RotateBitmapInto(const QImage& source, int angle, bool mirror, bool grow, QImage& result);
+
 }  // namespace tav

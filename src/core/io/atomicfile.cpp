@@ -1,4 +1,5 @@
-// Complete-or-nothing files: a temporary file beside the final name, renamed when complete.
+// Complete-or-nothing files: an unnamed (or temporary) file beside the final name, named when
+// complete.
 #include "io/atomicfile.h"
 
 #include <fcntl.h>
@@ -95,16 +96,26 @@ QIODevice* AtomicFile::device() {
     return device_.get();
 }
 
+QString AtomicFile::freshTemporaryName() const {
+    const QFileInfo target(finalPath_);
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') +
+           QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".part");
+}
+
 bool AtomicFile::open() {
     discard();
     error_.clear();
-    const QFileInfo target(finalPath_);
-    const QString stem =
-        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
+    // An unnamed file in the folder (O_TMPFILE) leaves nothing behind if the process is killed;
+    // it gets its name only once complete. File systems without it get a named temporary file.
+    const QByteArray folder = QFile::encodeName(QFileInfo(finalPath_).absolutePath());
+    const int unnamed = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (unnamed >= 0) {
+        device_ = std::make_unique<Device>(unnamed);
+        return true;
+    }
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return fail(errno);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = stem +
-                                  QString::number(QRandomGenerator::global()->generate(), 36) +
-                                  QStringLiteral(".part");
+        const QString candidate = freshTemporaryName();
         const int fd = ::open(QFile::encodeName(candidate).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
@@ -118,6 +129,23 @@ bool AtomicFile::open() {
     return fail(EEXIST);
 }
 
+bool AtomicFile::nameUnnamedFile() {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(device_->fd());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString candidate = freshTemporaryName();
+        const QByteArray name = QFile::encodeName(candidate);
+        // AT_EMPTY_PATH needs a capability; the descriptor's /proc link works for anyone.
+        if (::linkat(device_->fd(), "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0 ||
+            (errno != EEXIST && ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(),
+                                         AT_SYMLINK_FOLLOW) == 0)) {
+            tempPath_ = candidate;
+            return true;
+        }
+        if (errno != EEXIST) return fail(errno);
+    }
+    return fail(EEXIST);
+}
+
 bool AtomicFile::commit() {
     if (!device_) {
         if (error_.isEmpty()) error_ = QString::fromLocal8Bit(std::strerror(EBADF));
@@ -127,6 +155,7 @@ bool AtomicFile::commit() {
     // fsync reports a write-back failure (full disk on delayed allocation, I/O error); file
     // systems without fsync answer EINVAL, which is no failure of the content.
     if (::fsync(device_->fd()) != 0 && errno != EINVAL) return fail(errno);
+    if (tempPath_.isEmpty() && !nameUnnamedFile()) return false;
     if (const int err = device_->closeFd()) return fail(err);
     device_.reset();
     if (::rename(QFile::encodeName(tempPath_).constData(),

@@ -1,9 +1,10 @@
 #pragma once
 // A file that appears under its final name only when it is complete: the content goes to a
-// fresh temporary file in the same folder, which is flushed to disk, closed with its error
+// fresh unnamed file in the same folder (O_TMPFILE; a named temporary file where the file
+// system lacks it), which is flushed to disk, given a temporary name, closed with its error
 // checked and then renamed over the final name. A failure at any step removes the temporary
-// file and leaves whatever was under the final name untouched, so an interrupted or failed
-// export never leaves a truncated file behind under a name a user would open.
+// file and leaves whatever was under the final name untouched, and a killed process leaves no
+// unnamed file behind, so an interrupted or failed export never leaves a truncated file.
 
 #include <QIODevice>
 #include <QString>
@@ -18,8 +19,9 @@ class AtomicFile {
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Creates the temporary file beside the final name (".<name>.<random>.part", mode 0666
-    // less the umask, never through a symbolic link). False when it cannot be created.
+    // Creates the unnamed file in the final name's folder (mode 0666 less the umask), or the
+    // temporary file ".<name>.<random>.part" there (never through a symbolic link). False when
+    // it cannot be created.
     bool open();
     // Where the content goes: valid after a successful open() until commit() or discard().
     QIODevice* device();
@@ -31,12 +33,15 @@ class AtomicFile {
     void discard();
 
     const QString& finalPath() const { return finalPath_; }
+    // The temporary name while there is one (empty while the file is unnamed).
     const QString& temporaryPath() const { return tempPath_; }
     // Why the last open() or commit() failed (the system's text), empty after success.
     const QString& errorString() const { return error_; }
 
   private:
     bool fail(int err);
+    QString freshTemporaryName() const;
+    bool nameUnnamedFile();
 
     QString finalPath_;
     QString tempPath_;

@@ -189,9 +189,7 @@ void AddButton::mouseLeave() {
 }
 
 void AddButton::mouseDown() {
-    // The hover state is what a press over the ready button meets, so it counts as ready.
-    if (state == AddButtonState::Ready || state == AddButtonState::Hover)
-        state = AddButtonState::Pressed;
+    if (state == AddButtonState::Ready) state = AddButtonState::Pressed;
     pictureFrame = 2;
 }
 

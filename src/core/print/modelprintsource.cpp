@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <utility>
 
 #include "document/form2.h"
 #include "render/pagerenderer.h"
@@ -19,10 +20,10 @@ PrintPageRequest ModelPrintSource::currentPage() {
 QImage ModelPrintSource::previewPicture(const QSize& size) {
     if (size.isEmpty()) return {};
     f.book().setTavType();
-    QImage preBm(size, QImage::Format_RGB32);
-    if (preBm.isNull()) return {};
-    preBm.fill(Qt::white);
-    r.setTarget(RenderTarget::preview(preBm));
+    QImage picture(size, QImage::Format_RGB32);
+    if (picture.isNull()) return {};
+    picture.fill(Qt::white);
+    r.setTarget(RenderTarget::preview(picture));
     {
         QPainter p;
         r.BeginTargetPainter(p, dtPreview);
@@ -31,8 +32,8 @@ QImage ModelPrintSource::previewPicture(const QSize& size) {
             r.DrawPageFrame(p, dtPreview);
         }
     }
-    r.setTarget(RenderTarget());
-    return preBm;
+    r.setTarget(RenderTarget{});
+    return picture;
 }
 
 QImage ModelPrintSource::backPicture(const LeafSide& back, const QSize& size) {
@@ -58,7 +59,7 @@ bool ModelPrintSource::paintPrintPage(QImage& bitmap, double scaleX, double scal
             drawn = true;
         }
     }
-    r.setTarget(RenderTarget());
+    r.setTarget(RenderTarget{});
     return drawn;
 }
 

@@ -11,6 +11,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QtEndian>
 #include <algorithm>
@@ -47,7 +48,8 @@ struct FontEntry {
     double ascent = 800;  // cell metrics in font units (GDI: usWinAscent / usWinDescent)
     double descent = 200;
     QString family;
-    QHash<int, QRawFont> sized;  // key: pixel size in 1/64 px
+    QHash<int, QRawFont> sized;        // key: pixel size in 1/64 px
+    QHash<unsigned, QRectF> inkBoxes;  // outline bounds per glyph, for a pixel size of 1
 
     double cell() const { return ascent + descent; }
 
@@ -125,6 +127,20 @@ struct FontEntry {
         return g != 0 && hb_set_has(vertInputs, g);
     }
 
+    // Bounds of the glyph's outline (control points included) at a pixel size of 1, origin
+    // on the baseline, y downwards; empty for a glyph without outline (a space). Outlines
+    // scale linearly, so this serves every size.
+    QRectF inkBox(unsigned glyph) {
+        auto it = inkBoxes.find(glyph);
+        if (it != inkBoxes.end()) return *it;
+        const double px = raw.pixelSize() > 0 ? raw.pixelSize() : 1;
+        const QRectF r = raw.pathForGlyph(glyph).controlPointRect();
+        const QRectF unit = r.isEmpty()
+                                ? QRectF()
+                                : QRectF(r.x() / px, r.y() / px, r.width() / px, r.height() / px);
+        return *inkBoxes.insert(glyph, unit);
+    }
+
     const QRawFont& atPixelSize(double px) {
         const int key = std::max(1, static_cast<int>(std::lround(px * 64)));
         auto it = sized.find(key);
@@ -161,10 +177,81 @@ struct ShapedLine {
     double extent = 0;
     double baseline = 0;         // horizontal: baseline below the cell top
     double rotatedBaseline = 0;  // rotated pieces: baseline offset from the column axis
-    // Glyph runs built for the last cell size drawn.
+    // Glyph runs built for the last cell size drawn: per segment the whole run, and for large
+    // glyphs the same glyphs as pieces that lie apart (see splitApart).
     double builtCell = -1;
     std::vector<QGlyphRun> runs;
+    std::vector<std::vector<QGlyphRun>> pieces;
 };
+
+// Glyphs from this pixel size on are filled by Qt's raster engine as outlines instead of being
+// taken from its glyph cache; only then is drawing them in pieces worth it.
+constexpr double kOutlineFillPx = 64;
+// Distance, in pixels, that keeps two pieces from touching a common pixel at any angle: a
+// filled shape touches only pixels within a pixel's diagonal (1.42) of it.
+constexpr double kPieceGap = 4;
+
+// The glyphs of a run in groups whose ink boxes lie at least kPieceGap apart, each group in
+// the run's order. Filling the groups one by one touches every pixel exactly as filling the
+// whole run does (no pixel is touched by two groups), but Qt's rasterizer, which works through
+// a run's whole outline once per band of rows and splits bands until their cells fit its
+// small pool, then handles small outlines instead of one that spans the line.
+std::vector<QGlyphRun> splitApart(FontEntry& font, const QRawFont& sized, double pixelSize,
+                                  const QList<quint32>& glyphs, const QList<QPointF>& pts) {
+    struct Group {
+        QRectF box;
+        std::vector<int> members;
+    };
+    std::vector<Group> groups;
+    const double half = kPieceGap / 2;
+    for (int i = 0; i < glyphs.size(); ++i) {
+        const QRectF unit = font.inkBox(glyphs[i]);
+        if (unit.isEmpty()) continue;  // no ink: nothing to draw
+        const QRectF box =
+            QRectF(pts[i].x() + unit.x() * pixelSize, pts[i].y() + unit.y() * pixelSize,
+                   unit.width() * pixelSize, unit.height() * pixelSize)
+                .adjusted(-half, -half, half, half);
+        int into = -1;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (groups[g].members.empty() || !groups[g].box.intersects(box)) continue;
+            if (into < 0) {
+                into = static_cast<int>(g);
+                continue;
+            }
+            Group& target = groups[static_cast<size_t>(into)];
+            target.box |= groups[g].box;
+            target.members.insert(target.members.end(), groups[g].members.begin(),
+                                  groups[g].members.end());
+            groups[g].members.clear();
+        }
+        if (into < 0) {
+            groups.push_back({box, {i}});
+        } else {
+            Group& target = groups[static_cast<size_t>(into)];
+            target.box |= box;
+            target.members.push_back(i);
+        }
+    }
+    std::vector<QGlyphRun> out;
+    for (Group& g : groups) {
+        if (g.members.empty()) continue;
+        std::sort(g.members.begin(), g.members.end());
+        QList<quint32> ids;
+        QList<QPointF> at;
+        ids.reserve(static_cast<qsizetype>(g.members.size()));
+        at.reserve(static_cast<qsizetype>(g.members.size()));
+        for (int m : g.members) {
+            ids.push_back(glyphs[m]);
+            at.push_back(pts[m]);
+        }
+        QGlyphRun run;
+        run.setRawFont(sized);
+        run.setGlyphIndexes(ids);
+        run.setPositions(at);
+        out.push_back(std::move(run));
+    }
+    return out;
+}
 
 struct FaceChain {
     std::vector<FontEntry*> fonts;  // primary first; never empty
@@ -274,6 +361,7 @@ struct TextShaper::Impl {
     QHash<QString, FaceChain> chains;
     QHash<QString, ShapedLine> lines;
     hb_buffer_t* buffer = nullptr;
+    bool inPieces = true;
 
     Impl() { buffer = hb_buffer_create(); }
     ~Impl() {
@@ -444,10 +532,13 @@ struct TextShaper::Impl {
 
     void buildRuns(ShapedLine& line, double cellPx) {
         line.runs.clear();
+        line.pieces.clear();
         line.builtCell = cellPx;
         for (const Segment& seg : line.segments) {
             QGlyphRun run;
-            run.setRawFont(seg.font->atPixelSize(cellPx * seg.font->upem / seg.font->cell()));
+            const double pixelSize = cellPx * seg.font->upem / seg.font->cell();
+            const QRawFont& sized = seg.font->atPixelSize(pixelSize);
+            run.setRawFont(sized);
             run.setGlyphIndexes(seg.glyphs);
             QList<QPointF> pts;
             pts.reserve(static_cast<qsizetype>(seg.pos.size()));
@@ -469,6 +560,9 @@ struct TextShaper::Impl {
             }
             run.setPositions(pts);
             line.runs.push_back(run);
+            line.pieces.push_back(pixelSize >= kOutlineFillPx
+                                      ? splitApart(*seg.font, sized, pixelSize, seg.glyphs, pts)
+                                      : std::vector<QGlyphRun>());
         }
     }
 };
@@ -485,6 +579,10 @@ TextShaper& TextShaper::instance() {
 
 TextShaper::TextShaper() : d(std::make_unique<Impl>()) {}
 TextShaper::~TextShaper() = default;
+
+void TextShaper::setDrawInPieces(bool on) {
+    d->inPieces = on;
+}
 
 void TextShaper::clear() {
     d->clear();
@@ -516,16 +614,26 @@ void TextShaper::drawLine(QPainter& painter, const QString& fontName, bool verti
     painter.setPen(color);
     painter.translate(ref);
     if (angleDeg != 0) painter.rotate(-angleDeg);
+    // Pieces keep their distance only where the target does not shrink the drawing.
+    const bool inPieces =
+        d->inPieces && std::sqrt(std::abs(painter.deviceTransform().determinant())) >= 0.999;
+    auto draw = [&](size_t s) {
+        if (inPieces && !shaped.pieces[s].empty()) {
+            for (const QGlyphRun& piece : shaped.pieces[s]) painter.drawGlyphRun(QPointF(), piece);
+        } else {
+            painter.drawGlyphRun(QPointF(), shaped.runs[s]);
+        }
+    };
     for (size_t s = 0; s < shaped.segments.size(); ++s) {
         const Segment& seg = shaped.segments[s];
         if (seg.mode == Mode::Rotated) {
             painter.save();
             painter.translate(-cellPx / 2, seg.start * cellPx);
             painter.rotate(90);
-            painter.drawGlyphRun(QPointF(), shaped.runs[s]);
+            draw(s);
             painter.restore();
         } else {
-            painter.drawGlyphRun(QPointF(), shaped.runs[s]);
+            draw(s);
         }
     }
     painter.restore();

@@ -68,6 +68,11 @@ class TextShaper {
     // Pixel size of the primary face of fontName for a cell of cellPx pixels.
     double pixelSizeForCell(const QString& fontName, double cellPx);
 
+    // Whether large glyphs of a run are drawn in pieces that lie apart (on by default). The
+    // pixels are the same either way; pieces are much faster for Qt's rasterizer, which fills
+    // glyphs from 64 pixels on as outlines. Off only to compare the two in tests.
+    void setDrawInPieces(bool on);
+
     // Drops every cached font and shaped line.
     void clear();
 

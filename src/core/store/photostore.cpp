@@ -8,7 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "book/booktype.h"
 #include "document/form2.h"
@@ -155,6 +159,51 @@ AddOutcome addPhoto(TForm2& f, const QString& path, int kind) {
     return out;
 }
 
+// What the photo list needs of a photo the store already holds under its own number: the
+// preview's size and, when the thumbnail file is missing, a new thumbnail. The picture file
+// itself is only read, never written.
+struct StoredPhoto {
+    QString picture;
+    QString thumbnail;
+    bool jpeg = false;
+    bool makeThumbnail = false;
+    bool readable = false;
+    QSize preview;
+    QImage thumb;
+};
+
+void decodeStored(StoredPhoto& p, int pageW) {
+    QImage g;
+    if (p.jpeg) {
+        QByteArray bytes;
+        if (readJpegFile(p.picture, &bytes)) g = LoadJpegPreviewData(bytes);
+    } else {
+        g = readBmpFile(p.picture);
+    }
+    p.readable = !g.isNull();
+    if (!p.readable) return;
+    p.preview = g.size();
+    if (!p.makeThumbnail) return;
+    // The same two steps as an import: the preview to the page width, then to a fifth of it.
+    if (p.jpeg) downscaleBitmap(g, pageW, false);
+    downscaleBitmap(g, pageW / 5, true);
+    p.thumb = g;
+}
+
+// Runs decodeStored over all photos on the cores of the machine; each photo is decoded on its
+// own, so the result does not depend on the number or order of threads.
+void decodeAllStored(std::vector<StoredPhoto>& photos, int pageW) {
+    if (photos.size() < 2) {
+        for (StoredPhoto& p : photos) decodeStored(p, pageW);
+        return;
+    }
+    QThreadPool pool;
+    pool.setMaxThreadCount(
+        std::min<int>(QThread::idealThreadCount(), static_cast<int>(photos.size())));
+    for (StoredPhoto& p : photos) pool.start([&p, pageW] { decodeStored(p, pageW); });
+    pool.waitForDone();
+}
+
 }  // namespace
 
 QString TForm2::photoStorePath() const {
@@ -181,9 +230,11 @@ void TForm2::refreshPhotoStrip() {
     photos_.photoStripRowCount = photos_.gaCount();
 }
 
-// Rebuilds the photo list from the photo store, re-adding every photo onto its own files
-// (JPEGs are compressed again and thumbnails made anew). A gap in the numbering is closed by
-// moving the later photos down; their old files are then removed, so no photo appears twice.
+// Rebuilds the photo list from the photo store. A photo under its own number is left byte for
+// byte as it is; only its preview is decoded for the list (and a missing thumbnail made), on
+// worker threads. A gap in the numbering is closed by adding the later photos again under the
+// lower numbers as an import would; their old files are then removed, so no photo appears
+// twice.
 void TForm2::infosLoad() {
     Notices n(*this);
     n.photoList();
@@ -210,28 +261,62 @@ void TForm2::infosLoad() {
     fb_.progressStart(count);
     fb_.busyOn();
     fb_.hourglass(true);
+    struct Candidate {
+        int number;
+        QString taken;
+        PhotoFileKind kind;
+    };
+    std::vector<Candidate> candidates;
     for (int i = 0; i <= kMaxPhotos; ++i) {
         const QString bmp = storeFile(*this, pictureName(i, false));
         const QString jpg = storeFile(*this, pictureName(i, true));
-        QString taken;
-        int kind = 0;
         if (QFileInfo::exists(bmp)) {
-            taken = bmp;
-            kind = kFileBitmap;
+            candidates.push_back({i, bmp, kFileBitmap});
             // A bitmap image wins over a JPEG of the same number; the JPEG and its thumbnail go.
             removeIfExists(jpg);
             removeIfExists(storeFile(*this, thumbName(i, true)));
         } else if (QFileInfo::exists(jpg)) {
-            taken = jpg;
-            kind = kFileJpeg;
+            candidates.push_back({i, jpg, kFileJpeg});
         }
-        if (taken.isEmpty()) continue;
+    }
+    // Photos before the first gap keep their numbers: they are the store's own files and stay
+    // as they are, only their previews (and missing thumbnails) are decoded, all at once.
+    size_t inPlace = 0;
+    while (inPlace < candidates.size() && candidates[inPlace].number == static_cast<int>(inPlace))
+        ++inPlace;
+    std::vector<StoredPhoto> stored(inPlace);
+    for (size_t k = 0; k < inPlace; ++k) {
+        StoredPhoto& p = stored[k];
+        p.jpeg = candidates[k].kind == kFileJpeg;
+        p.picture = candidates[k].taken;
+        p.thumbnail = storeFile(*this, thumbName(candidates[k].number, p.jpeg));
+        p.makeThumbnail = !QFileInfo(p.thumbnail).isFile();
+    }
+    decodeAllStored(stored, bookTypeSizes(book_.bookTypeName).innerWidth);
+
+    for (size_t k = 0; k < candidates.size(); ++k) {
+        const Candidate& c = candidates[k];
         const int index = photos_.gaCount();
-        const AddOutcome r = addPhoto(*this, taken, kind);
+        if (k < inPlace && index == c.number && stored[k].readable) {
+            const StoredPhoto& p = stored[k];
+            TThumbnailInfo entry;
+            entry.width = p.preview.width();
+            entry.height = p.preview.height();
+            entry.isBitmap = !p.jpeg;
+            entry.caption = p.jpeg ? kCaptionJpeg : kCaptionBitmap;
+            photos_.photoList.push_back(entry);
+            if (p.makeThumbnail && !writeBmpFile(p.thumbnail, p.thumb))
+                fb_.showmess(kMsgThumbNotSaved);
+            fb_.progressStep();
+            updateCounts();
+            continue;
+        }
+        // Unreadable or moving to a lower number: added again as an import adds a file.
+        const AddOutcome r = addPhoto(*this, c.taken, c.kind);
         if (!r.listed) continue;
-        if (index != i && r.pictureStored) {
-            removeIfExists(taken);
-            removeIfExists(storeFile(*this, thumbName(i, kind == kFileJpeg)));
+        if (index != c.number && r.pictureStored) {
+            removeIfExists(c.taken);
+            removeIfExists(storeFile(*this, thumbName(c.number, c.kind == kFileJpeg)));
         }
         fb_.progressStep();
         updateCounts();

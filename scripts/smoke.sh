@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Smoke run of the installed program: installs the build to a temporary prefix, starts the
+# installed tav-editor under Xvfb with the accessibility bus on a work folder left by a start
+# that died during its restore (the work must be kept aside), walks through its three screens
+# by pressing the tab buttons through AT-SPI (as a screen reader or a scripted check would),
+# lists the accessible names of the bar buttons, quits through the quit button and fails on any
+# warning the program prints or when the work folder is left behind.
+# Usage: scripts/smoke.sh [BUILD_DIR]   (default: build-test; configured and built when missing)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-${TAV_SMOKE_BUILD_DIR:-build-test}}
+if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAV_BUILD_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" --target tav-editor >/dev/null
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix="$tmp/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/tav-editor share/applications/tavrio.desktop share/mime/packages/tavrio.xml \
+         share/icons/hicolor/scalable/apps/tavrio.svg share/tavrio/guide/index.html; do
+  [ -e "$prefix/$f" ] || { echo "smoke: not installed: $f" >&2; exit 1; }
+done
+desktop-file-validate "$prefix/share/applications/tavrio.desktop"
+
+# A private home, runtime folder and work base: nothing of the user's is touched.
+export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" TAV_WORK_BASE="$tmp/work"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+# In a sanitizer build: libxkbcommon hands strndup X atom names that end without a NUL at the
+# given length, which AddressSanitizer's strict string checks report although strndup stops
+# there. The tests keep the strict checks for our own code.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}"
+fi
+unset QT_LOGGING_RULES
+
+cat >"$tmp/drive.py" <<'PY'
+import subprocess, sys, time
+import pyatspi
+
+def wait(what, fn, secs=30):
+    end = time.time() + secs
+    while time.time() < end:
+        r = fn()
+        if r:
+            return r
+        time.sleep(0.2)
+    sys.exit("smoke: timed out waiting for " + what)
+
+def app():
+    d = pyatspi.Registry.getDesktop(0)
+    for i in range(d.childCount):
+        a = d.getChildAtIndex(i)
+        if a is not None and a.name == "tavrio":
+            return a
+    return None
+
+def find_all(node, pred, out):
+    try:
+        if pred(node):
+            out.append(node)
+        for i in range(node.childCount):
+            c = node.getChildAtIndex(i)
+            if c is not None:
+                find_all(c, pred, out)
+    except Exception:
+        pass
+    return out
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+def buttons(root):
+    return find_all(root, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and showing(n), [])
+
+def press(node):
+    act = node.queryAction()
+    for i in range(act.nActions):
+        if act.getName(i) in ("Press", "press", "click"):
+            act.doAction(i)
+            return
+    act.doAction(0)
+
+def named(root, name, role=None):
+    found = find_all(root, lambda n: n.name == name and (role is None or n.getRole() == role), [])
+    return found[0] if found else None
+
+a = wait("the program on the accessibility bus", app)
+# The work folder was left by a start that died during its restore: the program says where it
+# kept the work and starts with an empty book.
+def restore_message():
+    for box in find_all(a, lambda n: n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
+                        and showing(n), []):
+        for l in find_all(box, lambda n: n.getRole() == pyatspi.ROLE_LABEL, []):
+            if l.name.startswith("データ復元中にエラーが発生しました。"):
+                return box, l.name
+    return None
+box, text = wait("the restore message", restore_message)
+print("restore:", text.replace("\n", " "))
+if sys.argv[2] + "-" not in text:
+    sys.exit("smoke: the restore message does not say where the work was kept")
+press(named(box, "OK", pyatspi.ROLE_PUSH_BUTTON))
+frame = wait("the main window", lambda: named(a, "タヴリオ", pyatspi.ROLE_FRAME))
+tab_photos = "使用する写真を選びます"
+wait("the photo selection screen", lambda: (named(frame, "写真選択画面") and
+     showing(named(frame, "写真選択画面"))))
+expected = [tab_photos, "ページを編集・デザインします", "ページを印刷します",
+            "タヴリオエディタを終了します", "本データを保存します", "保存したデータを開きます",
+            "オンラインヘルプを表示します", "ダウンロードページを表示します",
+            "お問い合わせページを表示します"]
+names = [b.name for b in buttons(frame)]
+print("bar buttons:", ", ".join(n for n in names if n in expected))
+missing = [n for n in expected if n not in names]
+if missing:
+    sys.exit("smoke: buttons missing from the accessibility tree: " + ", ".join(missing))
+dupes = sorted({n for n in names if names.count(n) > 1})
+if dupes:
+    sys.exit("smoke: accessible names used twice: " + ", ".join(dupes))
+
+def gone(node):
+    try:
+        return not showing(node)
+    except Exception:
+        return True
+
+def screen(tab, panel, may_refuse=False):
+    press(named(frame, tab, pyatspi.ROLE_PUSH_BUTTON))
+    def shown():
+        if may_refuse:
+            # Without a printer the print tab answers with a message box: close it.
+            boxes = find_all(a, lambda n: n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
+                             and showing(n), [])
+            for box in boxes:
+                ok = named(box, "OK", pyatspi.ROLE_PUSH_BUTTON)
+                labels = [l.name for l in find_all(box, lambda n: n.getRole() == pyatspi.ROLE_LABEL, [])]
+                if ok is not None and any(labels):
+                    print("message:", " ".join(l for l in labels if l))
+                    press(ok)
+                    wait("the message box to close", lambda: gone(box))
+                    return True
+        p = named(frame, panel)
+        return p is not None and showing(p)
+    wait(panel, shown)
+    print("screen:", tab)
+
+screen("ページを編集・デザインします", "ページ編集")
+screen("ページを印刷します", "印刷画面", may_refuse=True)
+screen(tab_photos, "写真選択画面")
+press(named(frame, "タヴリオエディタを終了します", pyatspi.ROLE_PUSH_BUTTON))
+PY
+
+cat >"$tmp/session.sh" <<EOF
+set -u
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+launcher=\$!
+"$prefix/bin/tav-editor" >"$tmp/out.log" 2>"$tmp/err.log" &
+pid=\$!
+/usr/bin/python3 "$tmp/drive.py" "$prefix/bin/tav-editor" "$TAV_WORK_BASE/tav_backup_editor"
+drv=\$?
+for i in \$(seq 1 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 \$pid 2>/dev/null; then echo "smoke: the program did not end after quit" >&2; kill \$pid; drv=1; fi
+wait \$pid; rc=\$?
+kill \$launcher 2>/dev/null
+[ \$drv -eq 0 ] || exit \$drv
+exit \$rc
+EOF
+# What a start killed during its restore leaves: the work folder with its restore mark.
+work="$TAV_WORK_BASE/tav_backup_editor"
+mkdir -p "$work/3"
+printf 'page three' >"$work/3/tav.dat"
+printf '1\n' >"$work/restoring.mark"
+
+set +e
+timeout 120 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$tmp/session.sh" \
+  2> >(grep -v 'Failed to set fd limit' >&2)
+rc=$?
+set -e
+if [ -s "$tmp/err.log" ]; then
+  echo "smoke: the program printed warnings:" >&2
+  cat "$tmp/err.log" >&2
+  exit 1
+fi
+[ $rc -eq 0 ] || { echo "smoke: failed (exit $rc)" >&2; exit 1; }
+kept=("$TAV_WORK_BASE"/tav_backup_editor-*)
+if [ ${#kept[@]} -ne 1 ] || [ "$(cat "${kept[0]}/3/tav.dat" 2>/dev/null)" != "page three" ]; then
+  echo "smoke: the interrupted restore's work was not kept aside whole" >&2
+  exit 1
+fi
+if [ -e "$TAV_WORK_BASE/tav_backup_editor" ]; then
+  echo "smoke: the work folder was left behind after a normal exit" >&2
+  exit 1
+fi
+echo "smoke: ok"

@@ -1,0 +1,378 @@
+#include "shell/form1.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "book/booktype.h"
+#include "book/booktypefile.h"
+#include "canvaswidget.h"
+#include "print/qtprinterlayer.h"
+#include "render/pagerenderer.h"
+#include "shell/artwork.h"
+#include "shell/booktypechange.h"
+#include "shell/busybox.h"
+#include "shell/imagelabel.h"
+#include "shell/screens.h"
+#include "shell/weblinks.h"
+#include "shell/widgetfeedback.h"
+#include "store/restoreguard.h"
+
+namespace tav {
+
+namespace {
+
+const QString kMsgLowDisk = QStringLiteral(
+    "ファイル保存先のディスク容量が少なくなっています。このまま作業を続けると、ファイルが保存で"
+    "きなくなる可能性があります。残りディスク容量を確認の上、作業してください。");
+const QString kMsgSaveAtClose = QStringLiteral("終了する前に保存しますか？");
+const QString kMsgOpenConfirm =
+    QStringLiteral("編集中のデータがある場合、そのデータは失われますがよろしいですか？");
+
+// The black top bar with its painted background.
+class TopBar : public QWidget {
+  public:
+    explicit TopBar(QWidget* parent) : QWidget(parent) {}
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.drawPixmap(0, 0, topBarBackground(size(), devicePixelRatioF()));
+    }
+};
+
+}  // namespace
+
+TForm1::TForm1(QString documentArg, const FeedbackFactory& makeFeedback)
+    : documentArg_(std::move(documentArg)) {
+    setObjectName(QStringLiteral("TForm1"));
+    feedback_ = makeFeedback ? makeFeedback(this) : std::make_unique<WidgetFeedback>(this);
+    model_ = std::make_unique<TForm2>(*feedback_);
+    model_->view().canvasColor = 0x00666666;  // RGB(102,102,102)
+    renderer_ = std::make_unique<PageRenderer>(*model_);
+    model_->addObserver(this);
+
+    tavPanel_ = new QWidget(this);
+    tavPanel_->setObjectName(QStringLiteral("Tav_Panel"));
+    auto* column = new QVBoxLayout(tavPanel_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    topMenuPanel_ = new TopBar(tavPanel_);
+    topMenuPanel_->setObjectName(QStringLiteral("TopMenuPanel"));
+    topMenuPanel_->setFixedHeight(53);
+    buildTopBar(topMenuPanel_);
+    auto* client = new QWidget(tavPanel_);
+    auto* overlap = new QGridLayout(client);
+    overlap->setContentsMargins(0, 0, 0, 0);
+    imgFrame1_ = new PhotoSelectScreen(client);
+    mainPanel_ = new MainPanel(*model_, *renderer_, client);
+    overlap->addWidget(imgFrame1_, 0, 0);
+    overlap->addWidget(mainPanel_, 0, 0);
+    lowBarPanel_ = new QWidget(tavPanel_);
+    lowBarPanel_->setObjectName(QStringLiteral("LowBarPanel"));
+    lowBarPanel_->setFixedHeight(35);
+    fillBackground(lowBarPanel_, Qt::black);
+    buildLowBar(lowBarPanel_);
+    column->addWidget(topMenuPanel_);
+    column->addWidget(client, 1);
+    column->addWidget(lowBarPanel_);
+    setCentralWidget(tavPanel_);
+    tavPanel_->hide();  // shown at the first activation
+
+    // The printer layer asks CUPS for its list when made: not before the print tab needs it.
+    mainPanel_->printScreen()->printerCheck = [this] {
+        if (!printers_) printers_ = std::make_unique<QtPrinterLayer>();
+        return printerProblem(*printers_);
+    };
+
+    gridSet_ = new BusyBox(this);
+    feedback_->setBusyBox(gridSet_);
+    setWindowIcon(QIcon(programIcon(64)));
+    resize(1280, 800);
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    // The screens unsubscribe from the model as they go, before the model itself ends.
+    delete tavPanel_;
+    tavPanel_ = nullptr;
+    model_->removeObserver(this);
+    // A normal end removes the work folder; a crash leaves it for the next start.
+    if (!keepWorkFolder_) model_->deleteTmpFolder();
+    feedback_->pause(1000);
+}
+
+void TForm1::FormCreate() {
+    updateCaption();
+    fillBackground(this, QColor(255, 251, 240));
+    model_->view().scrollX = model_->view().scrollY = 0;
+    model_->book().pageSide = 0;
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (diskSpaceIsLow(diskFreeBytes(desktop))) feedback_->showmess(kMsgLowDisk);
+    feedback_->pause(1000);
+    FormResize();
+    if (!ensureFolder(model_->workFolder())) {
+        feedback_->errorBox(QStringLiteral("作業フォルダを作成できません: ") +
+                            QDir::toNativeSeparators(model_->workFolder()));
+        return;
+    }
+    // Thumbnail cache of the photo picker's folder browser.
+    ensureFolder(model_->workFolder() + QLatin1Char('/') + QLatin1String(kThumbCacheFolder));
+}
+
+void TForm1::buildTopBar(QWidget* bar) {
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 0, 12, 0);
+    row->setSpacing(4);
+    tabPhotos_ = new ImageLabel(ButtonArt::TabPhotos, QStringLiteral("LabelH2"),
+                                QStringLiteral("使用する写真を選びます"), false, bar);
+    tabDesign_ = new ImageLabel(ButtonArt::TabDesign, QStringLiteral("LabelH3"),
+                                QStringLiteral("ページを編集・デザインします"), false, bar);
+    tabPrint_ = new ImageLabel(ButtonArt::TabPrint, QStringLiteral("LabelH4"),
+                               QStringLiteral("ページを印刷します"), false, bar);
+    for (ImageLabel* t : {tabPhotos_, tabDesign_, tabPrint_}) row->addWidget(t, 0, Qt::AlignBottom);
+    connect(tabPhotos_, &QAbstractButton::clicked, this, [this] { tabClick(smPhotoSelect); });
+    connect(tabDesign_, &QAbstractButton::clicked, this, [this] { tabClick(smDesign); });
+    connect(tabPrint_, &QAbstractButton::clicked, this, [this] { LabelH4Click(); });
+    row->addStretch(1);
+
+    auto* caption = new QLabel(QStringLiteral("本の種類"), bar);
+    caption->setObjectName(QStringLiteral("cmbVersionLabel"));
+    QPalette light = caption->palette();
+    light.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    caption->setPalette(light);
+    cmbVersion_ = new QComboBox(bar);
+    cmbVersion_->setObjectName(QStringLiteral("cmbVersion"));
+    cmbVersion_->addItems(bookTypeNames());
+    cmbVersion_->setCurrentText(QStringLiteral("Basic"));
+    cmbVersion_->setAccessibleName(QStringLiteral("本の種類"));
+    cmbVersion_->setAccessibleDescription(QStringLiteral("作る本の種類（キット）"));
+    cmbVersion_->setMinimumWidth(150);
+    caption->setBuddy(cmbVersion_);
+    connect(cmbVersion_, &QComboBox::activated, this, [this] { cmbVersionCloseUp(); });
+    row->addWidget(caption);
+    row->addWidget(cmbVersion_);
+}
+
+void TForm1::buildLowBar(QWidget* bar) {
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(6);
+    auto add = [&](ButtonArt art, const char* name, const QString& hint, bool release,
+                   std::function<void()> click) {
+        auto* b = new ImageLabel(art, QLatin1String(name), hint, release, bar);
+        connect(b, &QAbstractButton::clicked, this, std::move(click));
+        row->addWidget(b);
+        return b;
+    };
+    add(ButtonArt::Quit, "Label_Quit", QStringLiteral("タヴリオエディタを終了します"), true,
+        [this] { quit(); });
+    add(ButtonArt::Save, "LabelSave", QStringLiteral("本データを保存します"), false,
+        [this] { LabelSaveClick(); });
+    add(ButtonArt::Open, "LabelLoad", QStringLiteral("保存したデータを開きます"), false,
+        [this] { LabelLoadClick(); });
+    row->addStretch(1);
+    auto open = [](WebLink l) {
+        const QUrl url = webLocation(l);
+        if (url.isValid()) QDesktopServices::openUrl(url);  // the result is not waited for
+    };
+    add(ButtonArt::Help, "LabelHelp", QStringLiteral("オンラインヘルプを表示します"), true,
+        [open] { open(WebLink::Help); });
+    // The download button shares the help button's hint in the original layout; a screen
+    // reader needs names that tell the two apart.
+    add(ButtonArt::Download, "LabelDownload", QStringLiteral("ダウンロードページを表示します"),
+        true, [open] { open(WebLink::Download); });
+    add(ButtonArt::Contact, "LabelMail", QStringLiteral("お問い合わせページを表示します"), true,
+        [open] { open(WebLink::Contact); });
+}
+
+void TForm1::updateCaption() {
+    setWindowTitle(model_->document().windowCaption);
+}
+
+void TForm1::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (firstActivation_) QTimer::singleShot(0, this, &TForm1::firstActivation);
+}
+
+void TForm1::firstActivation() {
+    if (!firstActivation_) return;
+    firstActivation_ = false;
+    restoreWorkFolder();
+    if (!documentArg_.isEmpty()) {
+        model_->openDocument(documentArg_);
+        writeBookTypeFile(model_->workFolder(), model_->book().bookTypeName);
+        cmbVersion_->setCurrentText(model_->book().bookTypeName);
+    }
+    ChangeMenu(smPhotoSelect);
+    tavPanel_->show();
+    updateCaption();
+    emit firstActivationFinished();
+}
+
+void TForm1::restoreWorkFolder() {
+    TForm2& f = *model_;
+    const RestoreResult r = runGuardedRestore(f.workFolder(), [&f] {
+        f.book().bookTypeName = readBookTypeFile(f.workFolder());
+        return f.rebuildFromWorkFolder();
+    });
+    if (r.outcome != RestoreOutcome::Restored) {
+        feedback_->showmess(restoreFailureMessage(r));
+        feedback_->pause(1000);
+        if (r.keptAt.isEmpty()) {
+            keepWorkFolder_ = true;  // the work is still in there: never delete it at exit
+        } else {
+            ensureFolder(f.workFolder() + QLatin1Char('/') + QLatin1String(kThumbCacheFolder));
+            f.book().bookTypeName = QStringLiteral("Basic");
+            f.rebuildFromWorkFolder();  // an empty book on the fresh folder
+        }
+        f.document().modified = false;
+    }
+    cmbVersion_->setCurrentText(f.book().bookTypeName);
+    mainPanel_->canvas()->repaintPage();
+}
+
+void TForm1::ChangeMenu(ScreenMode mode) {
+    TForm2& f = *model_;
+    for (ImageLabel* t : {tabPhotos_, tabDesign_, tabPrint_}) {
+        t->setHeld(false);
+        t->setFrame(0);
+    }
+    PrintScreen* prt = mainPanel_->printScreen();
+    if (screenMode_ == smPrint) prt->leave();
+    screenMode_ = mode;
+    f.book().setTavType();
+    f.notSelect();
+    cmbVersion_->setVisible(true);
+    cmbVersion_->setEnabled(true);
+    switch (mode) {
+        case smPrint: {
+            tabPrint_->setFrame(2);
+            tabPrint_->setHeld(true);
+            feedback_->hourglass(true);
+            mainPanel_->hide();
+            setEnabled(false);
+            cmbVersion_->setEnabled(false);
+            imgFrame1_->hide();
+            prt->previewFrame()->hide();
+            mainPanel_->photoStrip()->hide();
+            mainPanel_->tool()->hide();
+            mainPanel_->canvasPanel()->hide();
+            feedback_->setBusyText(QStringLiteral("印刷プレビュー作成中..."));
+            feedback_->busyOn();
+            f.PbfSave(kPageFolder);
+            prt->prepare();
+            // Clean-up, whatever the print set-up did.
+            feedback_->busyOff();
+            mainPanel_->show();
+            prt->previewFrame()->show();
+            prt->show();
+            mainPanel_->canvasPanel()->hide();
+            imgFrame1_->hide();
+            setEnabled(true);
+            feedback_->hourglass(false);
+            break;
+        }
+        case smPhotoSelect:
+            cmbVersion_->setVisible(false);
+            cmbVersion_->setEnabled(false);
+            tabPhotos_->setFrame(2);
+            tabPhotos_->setHeld(true);
+            imgFrame1_->show();
+            feedback_->pause(10);
+            mainPanel_->hide();
+            break;
+        case smDesign:
+            tabDesign_->setFrame(2);
+            tabDesign_->setHeld(true);
+            mainPanel_->photoStrip()->show();
+            mainPanel_->tool()->show();
+            f.setToolMode(kToolSelect);
+            mainPanel_->canvas()->repaintPage();
+            mainPanel_->canvasPanel()->show();
+            feedback_->pause(10);
+            prt->hide();
+            mainPanel_->show();
+            imgFrame1_->hide();
+            break;
+        default:
+            break;
+    }
+}
+
+void TForm1::tabClick(ScreenMode mode) {
+    if (screenMode_ != mode) ChangeMenu(mode);
+}
+
+void TForm1::LabelH4Click() {
+    if (screenMode_ == smPrint) return;
+    const QString problem = mainPanel_->printScreen()->printerCheck
+                                ? mainPanel_->printScreen()->printerCheck()
+                                : QString();
+    if (!problem.isEmpty()) {
+        feedback_->showmess(problem);
+        return;
+    }
+    ChangeMenu(smPrint);
+}
+
+void TForm1::cmbVersionCloseUp() {
+    TForm2& f = *model_;
+    const QString chosen = cmbVersion_->currentText();
+    if (chosen == f.book().bookTypeName) return;
+    changeBookType(f, chosen);
+    mainPanel_->canvas()->repaintPage();
+    if (screenMode_ == smPrint) ChangeMenu(smPrint);
+    f.setToolMode(kToolSelect);
+    f.notSelect();
+    if (chosen == QLatin1String("Petit")) f.book().pageSide = 2;
+}
+
+void TForm1::LabelSaveClick() {
+    model_->SaveFile();
+    updateCaption();
+}
+
+void TForm1::LabelLoadClick() {
+    if (!feedback_->confirm(kMsgOpenConfirm)) return;
+    if (model_->openDocument(QString())) {
+        writeBookTypeFile(model_->workFolder(), model_->book().bookTypeName);
+        cmbVersion_->setCurrentText(model_->book().bookTypeName);
+        ChangeMenu(smPhotoSelect);
+    }
+    updateCaption();
+    mainPanel_->canvas()->repaintPage();
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+    if (model_->document().modified && feedback_->confirm(kMsgSaveAtClose) && !model_->SaveFile()) {
+        updateCaption();
+        e->ignore();
+        return;
+    }
+    updateCaption();
+    e->accept();
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    FormResize();
+}
+
+void TForm1::FormResize() {
+    // The top bar spans the whole client width; its own geometry follows only when the
+    // layout runs, after this.
+    if (imgFrame1_) imgFrame1_->folderCombo()->setFixedWidth(qMax(0, width() - 42));
+    if (gridSet_) gridSet_->centre();
+}
+
+}  // namespace tav

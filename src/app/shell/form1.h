@@ -1,0 +1,100 @@
+#pragma once
+// TForm1: the main window. It owns the data model, hosts the three screens between the top
+// bar (tabs and book type list `cmbVersion`) and the bottom bar (quit, save, open and the web
+// buttons), and runs the start-up, the screen switch `ChangeMenu` and the close.
+
+#include <QMainWindow>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "document/form2.h"
+#include "document/observer.h"
+
+class QComboBox;
+
+namespace tav {
+
+class BusyBox;
+class ImageLabel;
+class MainPanel;
+class PageRenderer;
+class PhotoSelectScreen;
+class QtPrinterLayer;
+class WidgetFeedback;
+
+enum ScreenMode : int { smNone = 0, smPrint = 6, smPhotoSelect = 7, smDesign = 8 };
+
+// The free-space warning at start-up: at most 600,000,000 free bytes (a failed query counts
+// as 0).
+inline bool diskSpaceIsLow(std::uint64_t freeBytes) {
+    return freeBytes <= kLowDiskBytes;
+}
+
+class TForm1 : public QMainWindow, public DocumentObserver {
+    Q_OBJECT
+  public:
+    using FeedbackFactory = std::function<std::unique_ptr<WidgetFeedback>(QWidget* owner)>;
+    // documentArg: the document named on the command line (may be empty). makeFeedback
+    // replaces the message boxes and pauses (widget tests); empty: the real ones.
+    explicit TForm1(QString documentArg, const FeedbackFactory& makeFeedback = {});
+    ~TForm1() override;
+
+    TForm2& model() { return *model_; }
+    WidgetFeedback& feedback() { return *feedback_; }
+    int screenMode() const { return screenMode_; }
+    bool firstActivationDone() const { return !firstActivation_; }
+
+    // The one switch between the three screens.
+    void ChangeMenu(ScreenMode mode);
+    // Book type chosen in cmbVersion.
+    void cmbVersionCloseUp();
+    // The normal close, with the save question.
+    void quit() { close(); }
+    // Caption: "タヴリオ" or "タヴリオ " + document path.
+    void updateCaption();
+    // The caption follows the document's path and modified state.
+    void notifyDocumentStateChanged() override { updateCaption(); }
+
+  signals:
+    void firstActivationFinished();
+
+  protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+  private:
+    void FormCreate();
+    void firstActivation();
+    void restoreWorkFolder();
+    void buildTopBar(QWidget* bar);
+    void buildLowBar(QWidget* bar);
+    void tabClick(ScreenMode mode);
+    void LabelH4Click();
+    void LabelSaveClick();
+    void LabelLoadClick();
+    void FormResize();
+
+    std::unique_ptr<WidgetFeedback> feedback_;
+    std::unique_ptr<TForm2> model_;
+    std::unique_ptr<PageRenderer> renderer_;  // one renderer for canvas, navigator and print
+    std::unique_ptr<QtPrinterLayer> printers_;
+    QString documentArg_;
+    bool firstActivation_ = true;
+    bool keepWorkFolder_ = false;  // the work folder holds work that could not be moved aside
+    int screenMode_ = smNone;
+
+    QWidget* tavPanel_ = nullptr;
+    QWidget* topMenuPanel_ = nullptr;
+    QWidget* lowBarPanel_ = nullptr;
+    PhotoSelectScreen* imgFrame1_ = nullptr;
+    MainPanel* mainPanel_ = nullptr;
+    BusyBox* gridSet_ = nullptr;
+    QComboBox* cmbVersion_ = nullptr;
+    ImageLabel* tabPhotos_ = nullptr;  // LabelH2 / imgSentaku
+    ImageLabel* tabDesign_ = nullptr;  // LabelH3 / imgDesign
+    ImageLabel* tabPrint_ = nullptr;   // LabelH4 / imgPrint
+};
+
+}  // namespace tav

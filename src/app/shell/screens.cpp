@@ -1,0 +1,164 @@
+#include "shell/screens.h"
+
+#include <QAbstractScrollArea>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "canvaswidget.h"
+#include "print/printerlayer.h"
+
+namespace tav {
+
+void fillBackground(QWidget* w, const QColor& c) {
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, c);
+    w->setPalette(pal);
+}
+
+PhotoSelectScreen::PhotoSelectScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("imgFrame1"));
+    setAccessibleName(QStringLiteral("写真選択画面"));
+    fillBackground(this, QColor(200, 200, 200));
+    folderCombo_ = new QComboBox(this);
+    folderCombo_->setObjectName(QStringLiteral("ComboBox3"));
+    folderCombo_->setAccessibleName(QStringLiteral("写真のフォルダ"));
+    folderCombo_->setAccessibleDescription(QStringLiteral("写真を探すフォルダ"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(folderCombo_, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+}
+
+PrintScreen::PrintScreen(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("prt"));
+    setAccessibleName(QStringLiteral("印刷画面"));
+    fillBackground(this, QColor(255, 251, 240));
+    auto* frame = new QScrollArea(this);
+    frame->setObjectName(QStringLiteral("PrtFrame"));
+    frame->setAccessibleName(QStringLiteral("印刷プレビュー"));
+    printImage_ = new QLabel(frame);
+    printImage_->setObjectName(QStringLiteral("printImage"));
+    printImage_->setAccessibleName(QStringLiteral("プレビュー画像"));
+    printImage_->setAlignment(Qt::AlignCenter);
+    frame->setWidget(printImage_);
+    frame->setWidgetResizable(true);
+    prtFrame_ = frame;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame);
+}
+
+QString printerProblem(PrinterLayer& printers) {
+    const std::optional<QStringList> names = printers.printerNames();
+    if (names && names->isEmpty()) return QStringLiteral("プリンタがインストールされていません");
+    if (!names || printers.GetIndex() < 0) return QStringLiteral("プリンタエラー");
+    return QString();
+}
+
+void PrintScreen::leave() {
+    printImage_->clear();
+}
+
+void PrintScreen::prepare() {
+    const bool first = !visited_;
+    visited_ = true;
+    if (printStart) printStart(first);
+}
+
+namespace {
+// Watches the viewport: its size is known only once the scroll area has laid it out.
+class ClientWidthKeeper : public QObject {
+  public:
+    ClientWidthKeeper(QAbstractScrollArea* area, int width)
+        : QObject(area), area_(area), width_(width) {}
+    void fit() {
+        const int diff = area_->viewport()->width() - width_;
+        if (diff != 0) area_->setFixedWidth(area_->width() - diff);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) fit();
+        return false;
+    }
+
+  private:
+    QAbstractScrollArea* area_;
+    int width_;
+};
+}  // namespace
+
+void keepClientWidth(QAbstractScrollArea* area, int clientWidth) {
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int overhead = 2 * area->frameWidth() +
+                         area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    area->setFixedWidth(clientWidth + overhead);
+    auto* keeper = new ClientWidthKeeper(area, clientWidth);
+    area->viewport()->installEventFilter(keeper);
+}
+
+MainPanel::MainPanel(TForm2& model, PageRenderer& renderer, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("MainPanel"));
+    setAccessibleName(QStringLiteral("デザイン画面"));
+    setMinimumSize(100, 100);
+    fillBackground(this, QColor(255, 251, 240));
+
+    tool_ = new QWidget(this);
+    tool_->setObjectName(QStringLiteral("tool"));
+    tool_->setAccessibleName(QStringLiteral("ツールバー"));
+    tool_->setFixedHeight(30);
+    fillBackground(tool_, QColor(201, 201, 201));
+
+    dg_ = new QScrollArea(this);
+    dg_->setObjectName(QStringLiteral("DG"));
+    dg_->setAccessibleName(QStringLiteral("写真一覧"));
+    dg_->setAccessibleDescription(QStringLiteral("ページに置く写真"));
+    keepClientWidth(dg_, kPhotoStripClientWidth);
+
+    page_ = new QWidget(this);
+    page_->setObjectName(QStringLiteral("page"));
+    page_->setAccessibleName(QStringLiteral("ページ一覧"));
+    fillBackground(page_, QColor(201, 201, 201));
+    sb6_ = new QScrollArea(page_);
+    sb6_->setObjectName(QStringLiteral("SB6"));
+    sb6_->setAccessibleName(QStringLiteral("ページ一覧のスクロール"));
+    fillBackground(sb6_->viewport(), QColor(255, 251, 240));
+    keepClientWidth(sb6_, kNavigatorClientWidth);
+    auto* pageLayout = new QVBoxLayout(page_);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(sb6_);
+
+    auto* centre = new QWidget(this);
+    auto* centreLayout = new QGridLayout(centre);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
+    main_ = new QWidget(centre);
+    main_->setObjectName(QStringLiteral("main"));
+    main_->setAccessibleName(QStringLiteral("ページ編集"));
+    fillBackground(main_, QColor(102, 102, 102));
+    canvas_ = new CanvasWidget(model, renderer, main_);
+    canvas_->setAccessibleName(QStringLiteral("ページ"));
+    auto* mainLayout = new QVBoxLayout(main_);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->addWidget(canvas_);
+    prt_ = new PrintScreen(centre);
+    centreLayout->addWidget(main_, 0, 0);
+    centreLayout->addWidget(prt_, 0, 0);  // the same place as `main`
+
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(tool_, 0, 0, 1, 3);
+    grid->addWidget(dg_, 1, 0);
+    grid->addWidget(centre, 1, 1);
+    grid->addWidget(page_, 1, 2);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(1, 1);
+}
+
+}  // namespace tav

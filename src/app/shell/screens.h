@@ -1,0 +1,97 @@
+#pragma once
+// The three screens the main window hosts. Each is its own widget; the window only shows and
+// hides them (ChangeMenu) and keeps the two bars. Their contents (the photo picker, the page
+// canvas with its navigator, photo strip and tool bars, the print set-up and preview) plug in
+// here.
+
+#include <QWidget>
+#include <functional>
+
+class QAbstractScrollArea;
+class QComboBox;
+class QLabel;
+class QScrollArea;
+
+namespace tav {
+
+class CanvasWidget;
+class PageRenderer;
+class PrinterLayer;
+class TForm2;
+
+// What stops the print screen before it opens: empty when the current printer can be used,
+// "プリンタがインストールされていません" when the system has no printer, "プリンタエラー"
+// when the printer layer fails otherwise.
+QString printerProblem(PrinterLayer& printers);
+
+// Photo selection screen `imgFrame1`.
+class PhotoSelectScreen : public QWidget {
+    Q_OBJECT
+  public:
+    explicit PhotoSelectScreen(QWidget* parent);
+    // The folder combo `ComboBox3`, whose width follows the top bar.
+    QComboBox* folderCombo() const { return folderCombo_; }
+
+  private:
+    QComboBox* folderCombo_;
+};
+
+// Print screen panel `prt` with the preview frame `PrtFrame`.
+class PrintScreen : public QWidget {
+    Q_OBJECT
+  public:
+    explicit PrintScreen(QWidget* parent);
+    QWidget* previewFrame() const { return prtFrame_; }
+
+    // Empty when a printer can be used, else the message to show (printerProblem of the
+    // window's printer layer; replaceable for tests).
+    std::function<QString()> printerCheck;
+    // Builds the print set-up and preview; firstVisit is true until it has run once.
+    std::function<void(bool firstVisit)> printStart;
+    // Leaving the print screen: paper list hidden, preview picture cleared.
+    void leave();
+    void prepare();
+    bool visited() const { return visited_; }
+
+  private:
+    QWidget* prtFrame_;
+    QLabel* printImage_;
+    bool visited_ = false;
+};
+
+// `MainPanel`: the design screen's parts, the tool bars `tool` on top, the photo strip `DG` on
+// the left, the navigator `page` (scroll box `SB6`) on the right and, in the middle, the canvas
+// panel `main` with the print screen `prt` in the same place.
+class MainPanel : public QWidget {
+    Q_OBJECT
+  public:
+    MainPanel(TForm2& model, PageRenderer& renderer, QWidget* parent);
+    QWidget* tool() const { return tool_; }
+    QScrollArea* photoStrip() const { return dg_; }
+    QWidget* navigator() const { return page_; }
+    QScrollArea* navigatorScroll() const { return sb6_; }
+    QWidget* canvasPanel() const { return main_; }
+    CanvasWidget* canvas() const { return canvas_; }
+    PrintScreen* printScreen() const { return prt_; }
+
+    static constexpr int kNavigatorClientWidth = 76;
+    static constexpr int kPhotoStripClientWidth = 89;
+
+  private:
+    QWidget* tool_;
+    QScrollArea* dg_;
+    QWidget* page_;
+    QScrollArea* sb6_;
+    QWidget* main_;
+    CanvasWidget* canvas_;
+    PrintScreen* prt_;
+};
+
+// Paints the widget's background in one colour (the panels' colour scheme).
+void fillBackground(QWidget* w, const QColor& colour);
+
+// Keeps the client (viewport) width of a scroll area at exactly `clientWidth` pixels whatever
+// the window does: a wider one is narrowed to it, a narrower one grows by the difference.
+void keepClientWidth(QAbstractScrollArea* area, int clientWidth);
+
+}  // namespace tav

@@ -1,0 +1,107 @@
+#include "shell/widgetfeedback.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QThread>
+
+#include "shell/busybox.h"
+#include "tavdef.h"
+
+namespace tav {
+
+WidgetFeedback::WidgetFeedback(QWidget* owner) : owner_(owner) {}
+
+void WidgetFeedback::showmess(const QString& t) {
+    QMessageBox::information(owner_, kAppTitle, t);
+}
+void WidgetFeedback::information(const QString& t) {
+    QMessageBox::information(owner_, kAppTitle, t);
+}
+void WidgetFeedback::warning(const QString& t) {
+    QMessageBox::warning(owner_, kAppTitle, t);
+}
+bool WidgetFeedback::confirm(const QString& t) {
+    return QMessageBox::question(owner_, kAppTitle, t, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+void WidgetFeedback::errorBox(const QString& t) {
+    QMessageBox::critical(owner_, kAppTitle, t);
+}
+
+void WidgetFeedback::setBusyText(const QString& t) {
+    if (!box_) return;
+    box_->setText(t);
+    if (box_->isVisible()) repaintBox();
+}
+
+void WidgetFeedback::busyOn() {
+    if (!box_) return;
+    box_->centre();
+    box_->show();
+    box_->raise();
+    repaintBox();
+}
+
+void WidgetFeedback::busyOff() {
+    if (box_) box_->hide();
+}
+
+void WidgetFeedback::progressStart(int maximum) {
+    if (!box_) return;
+    box_->startProgress(maximum);
+    repaintBox();
+}
+
+void WidgetFeedback::progressStep() {
+    if (!box_) return;
+    box_->stepProgress();
+    repaintBox();
+}
+
+void WidgetFeedback::progressHide() {
+    if (box_) box_->hideProgress();
+}
+
+void WidgetFeedback::repaintBox() {
+    if (box_->isVisible()) box_->repaint();
+}
+
+void WidgetFeedback::hourglass(bool on) {
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void WidgetFeedback::pause(int ms) {
+    if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+QString qtFileFilter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        // "タヴリオファイル(*.tvx)|*.tvx": the text already names its pattern.
+        const QString pattern = QLatin1Char('(') + parts[i + 1] + QLatin1Char(')');
+        filters << (parts[i].endsWith(pattern) ? parts[i] : parts[i] + pattern);
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+bool WidgetFeedback::fileDialog(bool save, const QString& filter, const QString& defaultExt,
+                                const QString& initialPath, QString& chosenPath) {
+    const QString joined = qtFileFilter(filter);
+    QString path =
+        save ? QFileDialog::getSaveFileName(owner_, QStringLiteral("名前を付けて保存"), initialPath,
+                                            joined)
+             : QFileDialog::getOpenFileName(owner_, QStringLiteral("開く"), initialPath, joined);
+    if (path.isEmpty()) return false;
+    if (save && !defaultExt.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + defaultExt;
+    chosenPath = path;
+    return true;
+}
+
+}  // namespace tav
