@@ -132,6 +132,7 @@ BENCHMARK(BM_PreviewPlainDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
 struct PrintScreenScene : tav::bench::SpreadModel {
     tav::MemoryPrinterLayer printer;
     std::unique_ptr<tav::PageRenderer> r;
+    QImage backBuffer;  // the screen of the reference repaint
     std::unique_ptr<tav::ModelPrintSource> source;
     std::unique_ptr<tav::PrintScreenModel> screen;
     PrintScreenScene() {
@@ -150,7 +151,7 @@ struct PrintScreenScene : tav::bench::SpreadModel {
                 it.color = 0x00306090u + 0x000804u * i;
                 f->list().items.push_back(it);
             }
-            f->PbfSave(kPageFolder);
+            f->PbfSave(tav::kPageFolder);
         }
         printer.setPrinters({tav::MemoryPrinterLayer::standardPrinter("bench", 300, false)});
         r = std::make_unique<tav::PageRenderer>(*f);
@@ -175,8 +176,8 @@ BENCHMARK(BM_PreviewAfterPaperChange)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_ScreenRepaintSameSpread(benchmark::State& state) {
     PrintScreenScene s;
     for (auto _ : state) {
-        s.r->MPaint(tav::dtScreen);
-        benchmark::DoNotOptimize(s.r->backBuffer.constBits());
+        s.r->MPaint(tav::RenderTarget::screen(s.backBuffer));
+        benchmark::DoNotOptimize(s.backBuffer.constBits());
     }
 }
 BENCHMARK(BM_ScreenRepaintSameSpread)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -53,6 +53,7 @@ struct Book {
     std::unique_ptr<NavigatorFrame> nav;
     bool drawScreen = true;
     bool ok = true;
+    QImage screen;  // the canvas's back buffer
 
     Book() {
         for (int page = 0; page < kPageIndexCount; ++page) {
@@ -71,7 +72,7 @@ struct Book {
         renderer = std::make_unique<PageRenderer>(*f);
         host = std::make_unique<ModelNavigatorHost>(*f, *renderer);
         host->hooks.pageShown = [this] {
-            if (drawScreen) renderer->MPaint(dtScreen);
+            if (drawScreen) renderer->MPaint(RenderTarget::screen(screen));
         };
         nav = std::make_unique<NavigatorFrame>(*host);
         nav->resize(nav->width(), 800);

@@ -27,7 +27,7 @@ struct NavigatorHooks {
 
 class ModelNavigatorHost : public NavigatorHost, public PhotoStripHost {
   public:
-    // Both must outlive the host. The renderer's backToSelectTool hook serves BackToSelectTool.
+    // Both must outlive the host. BackToSelectTool is the model's backToSelectTool.
     ModelNavigatorHost(TForm2& model, PageRenderer& renderer);
 
     NavigatorHooks hooks;

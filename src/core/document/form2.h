@@ -11,8 +11,19 @@
 //
 // The parts hold state and the rules that need only their own state. TForm2's own methods
 // are the operations that join parts: the item edits with their undo snapshot, the page
-// store (PbfSave / PbfLoad), the photo store and the document file. It is never shown; the
-// app's main window owns one.
+// switch and page store (switchToPage, PbfSave / PbfLoad), the photo store and the document
+// file (openDocument returns an OpenStatus). It is never shown; the app's main window owns one.
+//
+// Changes are told to subscribed DocumentObservers (document/observer.h): every public
+// operation opens a Notices scope; the outermost one, when it ends, tells each observer once
+// which pages changed how and whether the current page, tool, toolbar, caption and modified
+// state or photo list changed. Every edit of the current page goes through edit(): undo
+// snapshot, change, modified mark, notice. The tool mode has one writer, setToolMode.
+//
+// Drawing is not the model's: a PageRenderer (render/pagerenderer.h), owned by the main
+// window and shared by its views, draws the current page onto a RenderTarget that its caller
+// owns; the tools' live values are brought up to date before a screen drawing
+// (edit/toolvalues.h).
 //
 // The methods are implemented per area:
 //   book/bookstate.cpp        rescale of the items to another book type

@@ -4,9 +4,11 @@
 // to TForm2 and is told what changed, once per operation, after the operation is complete:
 // what changed on which page, and the editor-wide states that changed.
 
-#include "edit/editorstate.h"
-
 namespace tav {
+
+// Declared in edit/editorstate.h, which the model includes; the notices only pass them on.
+enum ToolMode : int;
+struct ToolbarState;
 
 class DocumentObserver {
   public:
