@@ -1,5 +1,7 @@
 // The page switch: the page left is saved (or not), the side follows the request, and the page
 // entered comes with its own geometry, items and pictures only.
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "support/fixtures.h"
@@ -31,6 +33,18 @@ TEST_F(PageSwitchTest, LeavingSavesThePageUnlessDiscarded) {
     ASSERT_TRUE(f->switchToPage(2, kSideKeep));
     ASSERT_EQ(f->list().High(), 2);
     EXPECT_EQ(f->list().items[2].centerX, 22);
+}
+
+TEST_F(PageSwitchTest, PageThatCannotBeSavedStaysCurrentWithItsEdits) {
+    storeTextOn(2, 11);
+    f->list().items.push_back(makeItem(kRectangle, 22, 0, 50, 50));
+    // A folder in the item file's place makes the save fail, as a full disk would.
+    ASSERT_TRUE(QFile::remove(workPath(QStringLiteral("2/tav.dat"))));
+    ASSERT_TRUE(QDir().mkpath(workPath(QStringLiteral("2/tav.dat"))));
+    EXPECT_FALSE(f->switchToPage(3, kSideKeep));
+    EXPECT_EQ(f->book().currentPage, 2);
+    EXPECT_EQ(f->list().High(), 2) << "the unsaved rectangle is still there";
+    EXPECT_TRUE(fb.shown(kMsgPageNotSaved));
 }
 
 TEST_F(PageSwitchTest, SideFollowsTheRequest) {

@@ -4,12 +4,6 @@
 
 namespace tav {
 
-namespace {
-const QString kMsgPageNotSaved = QStringLiteral(
-    "ページを保存できませんでした。ディスクの空き容量を確認してください。このページはそのまま"
-    "編集を続けられます。");
-}
-
 ModelNavigatorHost::ModelNavigatorHost(TForm2& model, PageRenderer& renderer)
     : f_(model), r_(renderer) {}
 

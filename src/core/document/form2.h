@@ -188,6 +188,8 @@ class TForm2 {
     // of the previous page. Returns what PbfLoad(kPageFolder) returns; false without any change for
     // a page outside the book. The same page is read again (a reload).
     enum LeavePage { kSavePage, kDiscardPage };
+    // When the page left cannot be saved (a full disk), nothing changes: the page stays current
+    // with its edits, kMsgPageNotSaved is shown and the result is false.
     bool switchToPage(int page, int side, LeavePage leave = kSavePage);
     // Page folder of the current page: in the work folder (kPageFolder) or its "undo" folder.
     QString pageFolderPath(PageStoreKind kind) const;

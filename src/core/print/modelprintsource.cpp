@@ -40,7 +40,10 @@ QImage ModelPrintSource::backPicture(const LeafSide& back, const QSize& size) {
     if (!back.valid) return {};
     BookState& b = f.book();
     const int page = b.currentPage, side = b.pageSide;
+    // A page that cannot be saved stays current: no back side then, and nothing is reloaded.
+    // (A back page never stored loads empty, and is drawn so.)
     f.switchToPage(back.pageIndex, back.pageSide, TForm2::kSavePage);
+    if (f.book().currentPage != back.pageIndex) return {};
     QImage img = previewPicture(size);
     f.switchToPage(page, side, TForm2::kDiscardPage);
     return img;

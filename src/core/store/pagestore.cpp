@@ -436,7 +436,11 @@ void TForm2::deleteUndoFolder() {
 bool TForm2::switchToPage(int page, int side, LeavePage leave) {
     Notices n(*this);
     if (page < 0 || page >= book_.pageCount) return false;
-    if (leave == kSavePage) PbfSave(kPageFolder);
+    if (leave == kSavePage && !PbfSave(kPageFolder)) {
+        // Loading the other page now would drop the edits of this one.
+        fb_.showmess(kMsgPageNotSaved);
+        return false;
+    }
     if (side == kSideAuto)
         side = page == 1 ? kSideRight : page == book_.pageCount - 1 ? kSideLeft : kSideKeep;
     if (side != kSideKeep) book_.pageSide = side;

@@ -12,6 +12,11 @@ namespace tav {
 
 // Where a page snapshot goes: the page's own folder in the work folder, or the "undo"
 // folder with the items only (kUndoItems) or with the pictures too (kUndoAll).
+// Shown when the page being left cannot be written to its page folder; the page stays current.
+inline const QString kMsgPageNotSaved = QStringLiteral(
+    "ページを保存できませんでした。ディスクの空き容量を確認してください。このページはそのまま"
+    "編集を続けられます。");
+
 enum PageStoreKind : int { kPageFolder = -1, kUndoItems = 1, kUndoAll = 2 };
 
 class PageStore {
