@@ -16,6 +16,7 @@
 #include "book/booktype.h"
 #include "book/booktypefile.h"
 #include "canvaswidget.h"
+#include "editor/textdialog.h"
 #include "print/qtprinterlayer.h"
 #include "render/pagerenderer.h"
 #include "shell/artwork.h"
@@ -75,6 +76,11 @@ TForm1::TForm1(QString documentArg, const FeedbackFactory& makeFeedback)
     overlap->setContentsMargins(0, 0, 0, 0);
     imgFrame1_ = new PhotoSelectScreen(client);
     mainPanel_ = new MainPanel(*model_, *renderer_, client);
+    // A double-click on a text item opens the text dialog, made on first use.
+    mainPanel_->canvas()->textEditor = [this](int index) {
+        if (!moji_) moji_ = new Tmoji(*feedback_, this);
+        editText(*model_, index, *moji_);
+    };
     overlap->addWidget(imgFrame1_, 0, 0);
     overlap->addWidget(mainPanel_, 0, 0);
     lowBarPanel_ = new QWidget(tavPanel_);
@@ -103,8 +109,12 @@ TForm1::TForm1(QString documentArg, const FeedbackFactory& makeFeedback)
 
 TForm1::~TForm1() {
     // The screens unsubscribe from the model as they go, before the model itself ends.
+    delete moji_;
+    moji_ = nullptr;
     delete tavPanel_;
     tavPanel_ = nullptr;
+    imgFrame1_ = nullptr;
+    mainPanel_ = nullptr;
     model_->removeObserver(this);
     // A normal end removes the work folder; a crash leaves it for the next start.
     if (!keepWorkFolder_) model_->deleteTmpFolder();
@@ -371,7 +381,8 @@ void TForm1::resizeEvent(QResizeEvent* e) {
 void TForm1::FormResize() {
     // The top bar spans the whole client width; its own geometry follows only when the
     // layout runs, after this.
-    if (imgFrame1_) imgFrame1_->folderCombo()->setFixedWidth(qMax(0, width() - 42));
+    if (imgFrame1_ && imgFrame1_->folderCombo())
+        imgFrame1_->folderCombo()->setFixedWidth(qMax(0, width() - 42));
     if (gridSet_) gridSet_->centre();
 }
 

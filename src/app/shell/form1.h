@@ -18,6 +18,7 @@ namespace tav {
 class BusyBox;
 class ImageLabel;
 class MainPanel;
+class Tmoji;
 class PageRenderer;
 class PhotoSelectScreen;
 class QtPrinterLayer;
@@ -90,6 +91,7 @@ class TForm1 : public QMainWindow, public DocumentObserver {
     QWidget* lowBarPanel_ = nullptr;
     PhotoSelectScreen* imgFrame1_ = nullptr;
     MainPanel* mainPanel_ = nullptr;
+    Tmoji* moji_ = nullptr;  // the text dialog `Tmoji`, made on first use
     BusyBox* gridSet_ = nullptr;
     QComboBox* cmbVersion_ = nullptr;
     ImageLabel* tabPhotos_ = nullptr;  // LabelH2 / imgSentaku
