@@ -34,8 +34,8 @@ class CanvasWidget : public QWidget, public DocumentObserver {
     void notifyToolChanged(ToolMode tool) override;
 
     CanvasEditing& editing() { return editing_; }
-    // Opens the text editor for text item `index`; until the text dialog exists a plain
-    // input box (replaceable, e.g. by tests).
+    // Opens the text editor for text item `index`: a plain input box unless the window sets
+    // its text dialog here (tests replace it too).
     std::function<void(int index)> textEditor;
     bool popupMenuEnabled() const { return popupMenuEnabled_; }
 
