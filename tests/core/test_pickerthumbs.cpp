@@ -159,7 +159,7 @@ class ThumbServiceTest : public ::testing::Test {
     QString photos, cache;
     void SetUp() override {
         photos = tmp.path() + "/photos";
-        cache = tmp.path() + "/work/thumb";
+        cache = tmp.path() + "/cache";
         QDir().mkpath(photos);
         QDir().mkpath(cache);
     }

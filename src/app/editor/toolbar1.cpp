@@ -11,14 +11,14 @@ namespace tav {
 
 namespace {
 
-struct ButtonSpec {
+struct ToolButtonEntry {
     int n;
     const char* caption;
     const char* hint;
     bool tool;  // one of the group of check buttons
 };
 
-constexpr ButtonSpec kButtons[] = {
+constexpr ToolButtonEntry kButtons[] = {
     {0, "選択", "選択ツール (F1)", true},
     {1, "文字", "文字ツール (F2)", true},
     {2, "四角", "四角ツール (F3)", true},
@@ -66,21 +66,21 @@ ToolBar1::ToolBar1(TForm2& model, CanvasEditing& editing, QWidget* parent)
     layout->setSpacing(2);
     auto* group = new QButtonGroup(this);
     group->setExclusive(true);
-    for (const ButtonSpec& spec : kButtons) {
+    for (const ToolButtonEntry& entry : kButtons) {
         auto* b = new QToolButton(this);
-        b->setObjectName(QStringLiteral("ToolButton%1").arg(spec.n));
-        b->setText(QString::fromUtf8(spec.caption));
-        b->setToolTip(QString::fromUtf8(spec.hint));
-        b->setAccessibleName(QString::fromUtf8(spec.hint));
+        b->setObjectName(QStringLiteral("ToolButton%1").arg(entry.n));
+        b->setText(QString::fromUtf8(entry.caption));
+        b->setToolTip(QString::fromUtf8(entry.hint));
+        b->setAccessibleName(QString::fromUtf8(entry.hint));
         b->setFocusPolicy(Qt::NoFocus);  // the keyboard stays with the page and the fields
-        if (spec.tool) {
+        if (entry.tool) {
             b->setCheckable(true);
-            group->addButton(b, spec.n);
+            group->addButton(b, entry.n);
         }
-        const int n = spec.n;
+        const int n = entry.n;
         connect(b, &QToolButton::clicked, this, [this, n] { editing_.toolButton(n); });
         layout->addWidget(b);
-        buttons_[spec.n] = b;
+        buttons_[entry.n] = b;
     }
     auto* note = new QLabel(photoLimitNote(), this);
     note->setObjectName(QStringLiteral("PanelNote"));
@@ -101,8 +101,8 @@ QToolButton* ToolBar1::button(int n) const {
 }
 
 QString ToolBar1::hint(int n) {
-    for (const ButtonSpec& spec : kButtons)
-        if (spec.n == n) return QString::fromUtf8(spec.hint);
+    for (const ToolButtonEntry& entry : kButtons)
+        if (entry.n == n) return QString::fromUtf8(entry.hint);
     return QString();
 }
 

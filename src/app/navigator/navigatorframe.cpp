@@ -188,16 +188,16 @@ void NavigatorFrame::applyLayout() {
         t->setVisible(layout_.thumbnails[r].shown);
     }
     for (int n = 0; n < kNavigatorLabelCount; ++n) {
-        const NavigatorLabel& spec = layout_.labels[n];
+        const NavigatorLabel& label = layout_.labels[n];
         QLabel* lab = labels_[n];
-        lab->setText(spec.text);
-        lab->setAccessibleName(spec.text.trimmed());
-        lab->setGeometry(spec.rect);
+        lab->setText(label.text);
+        lab->setAccessibleName(label.text.trimmed());
+        lab->setGeometry(label.rect);
         labelTags_[n] = n;
         // The colours are reset with the layout: a label highlighted before stays readable.
         highlighted_[n] = false;
         paintLabel(lab, false);
-        lab->setVisible(spec.shown);
+        lab->setVisible(label.shown);
     }
 }
 
