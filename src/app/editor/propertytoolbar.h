@@ -9,6 +9,7 @@
 // those, the form's own key handler (formKeyPreview) sees every key, as the main window's
 // shortcuts expect.
 
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -17,6 +18,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QHBoxLayout;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -33,9 +35,11 @@ class PropertyToolbar : public QWidget, public DocumentObserver {
     explicit PropertyToolbar(TForm2& form, QWidget* parent = nullptr);
     ~PropertyToolbar() override;
 
-    // The two groups, for a host that places them apart.
+    // The two groups: Panel2 on the first row, ToolBar2 on the second.
     QWidget* panel2() const { return panel2_; }
     QToolBar* toolBar2() const { return toolBar2_; }
+    // Puts `w` in front of Panel2 on the first row (the tool area puts ToolBar1 there).
+    void insertLeading(QWidget* w);
 
     // Called with every key press of a property box before the box's filter; returning true
     // means the form handled the key and the box never sees it.
@@ -49,6 +53,8 @@ class PropertyToolbar : public QWidget, public DocumentObserver {
     void fillFontList();
 
     const PropertyControls& controls() const { return c_; }
+    // The scale tool's commit: the size box shows no entry and no text.
+    void clearFontSizeBox();
 
     // DocumentObserver
     void notifyPageChanged(int page, int flags) override;
@@ -61,6 +67,8 @@ class PropertyToolbar : public QWidget, public DocumentObserver {
   private:
     PageContext pageContext() const;
     bool anySelected() const;
+    // A change notice: the selection's values, or the text buttons masked when none is left.
+    void followSelection();
     void readControls();   // widgets -> c_
     void writeControls();  // c_ -> widgets
     bool filterKey(QObject* box, QKeyEvent* key);
@@ -76,7 +84,9 @@ class PropertyToolbar : public QWidget, public DocumentObserver {
     PropertyControls c_;
     bool loading_ = false;  // controls being written: their change signals are not commits
     bool busy_ = false;     // a commit is running (a message box may move the focus)
+    QPointer<QWidget> activationSource_;  // the hosting window, whose activation refills cmbFont
 
+    QHBoxLayout* firstRow_;
     QWidget* panel2_;
     QToolBar* toolBar2_;
     QLineEdit* edtPlaceX_;

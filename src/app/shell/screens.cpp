@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "canvaswidget.h"
+#include "editor/propertytoolbar.h"
 #include "editor/toolbar1.h"
 #include "print/printerlayer.h"
 
@@ -114,7 +115,6 @@ MainPanel::MainPanel(TForm2& model, PageRenderer& renderer, QWidget* parent) : Q
     tool_ = new QWidget(this);
     tool_->setObjectName(QStringLiteral("tool"));
     tool_->setAccessibleName(QStringLiteral("ツールバー"));
-    tool_->setFixedHeight(30);
     fillBackground(tool_, QColor(201, 201, 201));
 
     dg_ = new QScrollArea(this);
@@ -148,12 +148,16 @@ MainPanel::MainPanel(TForm2& model, PageRenderer& renderer, QWidget* parent) : Q
     auto* mainLayout = new QVBoxLayout(main_);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->addWidget(canvas_);
-    // The tool bar drives the canvas's editing tools and follows the model's tool notices.
-    toolBar1_ = new ToolBar1(model, canvas_->editing(), tool_);
+    // The tool area: ToolBar1 (the canvas's editing tools) with Panel2 beside it, ToolBar2
+    // below; the property bars follow the model's change notices.
+    properties_ = new PropertyToolbar(model, tool_);
+    toolBar1_ = new ToolBar1(model, canvas_->editing(), properties_);
+    properties_->insertLeading(toolBar1_);
+    connect(canvas_, &CanvasWidget::fontSizeBoxCleared, properties_,
+            &PropertyToolbar::clearFontSizeBox);
     auto* toolLayout = new QHBoxLayout(tool_);
     toolLayout->setContentsMargins(0, 0, 0, 0);
-    toolLayout->addWidget(toolBar1_);
-    toolLayout->addStretch(1);
+    toolLayout->addWidget(properties_);
     prt_ = new PrintScreen(centre);
     centreLayout->addWidget(main_, 0, 0);
     centreLayout->addWidget(prt_, 0, 0);  // the same place as `main`

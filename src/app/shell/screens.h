@@ -16,6 +16,7 @@ namespace tav {
 
 class CanvasWidget;
 class ToolBar1;
+class PropertyToolbar;
 class PageRenderer;
 class PrinterLayer;
 class TForm2;
@@ -69,6 +70,7 @@ class MainPanel : public QWidget {
     MainPanel(TForm2& model, PageRenderer& renderer, QWidget* parent);
     QWidget* tool() const { return tool_; }
     ToolBar1* toolBar1() const { return toolBar1_; }
+    PropertyToolbar* propertyToolbar() const { return properties_; }
     QScrollArea* photoStrip() const { return dg_; }
     QWidget* navigator() const { return page_; }
     QScrollArea* navigatorScroll() const { return sb6_; }
@@ -82,6 +84,7 @@ class MainPanel : public QWidget {
   private:
     QWidget* tool_;
     ToolBar1* toolBar1_ = nullptr;
+    PropertyToolbar* properties_ = nullptr;
     QScrollArea* dg_;
     QWidget* page_;
     QScrollArea* sb6_;
