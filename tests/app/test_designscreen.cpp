@@ -116,7 +116,7 @@ TEST_F(DesignScreenTest, ToolAreaHoldsToolBar1WithPanel2BesideItAndToolBar2Below
     QWidget* toolBar1 = find<ToolBar1>("ToolBar1");
     auto* panel2 = find<QWidget>("Panel2");
     auto* toolBar2 = find<QWidget>("ToolBar2");
-    for (QWidget* w : {toolBar1, panel2, toolBar2}) {
+    for (QWidget* w : {toolBar1, panel2, toolBar2, find<QWidget>("PanelNote")}) {
         EXPECT_TRUE(tool->isAncestorOf(w)) << w->objectName().toStdString();
         EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
         EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
@@ -129,6 +129,9 @@ TEST_F(DesignScreenTest, ToolAreaHoldsToolBar1WithPanel2BesideItAndToolBar2Below
     EXPECT_LE(tool->mapTo(window.get(), QPoint(0, tool->height())).y(),
               canvas->mapTo(window.get(), QPoint()).y());
 
+    // The window can keep its start width of 1280 pixels; the note sits on the second row.
+    EXPECT_LE(window->minimumSizeHint().width(), 1280);
+    EXPECT_GT(place(find<QWidget>("PanelNote")).top(), r1.bottom());
     // The photo selection screen hides the design screen with its tool area.
     window->ChangeMenu(smPhotoSelect);
     EXPECT_FALSE(tool->isVisible());

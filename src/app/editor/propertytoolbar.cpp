@@ -156,7 +156,10 @@ PropertyToolbar::PropertyToolbar(TForm2& form, QWidget* parent) : QWidget(parent
     firstRow_->addWidget(panel2_);
     firstRow_->addStretch(1);
     rows->addLayout(firstRow_);
-    rows->addWidget(toolBar2_);
+    secondRow_ = new QHBoxLayout;
+    secondRow_->setContentsMargins(0, 0, 0, 0);
+    secondRow_->addWidget(toolBar2_, 1);
+    rows->addLayout(secondRow_);
 
     for (QObject* box :
          {static_cast<QObject*>(edtPlaceX_), static_cast<QObject*>(edtPlaceY_),
@@ -202,6 +205,10 @@ PropertyToolbar::~PropertyToolbar() {
 
 void PropertyToolbar::insertLeading(QWidget* w) {
     firstRow_->insertWidget(0, w);
+}
+
+void PropertyToolbar::appendTrailing(QWidget* w) {
+    secondRow_->addWidget(w);
 }
 
 PageContext PropertyToolbar::pageContext() const {

@@ -40,6 +40,8 @@ class PropertyToolbar : public QWidget, public DocumentObserver {
     QToolBar* toolBar2() const { return toolBar2_; }
     // Puts `w` in front of Panel2 on the first row (the tool area puts ToolBar1 there).
     void insertLeading(QWidget* w);
+    // Puts `w` after ToolBar2 at the end of the second row.
+    void appendTrailing(QWidget* w);
 
     // Called with every key press of a property box before the box's filter; returning true
     // means the form handled the key and the box never sees it.
@@ -87,6 +89,7 @@ class PropertyToolbar : public QWidget, public DocumentObserver {
     QPointer<QWidget> activationSource_;  // the hosting window, whose activation refills cmbFont
 
     QHBoxLayout* firstRow_;
+    QHBoxLayout* secondRow_;
     QWidget* panel2_;
     QToolBar* toolBar2_;
     QLineEdit* edtPlaceX_;

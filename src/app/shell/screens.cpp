@@ -153,6 +153,7 @@ MainPanel::MainPanel(TForm2& model, PageRenderer& renderer, QWidget* parent) : Q
     properties_ = new PropertyToolbar(model, tool_);
     toolBar1_ = new ToolBar1(model, canvas_->editing(), properties_);
     properties_->insertLeading(toolBar1_);
+    properties_->appendTrailing(toolBar1_->note());  // the first row has no room for it
     connect(canvas_, &CanvasWidget::fontSizeBoxCleared, properties_,
             &PropertyToolbar::clearFontSizeBox);
     auto* toolLayout = new QHBoxLayout(tool_);
