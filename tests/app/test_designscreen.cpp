@@ -179,6 +179,17 @@ TEST_F(DesignScreenTest, ATypedValueCommittedIsOneUndoStep) {
     QTest::keyClick(edit("edtWidth"), Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(f().list().High(), 1);
     EXPECT_EQ(item(1).width, 200);
+
+    // A typed value not yet committed is committed when a press on the page takes the focus.
+    click(0, 0);
+    QLineEdit* height = edit("edtHeight");
+    height->setFocus();
+    height->selectAll();
+    QTest::keyClicks(height, QStringLiteral("42"));
+    EXPECT_EQ(item(1).height, 100);
+    click(0, 0);
+    EXPECT_EQ(item(1).height, 420);
+    EXPECT_FALSE(height->hasFocus());
 }
 
 TEST_F(DesignScreenTest, TheWindowSeesKeysFirstWhileAPropertyFieldHasTheFocus) {
