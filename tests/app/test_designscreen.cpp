@@ -281,6 +281,10 @@ TEST_F(DesignScreenTest, TheFaceListIsRebuiltWheneverTheWindowBecomesActive) {
     item(1).fontName = faces.front();
     click(0, 0);
     EXPECT_EQ(font->currentText(), faces.front());
+    QLineEdit* angle = edit("edtAngle");
+    angle->setFocus();
+    angle->selectAll();
+    QTest::keyClicks(angle, QStringLiteral("45"));  // typed, not committed
 
     QWidget other;
     other.show();
@@ -293,6 +297,9 @@ TEST_F(DesignScreenTest, TheFaceListIsRebuiltWheneverTheWindowBecomesActive) {
     EXPECT_EQ(font->currentIndex(), -1);  // no entry until the selection is shown again
     for (int i = 0; i < font->count(); ++i)
         EXPECT_FALSE(font->itemText(i).startsWith(QLatin1Char('@'))) << i;
+    // Leaving the window neither committed the typed angle nor took it out of its box.
+    EXPECT_EQ(angle->text(), QStringLiteral("45"));
+    EXPECT_EQ(item(1).angle, 0);
 }
 
 }  // namespace

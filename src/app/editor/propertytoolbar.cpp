@@ -253,6 +253,8 @@ ApplyResult PropertyToolbar::applyProperties() {
 }
 
 void PropertyToolbar::fillFontList() {
+    // What the boxes show now, typed but not yet committed, stays in them.
+    if (!busy_) readControls();
     c_.fontEntries = FillFontList();
     c_.fontIndex = -1;
     writeControls();
