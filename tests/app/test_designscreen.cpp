@@ -166,6 +166,21 @@ TEST_F(DesignScreenTest, ClickingAnItemShowsItsValuesAndAnEmptyPlaceMasksTheText
     EXPECT_EQ(find<QComboBox>("cmbFontSize")->currentText(), QStringLiteral("10"));
 }
 
+TEST_F(DesignScreenTest, TheScaleToolsCommitEmptiesTheSizeBox) {
+    put({test::makeItem(kText, 0, 0, 400, 35)});
+    click(0, 0);
+    auto* size = find<QComboBox>("cmbFontSize");
+    ASSERT_EQ(size->currentText(), QStringLiteral("10"));
+    find<ToolBar1>("ToolBar1")->button(4)->click();
+    ASSERT_EQ(f().editor().toolMode(), kToolScale);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, at(200, 17));
+    QTest::mouseMove(canvas, at(400, 40));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, at(400, 40));
+    EXPECT_EQ(f().editor().toolMode(), kToolSelect);
+    EXPECT_EQ(size->currentText(), QString());
+    EXPECT_EQ(size->currentIndex(), -1);
+}
+
 TEST_F(DesignScreenTest, ATypedValueCommittedIsOneUndoStep) {
     put({test::makeItem(kRectangle, 0, 0, 200, 100)});
     click(0, 0);

@@ -1,13 +1,15 @@
 #pragma once
 // The property toolbar of the design screen: the position and size boxes (Panel2) and the
 // text, angle and colour controls (ToolBar2). The controls are loaded from the selection by
-// ShowSelectionProperties whenever the model tells of a change on the current page, and every
+// ShowSelectionProperties whenever the model tells of an edit or a selection change on the
+// current page (when the selection is gone, only the text buttons are released), and every
 // commit writes them back into the selected items through ApplyProperties as one edit step of
 // the model (one undo snapshot, one change notice).
 //
-// Keys typed into the edit boxes pass the key filters InputEdit / InputEdit2 first; before
-// those, the form's own key handler (formKeyPreview) sees every key, as the main window's
-// shortcuts expect.
+// Keys typed into the edit boxes pass the key filters InputEdit / InputEdit2. In the main
+// window the canvas's key map sees every key of the window before any control; a bar used on
+// its own can be given the form's key handler as formKeyPreview, which then sees every key of
+// the boxes before their filters.
 
 #include <QPointer>
 #include <QWidget>
