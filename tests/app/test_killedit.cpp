@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <functional>
 #include <map>
@@ -224,7 +225,10 @@ TEST_F(KillWhileEditing, EveryPageSavedBeforeTheKillComesBackWhole) {
         for (size_t i = 0; i < steps.size(); ++i) {
             const QString n = QStringLiteral("step %1 ").arg(i + 1);
             if (!r.lines.contains(n + QStringLiteral("begin ") + steps[i].line)) break;
-            const bool done = r.lines.contains(n + QStringLiteral("done ok"));
+            const bool done =
+                !r.lines
+                     .filter(QRegularExpression(QLatin1Char('^') + n + QStringLiteral("done ok")))
+                     .isEmpty();
             if (steps[i].dropOnPage >= 0 && done) ++dropped[current];
             if (steps[i].pageTo >= 0) {
                 if (done) {

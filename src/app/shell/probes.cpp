@@ -13,6 +13,7 @@
 
 #include "canvaswidget.h"
 #include "navigator/modelnavigatorhost.h"
+#include "navigator/navigatorframe.h"
 #include "picker/pickerhost.h"
 #include "render/pagerenderer.h"
 #include "shell/form1.h"
@@ -169,7 +170,10 @@ void ProbeSession::runNextStep() {
                                      steps_[next_].trimmed().startsWith(QLatin1Char('#'))))
         ++next_;
     if (next_ >= steps_.size()) {
-        if (!steps_.isEmpty()) printLine(QStringLiteral("script done"));
+        if (!steps_.isEmpty())
+            printLine(QStringLiteral("script done t_ns=%1 paused_ms=%2")
+                          .arg(monotonicNs())
+                          .arg(static_cast<double>(ProbeFeedback::pausedNs()) / 1e6, 0, 'f', 1));
         finish();
         return;
     }
@@ -185,7 +189,10 @@ void ProbeSession::runNextStep() {
     } else {
         ok = runStep(line);
     }
-    printLine(QStringLiteral("step %1 done %2").arg(n).arg(ok ? "ok" : "failed"));
+    printLine(QStringLiteral("step %1 done %2 t_ns=%3")
+                  .arg(n)
+                  .arg(ok ? "ok" : "failed")
+                  .arg(monotonicNs()));
     QTimer::singleShot(waitMs, this, [this, n, pausedBefore] {
         printLine(QStringLiteral("step %1 stall_ms=%2 paused_ms=%3")
                       .arg(n)
@@ -230,6 +237,15 @@ bool ProbeSession::runStep(const QString& line) {
         if (ok) host.pageThumbnail(f.book().currentPage, QSize(70, 50));
         host.endPageClick();
         return ok && f.book().currentPage == w[1].toInt();
+    }
+    if (cmd == QLatin1String("navigator")) {
+        // The navigator's rebuild over the model, as the window runs it after a restore: every
+        // page loaded in turn for its thumbnail, page 0 left loaded.
+        if (!renderer_) renderer_ = std::make_unique<PageRenderer>(f);
+        ModelNavigatorHost host(f, *renderer_);
+        NavigatorFrame frame(host);
+        frame.RebuildNavigator();
+        return f.book().currentPage == 0;
     }
     if (cmd == QLatin1String("key") && w.size() == 2 && canvas) {
         const QKeySequence seq = QKeySequence::fromString(w[1]);

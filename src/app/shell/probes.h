@@ -17,12 +17,17 @@
 //                          event loop: "addphoto PATH" (add to the photo list as the picker
 //                          does), "design" (the design tab), "drop ROW X Y" (photo strip row
 //                          onto the canvas at pixel X, Y), "page P SIDE" (the navigator's page
-//                          change to page index P, side 1 or 2), "key SEQUENCE" (a key press
-//                          to the canvas, e.g. "key Right"), "wait MS". Each step prints
+//                          change to page index P, side 1 or 2), "navigator" (the navigator's
+//                          rebuild: every page loaded for its thumbnail), "key SEQUENCE" (a
+//                          key press to the canvas, e.g. "key Right"), "wait MS". Each prints
 //                            step <n> begin <line>
-//                            step <n> done ok|failed stall_ms=<S> paused_ms=<P>
-//                          and the end "script done". The steps run one after the other with a
-//                          turn of the event loop between them.
+//                            step <n> done ok|failed t_ns=<T>
+//                            step <n> stall_ms=<S> paused_ms=<P>
+//                          (T as above; S: the longest stall from the step's start until the
+//                          loop has painted after it; P: the pauses slept in that time) and
+//                          the script ends with "script done t_ns=<T> paused_ms=<P>". The
+//                          steps run one after the other with a turn of the event loop
+//                          between them.
 //   TAV_EXIT_WHEN_READY=1  end at once once interactive and the script (if any) has run: the
 //                          process leaves without the normal end, as a crash would, so the
 //                          work folder stays for the next start.
