@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks optimised and runs each; every program prints its figure next to the
-# reference measured in the same run, and the ratio.
+# reference measured in the same run, and the ratio. bench_startup starts the program built here
+# (src/app/tav-editor); pass --drop-caches (as root) to drop the whole page cache before each run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
