@@ -276,25 +276,16 @@ void startup(benchmark::State& state, bool withNavigator) {
     state.counters["paused_ms"] = benchmark::Counter(static_cast<double>(pausedTotal) / 1e6,
                                                      benchmark::Counter::kAvgIterations);
 }
-void StartupToInteractive(benchmark::State& state) {
-    startup(state, false);
+// Each run is one start (or one cat) timed from outside; seven runs, their median reported.
+void oneStartPerRun(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 }
-BENCHMARK(StartupToInteractive)
+BENCHMARK_CAPTURE(startup, toInteractive, false)
     ->Name("Startup/toInteractive")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(7);
-
-void StartupWithNavigator(benchmark::State& state) {
-    startup(state, true);
-}
-BENCHMARK(StartupWithNavigator)
+    ->Apply(oneStartPerRun);
+BENCHMARK_CAPTURE(startup, withNavigatorRebuild, true)
     ->Name("Startup/withNavigatorRebuild")
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(7);
+    ->Apply(oneStartPerRun);
 
 void CatEveryFile(benchmark::State& state) {
     CrashedBook& b = book();
@@ -311,11 +302,7 @@ void CatEveryFile(benchmark::State& state) {
     }
     state.counters["files"] = static_cast<double>(argv.size() - 1);
 }
-BENCHMARK(CatEveryFile)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(7);
+BENCHMARK(CatEveryFile)->Apply(oneStartPerRun);
 
 // One start with the stall probe and four page changes on the design screen.
 void reportStalls() {
@@ -371,13 +358,9 @@ int main(int argc, char** argv) {
     }
     bench::RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto median = [&](const std::string& prefix) {
-        for (const auto& [name, ms] : reporter.ms)
-            if (name.rfind(prefix, 0) == 0 && name.find("_median") != std::string::npos) return ms;
-        return 0.0;
-    };
-    const double start = median("Startup/toInteractive"), cat = median("CatEveryFile");
-    const double nav = median("Startup/withNavigatorRebuild");
+    const double start = reporter.median("Startup/toInteractive");
+    const double cat = reporter.median("CatEveryFile");
+    const double nav = reporter.median("Startup/withNavigatorRebuild");
     if (start > 0 && cat > 0)
         std::printf(
             "\nmedians (%s), fixed pauses excluded:\n"
