@@ -83,13 +83,13 @@ RestoreResult runGuardedRestore(const QString& workFolder, const std::function<b
             // The restore reads the page folders one after the other, then the photo store,
             // each file waiting for the disk in turn. Asked for all at once beforehand, the
             // disk serves them together while the restore works on the first ones.
-            std::thread readAhead([root = QFile::encodeName(workFolder).toStdString()] {
+            std::jthread readAhead([root = QFile::encodeName(workFolder).toStdString()] {
                 for (int p = 0; p < kPageIndexCount; ++p)
                     readFolderAhead(root + '/' + std::to_string(p));
                 readFolderAhead(root + '/' + kPhotoStoreFolder);
             });
             const bool restored = restore();
-            readAhead.join();
+            readAhead.join();  // done with the folder before it may move aside
             if (restored) {
                 QFile::remove(markPath(workFolder));
                 return r;
