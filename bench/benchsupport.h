@@ -26,6 +26,13 @@ class RecordingReporter : public benchmark::ConsoleReporter {
         for (const Run& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
+    // The median of the repetitions of the benchmark whose name begins with prefix; 0 when
+    // it was not run.
+    double median(const std::string& prefix) const {
+        for (const auto& [name, t] : ms)
+            if (name.rfind(prefix, 0) == 0 && name.find("_median") != std::string::npos) return t;
+        return 0.0;
+    }
 };
 
 // Console output plus the real time per iteration of each benchmark in milliseconds, the
