@@ -6,11 +6,13 @@
 // - on a printer with unprintable margins the page is placed from the sheet's corner and cut,
 //   not shifted;
 // - a printer that disappears in the middle of a run ends it with the message;
+// - the print screen's own print button sends the current page to the queue chosen in its list;
 // - a queue added or removed is noticed.
 // Needs root; skips only when no scheduler can run here.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QPainter>
@@ -18,13 +20,16 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include "feedback/userfeedback.h"
 #include "print/modelprintsource.h"
+#include "print/printscreen.h"
 #include "print/printscreenmodel.h"
 #include "print/qtprinterlayer.h"
+#include "shell/imagelabel.h"
 #include "support/fixtures.h"
 
 namespace tav {
@@ -303,6 +308,32 @@ TEST_F(CupsTest, OddRunMarginsSetupDialogAndPrinterChanges) {
     EXPECT_EQ(gone.printed, 4);
     EXPECT_EQ(fb.messages(), QStringList{kPrintFailedText});
     EXPECT_EQ(f->book().currentPage, 5);
+
+    // The print screen's own widgets: the queue chosen in its list, its print button pressed.
+    {
+        PrintScreen prt(nullptr);
+        prt.attach(printer, std::make_unique<ModelPrintSource>(*f, renderer), fb);
+        prt.model()->jobTitle = QStringLiteral("tav-print-button");
+        prt.show();
+        prt.prepare();
+        auto* printers = prt.findChild<QComboBox*>(QStringLiteral("printerCombo"));
+        ASSERT_NE(printers, nullptr);
+        const int queue = printers->findText(kQueue);
+        ASSERT_GE(queue, 0);
+        printers->setCurrentIndex(queue);
+        emit printers->activated(queue);
+        fb.clear();
+        QTest::mouseClick(prt.findChild<ImageLabel*>(QStringLiteral("printLabel")), Qt::LeftButton);
+        EXPECT_TRUE(fb.messages().isEmpty()) << fb.messages().join('|').toStdString();
+    }
+    const ProcessResult waitedButton = cups.wait(out, 21);
+    ASSERT_EQ(waitedButton.code, 0) << waitedButton.output.toStdString();
+    const QStringList buttonPdfs = pdfsIn(out, QStringLiteral("tav-print-button"));
+    ASSERT_EQ(buttonPdfs.size(), 1);
+    const PdfInfo button = pdfInfo(buttonPdfs[0], cups.env);
+    EXPECT_EQ(button.pages, 1);
+    EXPECT_NEAR(button.width, sheetPt, 2);
+    EXPECT_NEAR(button.height, sheetPt, 2);
 
     // A queue added and removed while the program runs is noticed.
     printer.checkPrintersChanged();  // the queues of the steps above are seen
