@@ -152,16 +152,7 @@ class CupsTest : public test::ModelTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(f->workFolder()));
-        f->book().bookTypeName = QStringLiteral("Basic");
-        for (int index = 1; index <= 15; ++index) {
-            f->book().currentPage = index;
-            f->book().setTavType();
-            // Right-hand page: x from the fold (0) to 1480, y from -740 to 740.
-            TItemStatus box = test::makeItem(kRectangle, 185, -555, 370, 370);
-            box.color = 0x000000FF;
-            f->list().items = test::itemList({box});
-            ASSERT_TRUE(f->PbfSave(kPageFolder));
-        }
+        ASSERT_TRUE(test::storeRedBoxBook(*f));
         f->book().pageSide = 2;
         ASSERT_TRUE(f->switchToPage(1, kSideKeep, TForm2::kDiscardPage));
     }
@@ -326,11 +317,16 @@ TEST_F(CupsTest, OddRunMarginsSetupDialogAndPrinterChanges) {
         QTest::mouseClick(prt.findChild<ImageLabel*>(QStringLiteral("printLabel")), Qt::LeftButton);
         EXPECT_TRUE(fb.messages().isEmpty()) << fb.messages().join('|').toStdString();
     }
-    const ProcessResult waitedButton = cups.wait(out, 21);
-    ASSERT_EQ(waitedButton.code, 0) << waitedButton.output.toStdString();
-    const QStringList buttonPdfs = pdfsIn(out, QStringLiteral("tav-print-button"));
+    // (The jobs of the removed queue may or may not have been written: wait for this one.)
+    QStringList buttonPdfs;
+    PdfInfo button;
+    for (int tries = 0; tries < 600 && button.pages == 0; ++tries) {
+        QThread::msleep(100);
+        buttonPdfs = pdfsIn(out, QStringLiteral("tav-print-button"));
+        if (buttonPdfs.size() == 1 && QFileInfo(buttonPdfs[0]).size() > 0)
+            button = pdfInfo(buttonPdfs[0], cups.env);
+    }
     ASSERT_EQ(buttonPdfs.size(), 1);
-    const PdfInfo button = pdfInfo(buttonPdfs[0], cups.env);
     EXPECT_EQ(button.pages, 1);
     EXPECT_NEAR(button.width, sheetPt, 2);
     EXPECT_NEAR(button.height, sheetPt, 2);

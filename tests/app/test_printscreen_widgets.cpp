@@ -46,16 +46,7 @@ class PrintScreenWidgetTest : public test::ModelTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(f->workFolder()));
-        f->book().bookTypeName = QStringLiteral("Basic");
-        // A red box on every right-hand page 1 to 15.
-        for (int index = 1; index <= 15; ++index) {
-            f->book().currentPage = index;
-            f->book().setTavType();
-            TItemStatus box = test::makeItem(kRectangle, 185, -555, 370, 370);
-            box.color = 0x000000FF;
-            f->list().items = test::itemList({box});
-            ASSERT_TRUE(f->PbfSave(kPageFolder));
-        }
+        ASSERT_TRUE(test::storeRedBoxBook(*f));  // a red box on every right-hand page
         ASSERT_TRUE(f->switchToPage(5, 2, TForm2::kDiscardPage));
         printer.printers = {printerNamed(QStringLiteral("Photo"), true),
                             printerNamed(QStringLiteral("Office"), false)};

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
@@ -47,6 +48,16 @@ QLabel* caption(const QString& text, const char* name, QWidget* parent, bool bol
         l->setFont(f);
     }
     return l;
+}
+
+// Brings a list to `entries` entry by entry rather than by a refill: a refill resets the
+// list's model under a screen reader that may be reading it.
+void fillList(QComboBox* combo, const QStringList& entries) {
+    const int keep = std::min(combo->count(), int(entries.size()));
+    for (int i = 0; i < keep; ++i)
+        if (combo->itemText(i) != entries[i]) combo->setItemText(i, entries[i]);
+    while (combo->count() > keep) combo->removeItem(combo->count() - 1);
+    for (int i = keep; i < entries.size(); ++i) combo->addItem(entries[i]);
 }
 
 }  // namespace
@@ -258,12 +269,10 @@ void PrintScreen::refresh() {
     {
         const QSignalBlocker blockPrinters(printerCombo_), blockPapers(papreCombo_),
             blockAuto(cb1_);
-        printerCombo_->clear();
-        printerCombo_->addItems(s.printerNames);
+        fillList(printerCombo_, s.printerNames);
         printerCombo_->setCurrentIndex(s.printerIndex);
         printerCombo_->setEnabled(s.printerEnabled);
-        papreCombo_->clear();
-        papreCombo_->addItems(s.paperNames);
+        fillList(papreCombo_, s.paperNames);
         papreCombo_->setCurrentIndex(s.paperIndex);
         papreCombo_->setEnabled(s.paperEnabled);
         cb1_->setChecked(s.autoPaper);
