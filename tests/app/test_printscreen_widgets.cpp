@@ -173,6 +173,34 @@ TEST_F(PrintScreenWidgetTest, SinglePrintSendsTheCurrentPageTurned) {
     EXPECT_TRUE(source->loads.empty());
 }
 
+TEST_F(PrintScreenWidgetTest, SetUpDialogThatResetsThePaperIsFollowedByTheFittedPaper) {
+    screen->prepare();
+    // The printer's own dialog, when confirmed, puts the queue's default paper back (as CUPS
+    // queues do).
+    int dialogs = 0;
+    bool answer = false;
+    screen->setupDialog = [&](QWidget*) {
+        ++dialogs;
+        if (answer) {
+            printer.SetPaperSizeIndex(0);
+            printer.ApplySettings();
+        }
+        return answer;
+    };
+    QTest::mouseClick(find<ImageLabel>("initLabel"), Qt::LeftButton);
+    EXPECT_EQ(dialogs, 1);
+    // Cancelled: nothing changes.
+    EXPECT_EQ(find<QPushButton>("paperLabel")->text(), QStringLiteral(" 148 x 148 mm"));
+    EXPECT_EQ(printer.paperExtent(), QSize(1480, 1480));
+    answer = true;
+    QTest::mouseClick(find<ImageLabel>("initLabel"), Qt::LeftButton);
+    EXPECT_EQ(dialogs, 2);
+    // Confirmed: with "自動選択" on the paper is fitted to the page again and the metrics
+    // read anew.
+    EXPECT_EQ(find<QPushButton>("paperLabel")->text(), QStringLiteral(" 148 x 148 mm"));
+    EXPECT_EQ(screen->model()->state.metrics.paperSize01, QSize(1480, 1480));
+}
+
 TEST_F(PrintScreenWidgetTest, PrintersAddedOrRemovedReachTheLists) {
     screen->prepare();
     // A printer added: the poll's answer differs from the list shown.
