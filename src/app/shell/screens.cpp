@@ -5,7 +5,6 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -13,7 +12,6 @@
 #include "canvaswidget.h"
 #include "editor/propertytoolbar.h"
 #include "editor/toolbar1.h"
-#include "print/printerlayer.h"
 
 namespace tav {
 
@@ -35,42 +33,6 @@ PhotoSelectScreen::PhotoSelectScreen(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(folderCombo_, 0, Qt::AlignLeft);
     layout->addStretch(1);
-}
-
-PrintScreen::PrintScreen(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("prt"));
-    setAccessibleName(QStringLiteral("印刷画面"));
-    fillBackground(this, QColor(255, 251, 240));
-    auto* frame = new QScrollArea(this);
-    frame->setObjectName(QStringLiteral("PrtFrame"));
-    frame->setAccessibleName(QStringLiteral("印刷プレビュー"));
-    printImage_ = new QLabel(frame);
-    printImage_->setObjectName(QStringLiteral("printImage"));
-    printImage_->setAccessibleName(QStringLiteral("プレビュー画像"));
-    printImage_->setAlignment(Qt::AlignCenter);
-    frame->setWidget(printImage_);
-    frame->setWidgetResizable(true);
-    prtFrame_ = frame;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frame);
-}
-
-QString printerProblem(PrinterLayer& printers) {
-    const std::optional<QStringList> names = printers.printerNames();
-    if (names && names->isEmpty()) return QStringLiteral("プリンタがインストールされていません");
-    if (!names || printers.GetIndex() < 0) return QStringLiteral("プリンタエラー");
-    return QString();
-}
-
-void PrintScreen::leave() {
-    printImage_->clear();
-}
-
-void PrintScreen::prepare() {
-    const bool first = !visited_;
-    visited_ = true;
-    if (printStart) printStart(first);
 }
 
 namespace {

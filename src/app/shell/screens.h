@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "print/printscreen.h"
+
 class QAbstractScrollArea;
 class QComboBox;
 class QLabel;
@@ -18,13 +20,7 @@ class CanvasWidget;
 class ToolBar1;
 class PropertyToolbar;
 class PageRenderer;
-class PrinterLayer;
 class TForm2;
-
-// What stops the print screen before it opens: empty when the current printer can be used,
-// "プリンタがインストールされていません" when the system has no printer, "プリンタエラー"
-// when the printer layer fails otherwise.
-QString printerProblem(PrinterLayer& printers);
 
 // Photo selection screen `imgFrame1`.
 class PhotoSelectScreen : public QWidget {
@@ -36,29 +32,6 @@ class PhotoSelectScreen : public QWidget {
 
   private:
     QComboBox* folderCombo_;
-};
-
-// Print screen panel `prt` with the preview frame `PrtFrame`.
-class PrintScreen : public QWidget {
-    Q_OBJECT
-  public:
-    explicit PrintScreen(QWidget* parent);
-    QWidget* previewFrame() const { return prtFrame_; }
-
-    // Empty when a printer can be used, else the message to show (printerProblem of the
-    // window's printer layer; replaceable for tests).
-    std::function<QString()> printerCheck;
-    // Builds the print set-up and preview; firstVisit is true until it has run once.
-    std::function<void(bool firstVisit)> printStart;
-    // Leaving the print screen: paper list hidden, preview picture cleared.
-    void leave();
-    void prepare();
-    bool visited() const { return visited_; }
-
-  private:
-    QWidget* prtFrame_;
-    QLabel* printImage_;
-    bool visited_ = false;
 };
 
 // `MainPanel`: the design screen's parts, the tool bars `tool` on top, the photo strip `DG` on
