@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
+#include <algorithm>
 
 #include "imaging/bmp.h"
 #include "picker/thumbdecode.h"
@@ -25,14 +26,33 @@ void PickerFolderModel::setEntries(std::vector<PickerEntry> entries) {
     endResetModel();
 }
 
-void PickerFolderModel::setThumbnail(int row, const QImage& image, bool failed) {
-    if (row < 0 || row >= rowCount()) return;
+bool PickerFolderModel::storeThumbnail(int row, const QImage& image, bool failed) {
+    if (row < 0 || row >= rowCount()) return false;
     const auto r = static_cast<size_t>(row);
     if (state_[r] == NoThumb) ++shown_;
     thumbs_[r] = image;
     state_[r] = failed ? ThumbFailed : ThumbShown;
+    return true;
+}
+
+void PickerFolderModel::setThumbnail(int row, const QImage& image, bool failed) {
+    if (!storeThumbnail(row, image, failed)) return;
     const QModelIndex i = index(row);
     emit dataChanged(i, i, {ThumbRole, ThumbStateRole});
+}
+
+void PickerFolderModel::setThumbnails(const QList<ThumbnailResult>& results) {
+    std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(results.size()));
+    for (const ThumbnailResult& r : results)
+        if (storeThumbnail(r.index, r.image, r.failed)) rows.push_back(r.index);
+    std::sort(rows.begin(), rows.end());
+    for (size_t a = 0; a < rows.size();) {
+        size_t b = a;
+        while (b + 1 < rows.size() && rows[b + 1] <= rows[b] + 1) ++b;
+        emit dataChanged(index(rows[a]), index(rows[b]), {ThumbRole, ThumbStateRole});
+        a = b + 1;
+    }
 }
 
 int PickerFolderModel::rowCount(const QModelIndex& parent) const {

@@ -14,7 +14,6 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <mutex>
 
 #include "imaging/jpeg.h"
@@ -26,16 +25,13 @@ namespace tav {
 namespace {
 
 // Largest number of results handed over in one turn of the receiving thread's event loop, so
-// that a burst of cache hits never holds that thread for long.
-constexpr size_t kResultsPerTurn = 48;
+// that a burst of cache hits never holds that thread for long; the rest follow in the next
+// turn, after the view has painted.
+constexpr qsizetype kResultsPerTurn = 256;
 
 enum : quint8 { kPending = 0, kTaken = 1, kDone = 2 };
 
-struct ThumbResult {
-    int index = 0;
-    QImage image;
-    bool failed = false;
-};
+using ThumbResult = ThumbnailResult;
 
 }  // namespace
 
@@ -55,7 +51,7 @@ struct ThumbJob {
     int remaining = 0;  // photos not delivered yet
     int activeWorkers = 0;
     ThumbCacheMap fresh;  // thumbnails made during this visit
-    std::deque<ThumbResult> outbox;
+    QList<ThumbResult> outbox;
     bool drainPosted = false;
     bool doneSignalled = false;
 
@@ -172,8 +168,12 @@ struct ThumbWorker {
 
 ThumbnailService::ThumbnailService(QString cacheFolder, int threads, QObject* parent)
     : QObject(parent), cacheDir(std::move(cacheFolder)) {
-    threadCount = threads > 0 ? threads : std::max(1, QThread::idealThreadCount() - 1);
+    threadCount = threads > 0 ? threads : std::max(1, QThread::idealThreadCount());
     pool.setMaxThreadCount(threadCount);
+    paceTimer.setSingleShot(true);
+    connect(&paceTimer, &QTimer::timeout, this, [this] {
+        if (job) drain(job);
+    });
 }
 
 ThumbnailService::~ThumbnailService() {
@@ -217,6 +217,7 @@ void ThumbnailService::setVisibleRange(int first, int last) {
 void ThumbnailService::cancel() {
     if (job) job->cancelled.store(true);
     job.reset();
+    paceTimer.stop();
 }
 
 bool ThumbnailService::waitForIdle(int msecs) {
@@ -225,27 +226,52 @@ bool ThumbnailService::waitForIdle(int msecs) {
 
 void ThumbnailService::post(const std::shared_ptr<ThumbJob>& j) {
     QMetaObject::invokeMethod(
-        this, [this, j] { drain(j); }, Qt::QueuedConnection);
+        this, [this, j] { deliverSoon(j); }, Qt::QueuedConnection);
+}
+
+// Hands the results over now, or when kThumbDeliveryIntervalMs have passed since the last
+// hand-over; results that arrive meanwhile join that batch.
+void ThumbnailService::deliverSoon(const std::shared_ptr<ThumbJob>& j) {
+    if (j != job || paceTimer.isActive()) return;
+    const qint64 since = sinceDrain.isValid() ? sinceDrain.elapsed() : kThumbDeliveryIntervalMs;
+    if (since >= kThumbDeliveryIntervalMs)
+        drain(j);
+    else
+        paceTimer.start(int(kThumbDeliveryIntervalMs - since));
 }
 
 void ThumbnailService::drain(const std::shared_ptr<ThumbJob>& j) {
-    std::vector<ThumbResult> batch;
+    QList<ThumbResult> batch;
     bool again = false, done = false;
     {
         std::lock_guard lock(j->m);
-        while (!j->outbox.empty() && batch.size() < kResultsPerTurn) {
-            batch.push_back(std::move(j->outbox.front()));
-            j->outbox.pop_front();
+        if (j->outbox.size() <= kResultsPerTurn) {
+            batch.swap(j->outbox);
+        } else {
+            batch = j->outbox.first(kResultsPerTurn);
+            j->outbox.remove(0, kResultsPerTurn);
         }
         again = !j->outbox.empty();
         j->drainPosted = again;
         if (!again && j->remaining == 0 && !j->doneSignalled) done = j->doneSignalled = true;
     }
-    if (again) post(j);
+    sinceDrain.start();
+    // What did not fit comes in the next turn, once the view has painted this batch.
+    if (again)
+        QMetaObject::invokeMethod(
+            this,
+            [this, j] {
+                if (j == job) drain(j);
+            },
+            Qt::QueuedConnection);
     if (j != job) return;  // a folder the browser has left
+    if (!batch.isEmpty()) {
+        emit thumbnailsReady(j->generation, batch);
+        if (j != job) return;  // a receiver moved on to another folder
+    }
     for (const ThumbResult& r : batch) {
         emit thumbnailReady(j->generation, r.index, r.image, r.failed);
-        if (j != job) return;  // a receiver moved on to another folder
+        if (j != job) return;
     }
     if (done) emit folderDone(j->generation);
 }
