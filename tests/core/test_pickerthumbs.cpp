@@ -201,11 +201,13 @@ TEST(ThumbDecode, ExifThumbnailUsedOnlyWhenItFits) {
 }
 
 // From a file, only the beginning is read for the copy; a file cut short gets no thumbnail
-// even though its copy is intact, and a frame header beyond what is read first is still found.
+// even though its copy is intact, a frame header beyond what is read first is still found, and
+// a photo too large is refused.
 TEST(ThumbDecode, ExifThumbnailFromFilesKeepsTheBrokenFileRule) {
     QTemporaryDir tmp;
     const QByteArray green160 = jpegOf(filled(160, 120, qRgb(0, 200, 0)));
-    const QByteArray camera = withExifThumbnail(jpegOf(noisy(1200, 900)), green160);
+    const QByteArray plain = jpegOf(noisy(1200, 900));
+    const QByteArray camera = withExifThumbnail(plain, green160);
     ASSERT_GT(camera.size(), kThumbProbeBytes * 2);
     // Comment segments push the frame header past the first read.
     QByteArray padded = camera;
@@ -220,6 +222,8 @@ TEST(ThumbDecode, ExifThumbnailFromFilesKeepsTheBrokenFileRule) {
         {"camera.jpg", camera, true, true},
         {"cut.jpg", camera.left(camera.size() * 4 / 5), false, false},
         {"padded.jpg", padded, true, true},
+        {"plain.jpg", plain, true, false},
+        {"huge.jpg", withFrameSize(plain, 30000, 30000), false, false},
     };
     for (const auto& c : cases) {
         const QString path = tmp.path() + "/" + c.name;

@@ -279,9 +279,16 @@ QImage makeThumbnail(const QString& path, PickerKind kind, int side, QString* er
         char tail[2] = {};
         const bool eoi = file.seek(size - 2) && file.read(tail, 2) == 2 && uchar(tail[0]) == 0xFF &&
                          uchar(tail[1]) == 0xD9;
-        const QImage fromExif = thumbnailFromExif(
-            QByteArray::fromRawData(data.constData(), static_cast<qsizetype>(head)), eoi, side);
+        const QByteArray first =
+            QByteArray::fromRawData(data.constData(), static_cast<qsizetype>(head));
+        const QImage fromExif = thumbnailFromExif(first, eoi, side);
         if (!fromExif.isNull()) return fromExif;
+        // A photo too large for a thumbnail is refused before the rest of it is read.
+        int w = 0, h = 0;
+        if (jpegHeaderSize(first, &w, &h) && qint64(w) * h > kMaxThumbSourcePixels) {
+            setError(error, QStringLiteral("Image too large (%1 x %2)").arg(w).arg(h));
+            return {};
+        }
         if (!file.seek(head) || file.read(data.data() + head, size - head) != size - head) {
             setError(error, QStringLiteral("Short read"));
             return {};
