@@ -164,14 +164,17 @@ class TimedApp : public QApplication {
   public:
     using QApplication::QApplication;
     bool measuring = false;
-    double longestEventCpuMs = 0;
+    double longestEventCpuMs = 0, longestEventWallMs = 0;
     bool notify(QObject* receiver, QEvent* event) override {
         if (!measuring || depth > 0) return QApplication::notify(receiver, event);
         ++depth;
+        QElapsedTimer wall;
+        wall.start();
         const double c0 = threadCpuMs();
         const bool r = QApplication::notify(receiver, event);
         const double c = threadCpuMs() - c0;
-        if (c > longestEventCpuMs) longestEventCpuMs = c;
+        longestEventCpuMs = std::max(longestEventCpuMs, c);
+        longestEventWallMs = std::max(longestEventWallMs, wall.nsecsElapsed() / 1e6);
         --depth;
         return r;
     }
@@ -184,9 +187,10 @@ TimedApp* timedApp = nullptr;
 
 double longestStallMs = 0;
 double secondVisitStallMs = 0;
-double firstVisitCpuMs = 0, secondVisitCpuMs = 0;  // the window's thread, largest of the runs
-double firstEventCpuMs = 0, secondEventCpuMs = 0;  // longest single event, CPU time
-double warmUpStallMs = 0;                          // the frame's first paint with items
+double firstVisitCpuMs = 0, secondVisitCpuMs = 0;    // the window's thread, largest of the runs
+double firstEventCpuMs = 0, secondEventCpuMs = 0;    // longest single event, CPU time
+double firstEventWallMs = 0, secondEventWallMs = 0;  // and in wall time
+double warmUpStallMs = 0;                            // the frame's first paint with items
 double djpegStallMs = 0;
 double idleStallMs = 0;
 
@@ -231,8 +235,8 @@ class BrowserOnlyHost : public tav::PhotoPickerHost {
 
 // One visit of the real frame: openFolder until every thumbnail is in the browser's model and
 // the repaint that follows is done; returns seconds, sets the stall, the thread's CPU time and
-// the CPU time of its longest event.
-double visit(const Folder& f, double* stallMs, double* cpuMs, double* eventMs) {
+// the CPU and wall time of its longest event (eventMs[0], eventMs[1]).
+double visit(const Folder& f, double* stallMs, double* cpuMs, double eventMs[2]) {
     BrowserOnlyHost host(f.cache);
     tav::PhotoSelectFrame frame(host);
     frame.resize(1280, 760);
@@ -266,13 +270,14 @@ double visit(const Folder& f, double* stallMs, double* cpuMs, double* eventMs) {
     });
     stall.start();
     const double cpu0 = threadCpuMs();
-    timedApp->longestEventCpuMs = 0;
+    timedApp->longestEventCpuMs = timedApp->longestEventWallMs = 0;
     timedApp->measuring = true;
     loop.exec();
     const double secs = t.nsecsElapsed() / 1e9;
     timedApp->measuring = false;
     *cpuMs = threadCpuMs() - cpu0;
-    *eventMs = timedApp->longestEventCpuMs;
+    eventMs[0] = timedApp->longestEventCpuMs;
+    eventMs[1] = timedApp->longestEventWallMs;
     stall.stop();
     frame.thumbnails().waitForIdle();  // the cache write ends the visit's work
     if (frame.thumbnailsShown() != f.count)
@@ -285,11 +290,12 @@ void firstVisits(benchmark::State& state, const Folder& f) {
     for (auto _ : state) {
         clearCache(f);
         evict(f.files);
-        double stall = 0, cpu = 0, event = 0;
-        state.SetIterationTime(visit(f, &stall, &cpu, &event));
+        double stall = 0, cpu = 0, event[2] = {};
+        state.SetIterationTime(visit(f, &stall, &cpu, event));
         longestStallMs = std::max(longestStallMs, stall);
         firstVisitCpuMs = std::max(firstVisitCpuMs, cpu);
-        firstEventCpuMs = std::max(firstEventCpuMs, event);
+        firstEventCpuMs = std::max(firstEventCpuMs, event[0]);
+        firstEventWallMs = std::max(firstEventWallMs, event[1]);
     }
 }
 
@@ -307,14 +313,15 @@ BENCHMARK(BM_FirstVisitCamera)->Unit(benchmark::kMillisecond)->UseManualTime()->
 void BM_SecondVisit(benchmark::State& state) {
     const Folder& f = folder();
     clearCache(f);
-    double stall = 0, cpu = 0, event = 0;
-    visit(f, &stall, &cpu, &event);  // fills the cache
+    double stall = 0, cpu = 0, event[2] = {};
+    visit(f, &stall, &cpu, event);  // fills the cache
     for (auto _ : state) {
         evict(f.files);
-        state.SetIterationTime(visit(f, &stall, &cpu, &event));
+        state.SetIterationTime(visit(f, &stall, &cpu, event));
         secondVisitStallMs = std::max(secondVisitStallMs, stall);
         secondVisitCpuMs = std::max(secondVisitCpuMs, cpu);
-        secondEventCpuMs = std::max(secondEventCpuMs, event);
+        secondEventCpuMs = std::max(secondEventCpuMs, event[0]);
+        secondEventWallMs = std::max(secondEventWallMs, event[1]);
     }
 }
 BENCHMARK(BM_SecondVisit)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -435,10 +442,10 @@ int main(int argc, char** argv) {
         "%.1f ms second\n",
         firstVisitCpuMs, secondVisitCpuMs);
     std::printf(
-        "longest single event on the window's thread, CPU time: %.1f ms first visit, %.1f ms "
-        "second visit;\n  the frame's first paint with items (fonts loaded once per process): "
-        "%.1f ms stall\n",
-        firstEventCpuMs, secondEventCpuMs, warmUpStallMs);
+        "longest single event on the window's thread: %.1f ms CPU (%.1f ms wall) first visits, "
+        "%.1f ms CPU (%.1f ms wall) second visit;\n  the frame's first paint with items (fonts "
+        "loaded once per process): %.1f ms stall\n",
+        firstEventCpuMs, firstEventWallMs, secondEventCpuMs, secondEventWallMs, warmUpStallMs);
     std::printf("load average at the end: %s\n", qPrintable(loadAverage()));
     benchmark::Shutdown();
     return 0;

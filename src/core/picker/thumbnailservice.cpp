@@ -45,9 +45,13 @@ struct ThumbJob {
     std::once_flag cacheLoaded;
     ThumbCacheMap oldCache;  // read once by the first worker, then only read
 
-    std::mutex m;  // guards everything below
+    // The first item on screen, set by the receiving thread without taking the lock.
+    std::atomic<int> visFirst{0};
+
+    // Guards everything below. The receiving thread only ever tries it (a worker holding it
+    // may have been put aside by the scheduler), so it never waits for a worker.
+    std::mutex m;
     std::vector<quint8> state;
-    int visFirst = 0, visLast = -1;
     int remaining = 0;  // photos not delivered yet
     int activeWorkers = 0;
     ThumbCacheMap fresh;  // thumbnails made during this visit
@@ -61,7 +65,7 @@ struct ThumbJob {
         std::lock_guard lock(m);
         if (cancelled.load()) return -1;
         const int n = static_cast<int>(state.size());
-        const int from = std::clamp(visFirst, 0, n);
+        const int from = std::clamp(visFirst.load(), 0, n);
         auto claim = [this](int i) {
             if (state[static_cast<size_t>(i)] != kPending) return false;
             state[static_cast<size_t>(i)] = kTaken;
@@ -156,13 +160,15 @@ struct ThumbWorker {
             if (postNow) service->post(job);
         }
         bool last = false;
-        ThumbCacheMap toWrite;
         {
             std::lock_guard lock(j.m);
             last = --j.activeWorkers == 0;
-            if (last && !j.fresh.isEmpty() && !j.cacheFile.isEmpty()) toWrite = j.mergedCache();
         }
-        if (!toWrite.isEmpty()) writeThumbCache(j.cacheFile, toWrite);
+        // The last worker alone still touches `fresh`, so the merge needs no lock.
+        if (last && !j.fresh.isEmpty() && !j.cacheFile.isEmpty()) {
+            const ThumbCacheMap toWrite = j.mergedCache();
+            if (!toWrite.isEmpty()) writeThumbCache(j.cacheFile, toWrite);
+        }
     }
 };
 
@@ -207,11 +213,8 @@ quint64 ThumbnailService::setFolder(const QString& folder, const std::vector<Pic
     return j->generation;
 }
 
-void ThumbnailService::setVisibleRange(int first, int last) {
-    if (!job) return;
-    std::lock_guard lock(job->m);
-    job->visFirst = first;
-    job->visLast = last;
+void ThumbnailService::setVisibleRange(int first, int /*last*/) {
+    if (job) job->visFirst.store(first);
 }
 
 void ThumbnailService::cancel() {
@@ -244,7 +247,11 @@ void ThumbnailService::drain(const std::shared_ptr<ThumbJob>& j) {
     QList<ThumbResult> batch;
     bool again = false, done = false;
     {
-        std::lock_guard lock(j->m);
+        std::unique_lock lock(j->m, std::try_to_lock);
+        if (!lock.owns_lock()) {  // a worker holds it: try again in a millisecond
+            if (j == job) paceTimer.start(1);
+            return;
+        }
         if (j->outbox.size() <= kResultsPerTurn) {
             batch.swap(j->outbox);
         } else {
