@@ -1,6 +1,6 @@
-// The browser's folder model taking thumbnails in batches: each arrived thumbnail stored once,
-// one change notice per run of neighbouring rows (so the view repaints each run once), rows
-// outside the folder ignored.
+// The browser's folder model taking thumbnails in batches: each arrived thumbnail stored, one
+// change notice per row changed, each row once and on its own (a notice over several rows
+// would repaint the list view's whole viewport), rows outside the folder ignored.
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -10,7 +10,7 @@
 namespace tav::test {
 namespace {
 
-TEST(PickerFolderModelTest, BatchGivesOneNoticePerRunOfRows) {
+TEST(PickerFolderModelTest, BatchGivesOneSingleRowNoticePerRowChanged) {
     PickerFolderModel model;
     std::vector<PickerEntry> entries(12);
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -29,7 +29,7 @@ TEST(PickerFolderModelTest, BatchGivesOneNoticePerRunOfRows) {
     std::vector<std::pair<int, int>> runs;
     for (const QList<QVariant>& args : changed)
         runs.emplace_back(args[0].toModelIndex().row(), args[1].toModelIndex().row());
-    EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{0, 0}, {3, 5}, {9, 9}}));
+    EXPECT_EQ(runs, (std::vector<std::pair<int, int>>{{0, 0}, {3, 3}, {4, 4}, {5, 5}, {9, 9}}));
     EXPECT_EQ(model.thumbnailsShown(), 5);  // 0, 3, 4, 5, 9; row 3 counted once
     EXPECT_EQ(model.index(4).data(PickerFolderModel::ThumbStateRole).toInt(),
               PickerFolderModel::ThumbFailed);

@@ -47,11 +47,13 @@ void PickerFolderModel::setThumbnails(const QList<ThumbnailResult>& results) {
     for (const ThumbnailResult& r : results)
         if (storeThumbnail(r.index, r.image, r.failed)) rows.push_back(r.index);
     std::sort(rows.begin(), rows.end());
-    for (size_t a = 0; a < rows.size();) {
-        size_t b = a;
-        while (b + 1 < rows.size() && rows[b + 1] <= rows[b] + 1) ++b;
-        emit dataChanged(index(rows[a]), index(rows[b]), {ThumbRole, ThumbStateRole});
-        a = b + 1;
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // One notice per row: a list view repaints just that item, and nothing at all when it is
+    // off screen, whereas a notice over several rows repaints the whole viewport. The view
+    // paints once for the whole batch.
+    for (int row : rows) {
+        const QModelIndex i = index(row);
+        emit dataChanged(i, i, {ThumbRole, ThumbStateRole});
     }
 }
 

@@ -27,8 +27,8 @@ class PickerFolderModel : public QAbstractListModel {
     using QAbstractListModel::QAbstractListModel;
     void setEntries(std::vector<PickerEntry> entries);
     void setThumbnail(int row, const QImage& image, bool failed);
-    // A batch of arrived thumbnails: stored, then one change notice per run of neighbouring
-    // rows, so the view repaints what changed once per batch.
+    // A batch of arrived thumbnails: all stored, then one change notice per row changed (each
+    // row once), so the view repaints the items on screen once per batch.
     void setThumbnails(const QList<ThumbnailResult>& results);
     const std::vector<PickerEntry>& entries() const { return entries_; }
     int thumbnailsShown() const { return shown_; }
