@@ -9,7 +9,10 @@
 // - the print screen's own print button sends the current page to the queue chosen in its list;
 // - a queue added or removed is noticed.
 // Needs root; skips only when no scheduler can run here.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -61,10 +64,15 @@ ProcessResult run(const QString& program, const QStringList& args, const QProces
     return r;
 }
 
-// The project's CUPS fixture, stopped again when this goes out of scope.
+// The project's CUPS fixture, stopped again when this goes out of scope. The scheduler, the
+// queue names and the cups-pdf device settings are shared by every process on the machine, so
+// the fixture holds a machine-wide lock for its whole life: two printing tests (of one ctest
+// run or of two checkouts) take turns instead of removing each other's queue.
 class CupsFixture {
   public:
     explicit CupsFixture(const QString& stateDir) {
+        lockFd_ = ::open("/tmp/tav-cups-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lockFd_ >= 0) ::flock(lockFd_, LOCK_EX);
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAV_CUPS_STATE"), stateDir);
         env.insert(QStringLiteral("TAV_CUPS_QUEUE"), kQueue);
@@ -74,6 +82,7 @@ class CupsFixture {
     }
     ~CupsFixture() {
         if (started) script_({QStringLiteral("stop")});
+        if (lockFd_ >= 0) ::close(lockFd_);  // releases the lock
     }
     ProcessResult start(const QString& outDir) {
         ProcessResult r = script_({QStringLiteral("start"), outDir});
@@ -92,6 +101,7 @@ class CupsFixture {
     }
     QString script;
     bool started = false;
+    int lockFd_ = -1;
 };
 
 // Adds a queue on the cups-pdf device of the fixture; its name starts with the fixture's
