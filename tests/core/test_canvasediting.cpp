@@ -6,6 +6,7 @@
 
 #include "edit/canvasediting.h"
 #include "edit/rotatetool.h"
+#include "imaging/bmp.h"
 #include "support/fixtures.h"
 
 namespace tav::test {
@@ -46,6 +47,13 @@ class CanvasEditingTest : public ScreenTest {
         std::vector<bool> s;
         for (int i = 1; i <= f->list().High(); ++i) s.push_back(f->list().items[i].selected);
         return s;
+    }
+    // A 40 x 30 bitmap added to the photo store as photo 0, current in the photo strip.
+    void addStoredPhoto() {
+        const QString source = tmp.filePath(QStringLiteral("photo.bmp"));
+        ASSERT_TRUE(writeBmpFile(source, solidImage(40, 30, qRgb(0, 120, 200))));
+        ASSERT_TRUE(f->FileExtSub(source, 0));
+        f->photos().photoStripRow = 0;
     }
     RecordingHost host;
     std::unique_ptr<CanvasEditing> ed;
@@ -531,8 +539,7 @@ TEST_F(CanvasEditingTest, UndoButtonRestoresTheLastSnapshotWithTheHourglassBalan
 TEST_F(CanvasEditingTest, DropIsRefusedOnAFullSideOfTheSpread) {
     f->switchToPage(3, kSideRight);
     for (int k = 0; k < kMaxItemsPerSide; ++k) add(makeItem(kRectangle, 500, 0, 10, 10));
-    f->photos().photoList.push_back(TThumbnailInfo{QStringLiteral("写真"), false, 10, 10});
-    f->photos().photoStripRow = 0;
+    addStoredPhoto();
     ASSERT_TRUE(ed->canDropPhoto());
     // The last click on the canvas was on the right-hand page: the drop on the left is refused.
     click(30, 50);
@@ -551,6 +558,24 @@ TEST_F(CanvasEditingTest, DropIsRefusedOnAFullSideOfTheSpread) {
     EXPECT_TRUE(f->document().modified);
     f->photos().photoStripRow = 1;
     EXPECT_FALSE(ed->canDropPhoto());
+}
+
+TEST_F(CanvasEditingTest, DropOfAPhotoWhoseStoredPictureCannotBeReadChangesNothing) {
+    addStoredPhoto();
+    const QString picture = f->photoStorePath() + QStringLiteral("/0.bmp");
+    ASSERT_TRUE(writeFile(picture, QByteArray("BM not a bitmap")));
+    f->document().modified = false;
+    ASSERT_EQ(f->editor().undoKind, 0);
+    ed->dropPhoto(kOx + 50, kOy);
+    EXPECT_EQ(f->list().High(), 0);
+    EXPECT_FALSE(f->document().modified);
+    EXPECT_EQ(f->editor().undoKind, 0);  // no undo step taken
+    EXPECT_TRUE(fb.shown(QStringLiteral("画像を読み込めませんでした。\n0.bmp")));
+    // Once readable again, the same drop places the photo.
+    ASSERT_TRUE(writeBmpFile(picture, solidImage(40, 30, qRgb(200, 0, 0))));
+    ed->dropPhoto(kOx + 50, kOy);
+    EXPECT_EQ(f->list().High(), 1);
+    EXPECT_TRUE(f->document().modified);
 }
 
 }  // namespace

@@ -152,7 +152,18 @@ class TForm2 {
     void ToolButton12Click();
     void addItem();
     void addText(int x, int y, const QString& text);
+    // Picture and thumbnail of photo `row` as addImg puts them in the page image cache; both
+    // null when either cannot be read or the page's picture budget has no room for them.
+    struct PhotoPictures {
+        QImage picture, thumbnail;
+        bool readable() const { return !picture.isNull() && !thumbnail.isNull(); }
+    };
+    PhotoPictures loadPhotoPictures(int row);  // store/photostore.cpp
+    // "画像を読み込めませんでした。" with the stored picture's file name.
+    QString photoUnreadableMessage(int row) const;
     void addImg(int x, int y);  // store/photostore.cpp
+    // addImg with the pictures loaded beforehand; unreadable ones become the placeholder.
+    void addImg(int x, int y, PhotoPictures pictures);
     void addRect(int x1, int y1, int x2, int y2, bool isRectangle);
     void setCopyItems();
     void copyItems();

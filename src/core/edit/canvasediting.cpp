@@ -472,12 +472,20 @@ void CanvasEditing::dropPhoto(int x, int y) {
         refuseFull();
         return;
     }
+    // A photo whose stored picture cannot be read is reported and changes nothing: no item,
+    // no undo step, the document not marked modified.
+    const int row = f_.photos().photoStripRow;
+    TForm2::PhotoPictures pictures = f_.loadPhotoPictures(row);
+    if (!pictures.readable()) {
+        f_.feedback().errorBox(f_.photoUnreadableMessage(row));
+        return;
+    }
     TForm2::Notices n(f_);
     toolButton(0);
     f_.edit(kUndoAll,
             DocumentObserver::kPageItems | DocumentObserver::kPagePictures |
                 DocumentObserver::kPageSelection,
-            [&] { f_.addImg(x, y); });
+            [&] { f_.addImg(x, y, std::move(pictures)); });
 }
 
 }  // namespace tav

@@ -353,11 +353,45 @@ void TForm2::gaDelete() {
     refreshPhotoStrip();
 }
 
+TForm2::PhotoPictures TForm2::loadPhotoPictures(int row) {
+    PhotoPictures out;
+    if (row < 0 || row >= photos_.gaCount()) return out;
+    const bool jpeg = !photos_.photoList[static_cast<size_t>(row)].isBitmap;
+    const QString picPath = storeFile(*this, pictureName(row, jpeg));
+    const QString thPath = storeFile(*this, thumbName(row, jpeg));
+    // The page must stay loadable: a picture or thumbnail over what the page's budget leaves
+    // (room kept for a placeholder pair in every empty slot) is taken as unreadable.
+    PageLoadBudget budget = PageLoadBudget::besides(
+        pages_.cache, 2 * qint64(pages_.dummy.width()) * pages_.dummy.height());
+    QImage pic = jpeg
+                     ? LoadJpegPreview(picPath)
+                     : readBmpFile(picPath, nullptr, QImage::Format_RGB32, budget.allowance(false));
+    if (!pic.isNull() && !budget.charge(false, pic.width(), pic.height())) pic = QImage();
+    QImage th = pic.isNull()
+                    ? QImage()
+                    : readBmpFile(thPath, nullptr, QImage::Format_RGB32, budget.allowance(true));
+    if (!pic.isNull() && !th.isNull()) {
+        out.picture = std::move(pic);
+        out.thumbnail = std::move(th);
+    }
+    return out;
+}
+
+QString TForm2::photoUnreadableMessage(int row) const {
+    const bool jpeg = row >= 0 && row < photos_.gaCount() &&
+                      !photos_.photoList[static_cast<size_t>(row)].isBitmap;
+    return kMsgCannotRead + QLatin1Char('\n') + pictureName(row, jpeg);
+}
+
+void TForm2::addImg(int x, int y) {
+    addImg(x, y, loadPhotoPictures(photos_.photoStripRow));
+}
+
 // Places the photo of the photo strip's current row on the page: its picture and thumbnail
-// go to the next free cache slots (the 17 x 17 placeholder when a file cannot be read), the
+// go to the next free cache slots (the 17 x 17 placeholder when they could not be read), the
 // item is sized from the picture (units) and put at the drop point (canvas pixels; 0, 0: no
 // drop point) or at the default place, moved by 40 units while the position is taken.
-void TForm2::addImg(int x, int y) {
+void TForm2::addImg(int x, int y, PhotoPictures pictures) {
     Notices n(*this);
     n.page(DocumentObserver::kPageItems | DocumentObserver::kPagePictures |
            DocumentObserver::kPageSelection);
@@ -376,20 +410,7 @@ void TForm2::addImg(int x, int y) {
         it.text = entry.caption + QString::number(list_.items.size());
     }
 
-    const bool jpeg = !entry.isBitmap;
-    const QString picPath = storeFile(*this, pictureName(row, jpeg));
-    const QString thPath = storeFile(*this, thumbName(row, jpeg));
-    // The page must stay loadable: a picture or thumbnail over what the page's budget leaves
-    // (room kept for a placeholder pair in every empty slot) is taken as unreadable.
-    PageLoadBudget budget = PageLoadBudget::besides(
-        pages_.cache, 2 * qint64(pages_.dummy.width()) * pages_.dummy.height());
-    QImage pic = jpeg
-                     ? LoadJpegPreview(picPath)
-                     : readBmpFile(picPath, nullptr, QImage::Format_RGB32, budget.allowance(false));
-    if (!pic.isNull() && !budget.charge(false, pic.width(), pic.height())) pic = QImage();
-    QImage th = pic.isNull()
-                    ? QImage()
-                    : readBmpFile(thPath, nullptr, QImage::Format_RGB32, budget.allowance(true));
+    QImage pic = std::move(pictures.picture), th = std::move(pictures.thumbnail);
     if (pic.isNull() || th.isNull()) {
         pic = pages_.dummy;
         th = pages_.dummy;
