@@ -55,6 +55,8 @@ inline double turnRadians(int angle) {
 constexpr qint64 kMaxCachedPixels = 4ll << 20;
 // Rows per band when a rendering is made and drawn in parts.
 constexpr int kBandRows = 128;
+// Largest turned photo kept for the next one (2048 x 2048 pixels in 32 bits).
+constexpr qsizetype kMaxKeptTurnedBytes = 16ll << 20;
 
 }  // namespace
 
@@ -376,20 +378,25 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
             return;
         }
         ChangeWhiteToWhiteOne(pic);
-        QImage R;
+        // The turned picture is made in the memory of the previous one when it has the same
+        // size (turned photos of one size on a page, or the same photo on page after page), so
+        // its pages are not faulted in anew each time; a large one is not kept.
+        thread_local QImage R;
         try {
             QImage B = StretchPicture(pic, bw, bh);
             pic = QImage();
             // RotateBitmap normalises its angle modulo 3600 tenths, so the angle is reduced
             // first to keep the product in range.
-            R = RotateBitmap(B, (P.angle % 360) * 10, false, true);
+            RotateBitmapInto(B, (P.angle % 360) * 10, false, true, R);
         } catch (const std::exception&) {
+            R = QImage();
             return;  // B always has the box's size and 32 bits: only memory can run out
         }
         if (R.isNull()) return;
         const QPoint pos(Round(left - (R.width() - bw) / 2.0),
                          Round(top - (R.height() - bh) / 2.0));
         drawKeyedInBands(p, R, pos, kPureWhite);
+        if (R.sizeInBytes() > kMaxKeptTurnedBytes) R = QImage();
         return;
     }
 
