@@ -11,6 +11,8 @@
 // full-size pictures of the page image cache). Encoding accepts any format; RGB32, ARGB32
 // and RGB888 are converted row by row, BGR888 rows are copied as they are.
 
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -38,6 +40,14 @@ QImage readBmpFile(const QString& path, QString* error = nullptr,
 QImage readBmpFromFd(int fd, QString* error = nullptr,
                      QImage::Format preferred = QImage::Format_RGB32,
                      qint64 maxPixels = kMaxBmpPixels);
+
+// The same for a file open at fd read from its first byte, whose status st the caller already
+// has (so the file is not asked for it again). Files up to 1 MiB are read in one call; a
+// larger 24-bit file asked for as Format_BGR888 is read in two (headers, then all pixels
+// straight into the picture).
+QImage readBmpFromOpenFile(int fd, const struct stat& st, QString* error = nullptr,
+                           QImage::Format preferred = QImage::Format_RGB32,
+                           qint64 maxPixels = kMaxBmpPixels);
 
 // Encodes as an uncompressed 24-bit Windows bitmap (bottom-up, rows padded to 4 bytes).
 QByteArray encodeBmp(const QImage& image);

@@ -93,12 +93,15 @@ bool saveBitmap(BitmapFileLedger& ledger, const QString& path, const QImage& pic
             ledger.forget(other);
             continue;
         }
-        ::unlink(target.constData());
-        if (::link(source.constData(), target.constData()) == 0) {
-            ledger.note(path, key, stampOf(target));
-            return true;
+        // Already a name of that file (the snapshot of a page visited before) or linked now;
+        // a link keeps the file's stamp, so the source's stamp is the target's.
+        if (!(stampOf(target) == otherStamp)) {
+            ::unlink(target.constData());
+            // Linking not possible here (file system, permissions): encode instead.
+            if (::link(source.constData(), target.constData()) != 0) break;
         }
-        break;  // linking not possible here (file system, permissions): encode instead
+        ledger.note(path, key, otherStamp);
+        return true;
     }
 
     thread_local QByteArray bytes;
@@ -130,36 +133,82 @@ bool sameAsDecoded(const QImage& img, bool thumb) {
     return format && img.devicePixelRatio() == 1.0 && !img.colorSpace().isValid();
 }
 
-// Reads n.bmp / tn.bmp; a null image when it cannot be read. When the ledger shows that the
+// Reads n.bmp / tn.bmp; a null image when it cannot be read, with *missing set when there is
+// no regular file of that name (the slot is then simply empty). When the ledger shows that the
 // file still holds the encoding of one of the held pictures (those the cache had before the
 // load), that picture is taken instead of reading and decoding the file again. Records the
-// file in the ledger.
+// file in the ledger. The file is opened without blocking (a FIFO of that name must not stall
+// the load) and asked for its status once.
 QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, bool thumb,
-                  const std::vector<QImage>& held, qint64 maxPixels, QString* error) {
+                  const std::vector<QImage>& held, qint64 maxPixels, QString* error,
+                  bool* missing) {
+    *missing = false;
+    const QByteArray native = raw::native(path);
     FileStamp recorded;
     if (const qint64 key = ledger.keyOf(path, &recorded)) {
         for (const QImage& img : held) {
-            if (img.cacheKey() == key && sameAsDecoded(img, thumb) &&
-                stampOf(raw::native(path)) == recorded)
+            if (img.cacheKey() == key && sameAsDecoded(img, thumb) && stampOf(native) == recorded)
                 return img;
         }
     }
-    const int fd = ::open(raw::native(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = QStringLiteral("cannot open");
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int why = errno;
+        if (fd >= 0) ::close(fd);
         ledger.forget(path);
+        if (fd >= 0 || why == ENOENT || why == ENOTDIR) {
+            *missing = true;
+        } else if (error) {
+            *error = QStringLiteral("cannot open");
+        }
         return {};
     }
-    struct stat st {};
-    const bool statOk = ::fstat(fd, &st) == 0;
-    QImage img = readBmpFromFd(fd, error, decodedFormat(thumb), maxPixels);
+    QImage img = readBmpFromOpenFile(fd, st, error, decodedFormat(thumb), maxPixels);
     ::close(fd);
-    if (img.isNull() || !statOk) {
+    if (img.isNull()) {
         ledger.forget(path);
         return img;
     }
     ledger.note(path, img.cacheKey(), stampFromStat(st));
     return img;
+}
+
+// The item file of a page folder, written unless the ledger shows that it already holds these
+// bytes (a page left without an edit, a snapshot taken again of an unchanged page).
+bool saveItemFile(BitmapFileLedger& ledger, const QString& path,
+                  const std::vector<TItemStatus>& items, int n) {
+    if (n < 0 || static_cast<std::size_t>(n) >= items.size()) return false;
+    const QByteArray bytes = encodeItemFile(items, n);
+    const QByteArray target = raw::native(path);
+    FileStamp recorded;
+    if (ledger.recordedWith(path, bytes, &recorded) && stampOf(target) == recorded) return true;
+    struct stat st {};
+    if (!raw::writeFileInOneGo(target, bytes.constData(), bytes.size(), &st)) {
+        ledger.forget(path);
+        return false;
+    }
+    ledger.noteContent(path, bytes, stampFromStat(st));
+    return true;
+}
+
+// Reads a page folder's item file (at most kMaxItemFileBytes of it) with one status call and
+// one read, and records its bytes in the ledger; false when there is no regular file to read.
+bool readItemFileBytes(BitmapFileLedger& ledger, const QString& path, QByteArray& bytes) {
+    const raw::Fd fd(::open(raw::native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        ledger.forget(path);
+        return false;
+    }
+    bytes.resize(static_cast<qsizetype>(std::clamp<qint64>(st.st_size, 0, kMaxItemFileBytes)));
+    if (!raw::preadAll(fd.get(), bytes.data(), bytes.size(), 0)) {
+        ledger.forget(path);
+        bytes.clear();
+        return true;  // there, but unreadable: the load finds no records
+    }
+    ledger.noteContent(path, bytes, stampFromStat(st));
+    return true;
 }
 
 void removeFile(BitmapFileLedger& ledger, const QString& path) {
@@ -268,7 +317,9 @@ bool TForm2::PbfSave(PageStoreKind kind) {
         }
         fb_.hourglass(false);
     }
-    if (writeItemFile(WorkLayout::itemFileIn(folder), list_.items, list_.High()) != 0) ok = false;
+    if (!saveItemFile(pages_.cache.files(), WorkLayout::itemFileIn(folder), list_.items,
+                      list_.High()))
+        ok = false;
     pages_.pageStoreBusy = false;
     return ok;
 }
@@ -279,8 +330,9 @@ bool TForm2::PbfLoad(PageStoreKind kind) {
            DocumentObserver::kPageSelection);
     list_.items.resize(1);
     const QString folder = pageFolderPath(kind);
-    const QString itemFile = WorkLayout::itemFileIn(folder);
-    if (!isDirectory(folder) || !fileExists(itemFile)) return false;
+    QByteArray itemBytes;
+    if (!readItemFileBytes(pages_.cache.files(), WorkLayout::itemFileIn(folder), itemBytes))
+        return false;
 
     // The busy mark cannot be released while we wait: everything runs on this one thread,
     // so a mark that is still set belongs to a load that ended without its page save (an
@@ -294,7 +346,7 @@ bool TForm2::PbfLoad(PageStoreKind kind) {
         const ItemFileReadOptions options{document_.legacyItemLayout(),
                                           PartialRecord::KeepFieldsRead, true};
         const ItemFileReadResult read =
-            readItemRecords(itemFile, options, [&](int i) -> TItemStatus& {
+            readItemRecordsFromData(itemBytes, options, [&](int i) -> TItemStatus& {
                 fb_.setBusyText(kBusyText +
                                 ((i % 2 == 1) ? QStringLiteral(". ") : QStringLiteral("  ")));
                 fb_.busyOn();
@@ -343,9 +395,11 @@ bool TForm2::PbfLoad(PageStoreKind kind) {
         for (bool thumb : {false, true}) {
             for (int n = 1; n <= kCacheSlots; ++n) {
                 const QString path = base + slotName(n, thumb);
-                if (!fileExists(path)) continue;
                 QString why;
-                QImage img = loadBitmap(ledger, path, thumb, held, budget.allowance(thumb), &why);
+                bool missing = false;
+                QImage img =
+                    loadBitmap(ledger, path, thumb, held, budget.allowance(thumb), &why, &missing);
+                if (missing) continue;
                 if (!img.isNull() && !budget.charge(thumb, img.width(), img.height())) {
                     why = QStringLiteral("bitmap larger than the memory budget allows");
                     img = QImage();
