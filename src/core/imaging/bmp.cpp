@@ -671,14 +671,25 @@ void rgb32ToBgr24(const quint32* src, uchar* dst, int w) {
 
 }  // namespace
 
-QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Format preferred,
-                 qint64 maxPixels) {
+namespace {
+
+// Whether reserve (when given) grants the picture's pixels; else the error is set.
+bool reserved(const PixelReservation& reserve, const Header& h, QString* error) {
+    if (!reserve || reserve(h.width * h.height)) return true;
+    setError(error, "bitmap larger than the memory budget allows");
+    return false;
+}
+
+QImage decodeBmpReserved(const uchar* data, qsizetype size, QString* error,
+                         QImage::Format preferred, qint64 maxPixels,
+                         const PixelReservation& reserve) {
     if (!data || size <= 0) {
         setError(error, "not a bitmap (empty)");
         return {};
     }
     Header h;
     if (!parseHeader(data, std::min(size, kMaxHeadBytes), size, h, maxPixels, error)) return {};
+    if (!reserved(reserve, h, error)) return {};
     QImage img = PixelPool::instance().make(static_cast<int>(h.width), static_cast<int>(h.height),
                                             preferred == QImage::Format_BGR888);
     if (img.isNull()) {
@@ -694,6 +705,13 @@ QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Form
     return inPreferredFormat(std::move(img), preferred, error);
 }
 
+}  // namespace
+
+QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Format preferred,
+                 qint64 maxPixels) {
+    return decodeBmpReserved(data, size, error, preferred, maxPixels, {});
+}
+
 QImage decodeBmp(const QByteArray& data, QString* error, QImage::Format preferred,
                  qint64 maxPixels) {
     return decodeBmp(reinterpret_cast<const uchar*>(data.constData()), data.size(), error,
@@ -704,7 +722,7 @@ namespace {
 
 // The bitmap in the fileSize bytes of fd from offset start on.
 QImage readBmpAt(int fd, qint64 start, qint64 fileSize, QString* error, QImage::Format preferred,
-                 qint64 maxPixels) {
+                 qint64 maxPixels, const PixelReservation& reserve = {}) {
     ReadBuffer& buf = readBuffer();
     if (fileSize <= 0) {
         setError(error, "not a bitmap (empty)");
@@ -716,7 +734,8 @@ QImage readBmpAt(int fd, qint64 start, qint64 fileSize, QString* error, QImage::
             setError(error, "cannot read bitmap file");
             return {};
         }
-        return decodeBmp(data, static_cast<qsizetype>(fileSize), error, preferred, maxPixels);
+        return decodeBmpReserved(data, static_cast<qsizetype>(fileSize), error, preferred,
+                                 maxPixels, reserve);
     }
     const qint64 headSize = std::min<qint64>(fileSize, kMaxHeadBytes);
     uchar* data = buf.reserve(headSize);
@@ -725,7 +744,8 @@ QImage readBmpAt(int fd, qint64 start, qint64 fileSize, QString* error, QImage::
         return {};
     }
     Header h;
-    if (!parseHeader(data, static_cast<qsizetype>(headSize), fileSize, h, maxPixels, error))
+    if (!parseHeader(data, static_cast<qsizetype>(headSize), fileSize, h, maxPixels, error) ||
+        !reserved(reserve, h, error))
         return {};
     const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
     const bool allRows = !rle && h.pixelBytes == h.rowBytes * h.height;
@@ -804,12 +824,12 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred, qint64 ma
 }
 
 QImage readBmpFromOpenFile(int fd, const struct stat& st, QString* error, QImage::Format preferred,
-                           qint64 maxPixels) {
+                           qint64 maxPixels, const PixelReservation& reserve) {
     if (!S_ISREG(st.st_mode)) {
         setError(error, "cannot read bitmap file");
         return {};
     }
-    return readBmpAt(fd, 0, st.st_size, error, preferred, maxPixels);
+    return readBmpAt(fd, 0, st.st_size, error, preferred, maxPixels, reserve);
 }
 
 QImage readBmpFile(const QString& path, QString* error, QImage::Format preferred,

@@ -22,12 +22,15 @@
 
 #include <QColorSpace>
 #include <QFile>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include "document/form2.h"
 #include "imaging/bmp.h"
+#include "imaging/parallel.h"
 #include "io/rawfile.h"
 #include "store/itemfile.h"
 #include "store/pagebudget.h"
@@ -133,45 +136,109 @@ bool sameAsDecoded(const QImage& img, bool thumb) {
     return format && img.devicePixelRatio() == 1.0 && !img.colorSpace().isValid();
 }
 
-// Reads n.bmp / tn.bmp; a null image when it cannot be read, with *missing set when there is
-// no regular file of that name (the slot is then simply empty). When the ledger shows that the
-// file still holds the encoding of one of the held pictures (those the cache had before the
-// load), that picture is taken instead of reading and decoding the file again. Records the
-// file in the ledger. The file is opened without blocking (a FIFO of that name must not stall
-// the load) and asked for its status once.
-QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, bool thumb,
-                  const std::vector<QImage>& held, qint64 maxPixels, QString* error,
-                  bool* missing) {
-    *missing = false;
-    const QByteArray native = raw::native(path);
+// What reading the bitmap of one slot gave.
+struct SlotRead {
+    QString path;
+    int n = 0;
+    bool thumb = false;
+    bool held = false;        // one of the pictures held before the load, not read again
+    bool missing = false;     // no regular file of that name: the slot stays empty
+    bool overBudget = false;  // refused by the budget shared by the reads running at once
+    QImage img;               // null when the file could not be read; why says why
+    QString why;
+    FileStamp stamp;
+};
+
+// The held picture (one of those the cache had before the load) whose encoding the file at
+// path still holds, as the ledger shows; a null image when none.
+QImage heldPicture(const BitmapFileLedger& ledger, const QString& path, bool thumb,
+                   const std::vector<QImage>& held) {
     FileStamp recorded;
     if (const qint64 key = ledger.keyOf(path, &recorded)) {
-        for (const QImage& img : held) {
-            if (img.cacheKey() == key && sameAsDecoded(img, thumb) && stampOf(native) == recorded)
+        for (const QImage& img : held)
+            if (img.cacheKey() == key && sameAsDecoded(img, thumb) &&
+                stampOf(raw::native(path)) == recorded)
                 return img;
-        }
     }
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    return {};
+}
+
+// Reads r.path into r; touches nothing shared but the pixel reservation, so it may run on any
+// thread. The file is opened without blocking (a FIFO of that name must not stall the load)
+// and asked for its status once.
+void readSlotFile(SlotRead& r, qint64 maxPixels, const PixelReservation& reserve = {}) {
+    const int fd = ::open(raw::native(r.path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int why = errno;
         if (fd >= 0) ::close(fd);
-        ledger.forget(path);
-        if (fd >= 0 || why == ENOENT || why == ENOTDIR) {
-            *missing = true;
-        } else if (error) {
-            *error = QStringLiteral("cannot open");
-        }
-        return {};
+        if (fd >= 0 || why == ENOENT || why == ENOTDIR)
+            r.missing = true;
+        else
+            r.why = QStringLiteral("cannot open");
+        return;
     }
-    QImage img = readBmpFromOpenFile(fd, st, error, decodedFormat(thumb), maxPixels);
+    r.img = readBmpFromOpenFile(fd, st, &r.why, decodedFormat(r.thumb), maxPixels, reserve);
     ::close(fd);
-    if (img.isNull()) {
-        ledger.forget(path);
-        return img;
-    }
-    ledger.note(path, img.cacheKey(), stampFromStat(st));
-    return img;
+    r.stamp = stampFromStat(st);
+}
+
+// The 16 pictures, then the 16 thumbnails of a page folder (base ends with '/'), each taken
+// from the held pictures or read from its file. The files are read and decoded at once over
+// the processor's cores; their pixels are reserved from one budget of a page load first, so
+// reads running side by side never hold more than a page load may (a read refused there is
+// marked overBudget).
+std::vector<SlotRead> readSlotsAtOnce(const BitmapFileLedger& ledger, const QString& base,
+                                      const std::vector<QImage>& held) {
+    std::vector<SlotRead> reads;
+    std::vector<SlotRead*> toRead;
+    reads.reserve(2 * kCacheSlots);
+    for (bool thumb : {false, true})
+        for (int n = 1; n <= kCacheSlots; ++n) {
+            SlotRead& r = reads.emplace_back();
+            r.path = base + slotName(n, thumb);
+            r.n = n;
+            r.thumb = thumb;
+            r.img = heldPicture(ledger, r.path, thumb, held);
+            r.held = !r.img.isNull();
+            if (!r.held) toRead.push_back(&r);
+        }
+    std::atomic<qint64> left{kPageLoadPixelBudget};
+    forEachIndex(static_cast<int>(toRead.size()), [&](int i) {
+        SlotRead& r = *toRead[static_cast<std::size_t>(i)];
+        const PageLoadBudget whole;
+        readSlotFile(r, whole.allowance(r.thumb), [&](qint64 pixels) {
+            qint64 now = left.load();
+            while (pixels <= now)
+                if (left.compare_exchange_weak(now, now - pixels)) return true;
+            r.overBudget = true;
+            return false;
+        });
+    });
+    return reads;
+}
+
+// The same one file after the other, each refused before it is decoded when it exceeds what
+// is left of the budget, up to the first that cannot be read: what a load does when the files
+// together exceed the budget, so the slot named in the message is the one a load in turn meets.
+std::vector<SlotRead> readSlotsInTurn(const BitmapFileLedger& ledger, const QString& base,
+                                      const std::vector<QImage>& held) {
+    std::vector<SlotRead> reads;
+    PageLoadBudget budget;
+    for (bool thumb : {false, true})
+        for (int n = 1; n <= kCacheSlots; ++n) {
+            SlotRead& r = reads.emplace_back();
+            r.path = base + slotName(n, thumb);
+            r.n = n;
+            r.thumb = thumb;
+            r.img = heldPicture(ledger, r.path, thumb, held);
+            r.held = !r.img.isNull();
+            if (!r.held) readSlotFile(r, budget.allowance(thumb));
+            if (r.missing) continue;
+            if (r.img.isNull() || !budget.charge(thumb, r.img.width(), r.img.height()))
+                return reads;
+        }
+    return reads;
 }
 
 // The item file of a page folder, written unless the ledger shows that it already holds these
@@ -391,34 +458,42 @@ bool TForm2::PbfLoad(PageStoreKind kind) {
             }
         }
         previous.clear();
+        std::vector<SlotRead> reads = readSlotsAtOnce(ledger, base, held);
+        if (std::any_of(reads.begin(), reads.end(),
+                        [](const SlotRead& r) { return r.overBudget; })) {
+            reads.clear();
+            reads = readSlotsInTurn(ledger, base, held);
+        }
+        held.clear();
+        // The slots in their order, as if read one after the other.
         PageLoadBudget budget;
-        for (bool thumb : {false, true}) {
-            for (int n = 1; n <= kCacheSlots; ++n) {
-                const QString path = base + slotName(n, thumb);
-                QString why;
-                bool missing = false;
-                QImage img =
-                    loadBitmap(ledger, path, thumb, held, budget.allowance(thumb), &why, &missing);
-                if (missing) continue;
-                if (!img.isNull() && !budget.charge(thumb, img.width(), img.height())) {
-                    why = QStringLiteral("bitmap larger than the memory budget allows");
-                    img = QImage();
-                }
-                if (img.isNull()) {
-                    // The load ends here; the items read so far stay (the busy mark stays set
-                    // until the next page save, and the next load takes it over). No snapshot
-                    // of this page was taken, so the one on disk is older than what is shown:
-                    // a page load leaves nothing to undo.
-                    if (kind == kPageFolder) editor_.undoKind = 0;
-                    fb_.errorBox(QStringLiteral("ビットマップ イメージが不正です (%1: %2)")
-                                     .arg(slotName(n, thumb), why));
-                    return false;
-                }
-                if (thumb)
-                    pages_.cache.setThumbnail(n, img);
-                else
-                    pages_.cache.setPicture(n, img);
+        for (SlotRead& r : reads) {
+            if (r.missing) {
+                ledger.forget(r.path);
+                continue;
             }
+            QImage img = std::move(r.img);
+            QString why = r.why;
+            if (!img.isNull() && !budget.charge(r.thumb, img.width(), img.height())) {
+                why = QStringLiteral("bitmap larger than the memory budget allows");
+                img = QImage();
+            }
+            if (img.isNull()) {
+                ledger.forget(r.path);
+                // The load ends here; the items read so far stay (the busy mark stays set
+                // until the next page save, and the next load takes it over). No snapshot
+                // of this page was taken, so the one on disk is older than what is shown:
+                // a page load leaves nothing to undo.
+                if (kind == kPageFolder) editor_.undoKind = 0;
+                fb_.errorBox(QStringLiteral("ビットマップ イメージが不正です (%1: %2)")
+                                 .arg(slotName(r.n, r.thumb), why));
+                return false;
+            }
+            if (!r.held) ledger.note(r.path, img.cacheKey(), r.stamp);
+            if (r.thumb)
+                pages_.cache.setThumbnail(r.n, img);
+            else
+                pages_.cache.setPicture(r.n, img);
         }
         // Removal pass: broken records and photos without a picture become selected texts,
         // which deleteItem removes (taking the kind-2 undo snapshot of the loaded page).
