@@ -20,7 +20,12 @@
 //   Plain/read33write1         the same plus writing the page left's tav.dat
 //   Plain/read33write5         the same plus writing 2 pictures, 2 thumbnails and tav.dat
 //
-// Target: each switch <= 1.5 x its reference. Times are the fastest of five repetitions (the
+//   Plain/read33atOnce         the 33 reads spread over the processor's cores as the page load
+//                              spreads them (the same task runner), for comparison
+//
+// Target: each switch <= 1.5 x its reference (plain I/O on one thread). The page load reads
+// and decodes its bitmaps on all cores, so the comparison with Plain/read33atOnce is printed
+// as well. Times are the fastest of five repetitions (the
 // machine's other work only ever adds time).
 //
 // Micro-benchmarks (one step in isolation, not a user path; printed without a target):
@@ -37,6 +42,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -46,6 +52,7 @@
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
 #include "imaging/bmp.h"
+#include "imaging/parallel.h"
 #include "store/itemfile.h"
 
 using namespace tav;
@@ -132,7 +139,9 @@ bool readWhole(const std::string& path, std::vector<char>& buf) {
     return ok;
 }
 
-// Reads one page folder's 33 files and writes `written` files of the other, alternating.
+// Reads one page folder's 33 files and writes `written` files of the other, alternating;
+// with atOnce the reads are spread over the cores.
+template <bool atOnce>
 void Plain(benchmark::State& state) {
     const int written = static_cast<int>(state.range(0));
     Book b;
@@ -163,9 +172,18 @@ void Plain(benchmark::State& state) {
         for (int i = 0; i < written; ++i)
             ok = writeWhole(files[k][i].first, files[k][i].second) && ok;
         k = 1 - k;
-        for (std::size_t i = 0; i < files[k].size(); ++i) {
-            ok = readWhole(files[k][i].first, bufs[i]) && ok;
-            benchmark::DoNotOptimize(bufs[i].data());
+        if constexpr (atOnce) {
+            std::atomic<bool> allRead{true};
+            forEachIndex(static_cast<int>(files[k].size()), [&](int i) {
+                const auto n = static_cast<std::size_t>(i);
+                if (!readWhole(files[k][n].first, bufs[n])) allRead = false;
+            });
+            ok = allRead && ok;
+        } else {
+            for (std::size_t i = 0; i < files[k].size(); ++i) {
+                ok = readWhole(files[k][i].first, bufs[i]) && ok;
+                benchmark::DoNotOptimize(bufs[i].data());
+            }
         }
         if (!ok) state.SkipWithError("plain file I/O failed");
     }
@@ -207,11 +225,12 @@ void common(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(PageSwitch)->Name("PageSwitch/noEdit")->Arg(0)->Apply(common);
-BENCHMARK(Plain)->Name("Plain/read33")->Arg(0)->Apply(common);
+BENCHMARK(Plain<false>)->Name("Plain/read33")->Arg(0)->Apply(common);
+BENCHMARK(Plain<true>)->Name("Plain/read33atOnce")->Arg(0)->Apply(common);
 BENCHMARK(PageSwitch)->Name("PageSwitch/moved3Items")->Arg(1)->Apply(common);
-BENCHMARK(Plain)->Name("Plain/read33write1")->Arg(1)->Apply(common);
+BENCHMARK(Plain<false>)->Name("Plain/read33write1")->Arg(1)->Apply(common);
 BENCHMARK(PageSwitch)->Name("PageSwitch/replaced2Photos")->Arg(2)->Apply(common);
-BENCHMARK(Plain)->Name("Plain/read33write5")->Arg(5)->Apply(common);
+BENCHMARK(Plain<false>)->Name("Plain/read33write5")->Arg(5)->Apply(common);
 BENCHMARK(MicroCacheHit)->Name("micro/cacheHit")->Apply(common);
 BENCHMARK(MicroEncodeAll)->Name("micro/encodeAll")->Apply(common);
 
@@ -225,6 +244,8 @@ int main(int argc, char** argv) {
     reporter.printRatio("PageSwitch/noEdit/0", "Plain/read33/0");
     reporter.printRatio("PageSwitch/moved3Items/1", "Plain/read33write1/1");
     reporter.printRatio("PageSwitch/replaced2Photos/2", "Plain/read33write5/5");
+    std::printf("against the same reads spread over the cores:\n");
+    reporter.printRatio("PageSwitch/noEdit/0", "Plain/read33atOnce/0");
     std::printf("micro: cache hit, not a user path (no target):\n");
     reporter.printRatio("micro/cacheHit", "Plain/read33/0");
     reporter.printRatio("micro/encodeAll", "Plain/read33/0");

@@ -280,6 +280,21 @@ const QImage& PhotoDrawCache::rendering(const QImage& picture, const PhotoRender
     return entries_.back().image;
 }
 
+void PhotoDrawCache::keepOnlyPicturesOf(const PageImageCache& cache) {
+    if (generationSeen_ && cache.generation() == cacheGeneration_) return;
+    generationSeen_ = true;
+    cacheGeneration_ = cache.generation();
+    std::vector<qint64> live;
+    for (int n = 1; n <= kCacheSlots; ++n)
+        for (const QImage* img : {&cache.picture(n), &cache.thumbnail(n)})
+            if (!img->isNull()) live.push_back(img->cacheKey());
+    std::erase_if(entries_, [&](const Entry& e) {
+        if (std::find(live.begin(), live.end(), e.sourceKey) != live.end()) return false;
+        bytes_ -= e.image.sizeInBytes();
+        return true;
+    });
+}
+
 // ---- drawing entry -----------------------------------------------------------------------
 
 namespace {
@@ -421,6 +436,7 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
         drawRenderingInBands(p, thumb, params, pos);
         return;
     }
+    photoCache.keepOnlyPicturesOf(f.pages().cache);
     const QImage& r = photoCache.rendering(thumb, params);
     if (!r.isNull()) p.drawImage(pos, r);
 }
