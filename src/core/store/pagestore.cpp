@@ -163,6 +163,18 @@ QImage heldPicture(const BitmapFileLedger& ledger, const QString& path, bool thu
     return {};
 }
 
+// Slot n's (or thumbnail n's) read, with its picture when it is one of the held ones.
+SlotRead slotRead(const BitmapFileLedger& ledger, const QString& base,
+                  const std::vector<QImage>& held, int n, bool thumb) {
+    SlotRead r;
+    r.path = base + slotName(n, thumb);
+    r.n = n;
+    r.thumb = thumb;
+    r.img = heldPicture(ledger, r.path, thumb, held);
+    r.held = !r.img.isNull();
+    return r;
+}
+
 // Reads r.path into r; touches nothing shared but the pixel reservation, so it may run on any
 // thread. The file is opened without blocking (a FIFO of that name must not stall the load)
 // and asked for its status once.
@@ -195,12 +207,7 @@ std::vector<SlotRead> readSlotsAtOnce(const BitmapFileLedger& ledger, const QStr
     reads.reserve(2 * kCacheSlots);
     for (bool thumb : {false, true})
         for (int n = 1; n <= kCacheSlots; ++n) {
-            SlotRead& r = reads.emplace_back();
-            r.path = base + slotName(n, thumb);
-            r.n = n;
-            r.thumb = thumb;
-            r.img = heldPicture(ledger, r.path, thumb, held);
-            r.held = !r.img.isNull();
+            SlotRead& r = reads.emplace_back(slotRead(ledger, base, held, n, thumb));
             if (!r.held) toRead.push_back(&r);
         }
     std::atomic<qint64> left{kPageLoadPixelBudget};
@@ -227,12 +234,7 @@ std::vector<SlotRead> readSlotsInTurn(const BitmapFileLedger& ledger, const QStr
     PageLoadBudget budget;
     for (bool thumb : {false, true})
         for (int n = 1; n <= kCacheSlots; ++n) {
-            SlotRead& r = reads.emplace_back();
-            r.path = base + slotName(n, thumb);
-            r.n = n;
-            r.thumb = thumb;
-            r.img = heldPicture(ledger, r.path, thumb, held);
-            r.held = !r.img.isNull();
+            SlotRead& r = reads.emplace_back(slotRead(ledger, base, held, n, thumb));
             if (!r.held) readSlotFile(r, budget.allowance(thumb));
             if (r.missing) continue;
             if (r.img.isNull() || !budget.charge(thumb, r.img.width(), r.img.height()))
