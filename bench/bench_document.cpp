@@ -5,12 +5,14 @@
 // the whole open as the user meets it (pages and photo list included) <= 3 x cp of the
 // document; peak memory of a save or an open no more than the largest single file + 32 MB.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
@@ -25,6 +27,7 @@
 #include "feedback/userfeedback.h"
 #include "imaging/bmp.h"
 #include "imaging/jpeg.h"
+#include "render/pagerenderer.h"
 #include "store/itemfile.h"
 
 namespace {
@@ -111,6 +114,15 @@ void setUp() {
         std::fprintf(stderr, "cannot write the document\n");
         std::exit(1);
     }
+}
+
+// Drops a file's pages from the system's page cache (they are clean after the sync in clean()).
+void dropFromPageCache(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
 }
 
 void clean(const QString& folder) {
@@ -251,6 +263,7 @@ int main(int argc, char** argv) {
         std::printf("%lld\n", static_cast<long long>(added));
         return 0;
     }
+    QGuiApplication app(argc, argv);  // the first page is drawn with its fonts
     benchmark::Initialize(&argc, argv);
     setUp();
     RatioReporter reporter;
@@ -296,8 +309,10 @@ int main(int argc, char** argv) {
 
     {
         // What the user waits for: the whole open (unpacking, every page loaded in turn as the
-        // navigator does, page 0 left loaded, the photo list rebuilt from the photo store),
-        // against copying the document file.
+        // navigator does, page 0 left loaded, the photo list rebuilt from the photo store) and
+        // the first page drawn on a 1280 x 800 screen, against copying the document file. The
+        // document is dropped from the page cache before each side (posix_fadvise DONTNEED
+        // after a sync), as a file opened for the first time in a while is read from disk.
         const QString copy = gDir->path() + QStringLiteral("/copy.tvx");
         const std::string cmd = "cp " + q(gDoc) + " " + q(copy);
         std::unique_ptr<tav::TForm2> form;
@@ -310,11 +325,20 @@ int main(int argc, char** argv) {
                        clean(gOpenWork);
                        QDir().mkpath(gOpenWork);
                        form = std::make_unique<tav::TForm2>(fb, gOpenWork);
+                       form->view().canvasWidth = 1280;
+                       form->view().canvasHeight = 800;
+                       dropFromPageCache(gDoc);
                    },
-                   [&] { form->openDocument(gDoc); },
+                   [&] {
+                       form->openDocument(gDoc);
+                       tav::PageRenderer r(*form);
+                       QImage screen;
+                       r.MPaint(tav::RenderTarget::screen(screen));
+                   },
                    [&] {
                        QFile::remove(copy);
                        ::sync();
+                       dropFromPageCache(gDoc);
                    },
                    [&] { run(cmd); }),
                3.0);

@@ -4,6 +4,12 @@
 // pages, 150 photos) by the print page code. The PNG export is the reference: the same opening,
 // the same photo decoding and resampling, one RGB32 bitmap per page deflated into a PNG; the
 // PDF export draws onto PDF pages instead (shapes and text as vectors, photos as images).
+//
+// The PNG export per page against writing the same PNGs with a plain encoder on one thread:
+// the pages it wrote, held in memory, written again by Qt's encoder at the export's setting
+// (the same bytes) and by ImageMagick's convert from PPM copies at the same zlib level (1).
+// The export runs as the command line runs it (pages compressed and written on threads of
+// their own while the next are drawn) and with one page written at a time.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -14,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "benchsupport.h"
 #include "document/form2.h"
@@ -124,21 +132,69 @@ void BM_ExportPdf(benchmark::State& state) {
     gPdfBytes = QFileInfo(out).size();
 }
 
+// --export-png as the command line runs it (arg 0), and with one page written at a time (the
+// sequential export, arg 1).
 void BM_ExportPng(benchmark::State& state) {
     const QString out = gDir->path() + QStringLiteral("/png");
     QString o, e;
     for (auto _ : state) {
         QTextStream os(&o), es(&e);
-        if (tav::runExportCommand({gDoc, out, QStringLiteral("--dpi"), QString::number(kDpi)}, os,
-                                  es) != 0)
+        const QStringList args = {gDoc, out, QStringLiteral("--dpi"), QString::number(kDpi)};
+        if ((state.range(0) ? tav::runExportCommand(args, os, es, 1)
+                            : tav::runExportCommand(args, os, es)) != 0)
             state.SkipWithError("--export-png failed");
         if (!e.isEmpty()) state.SkipWithError(e.toStdString().c_str());
     }
     gPngBytes = folderBytes(out);
 }
 
+// The references for the PNG export: the 31 pages it wrote (decoded once, not timed) written
+// again as PNG files on one thread, by Qt's encoder at the export's setting (arg 0: the same
+// bytes), and by ImageMagick's convert from uncompressed PPM copies of the pages, one thread
+// (arg 1; at its default PNG setting).
+std::vector<std::pair<QString, QImage>> exportedPages() {
+    std::vector<std::pair<QString, QImage>> pages;
+    const QDir dir(gDir->path() + QStringLiteral("/png"));
+    for (const QString& name : dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+        pages.emplace_back(name, QImage(dir.filePath(name)).convertToFormat(QImage::Format_RGB32));
+    return pages;
+}
+
+void BM_PlainPngWrite(benchmark::State& state) {
+    const auto pages = exportedPages();
+    const QString out = gDir->path() + QStringLiteral("/plain");
+    QDir().mkpath(out);
+    std::string cmd;
+    // The distribution's ImageMagick, ahead of anything of that name earlier in PATH.
+    const std::string convert =
+        QFileInfo::exists(QStringLiteral("/usr/bin/convert")) ? "/usr/bin/convert" : "convert";
+    if (state.range(0)) {
+        for (const auto& [name, img] : pages) {
+            const QString ppm = out + QLatin1Char('/') + name + QStringLiteral(".ppm");
+            img.save(ppm, "PPM");
+            cmd += convert + " -limit thread 1 -define png:compression-level=1 '" +
+                   ppm.toStdString() + "' '" + out.toStdString() + "/" + name.toStdString() +
+                   "' && ";
+        }
+        cmd += "true";
+    }
+    if (pages.size() != 31) state.SkipWithError("run BM_ExportPng first");
+    for (auto _ : state) {
+        if (state.range(0)) {
+            if (std::system(cmd.c_str()) != 0) state.SkipWithError("convert failed");
+            continue;
+        }
+        for (const auto& [name, img] : pages)
+            if (!img.save(out + QLatin1Char('/') + name, "PNG", 80))
+                state.SkipWithError("cannot write");
+    }
+}
+
 BENCHMARK(BM_ExportPdf)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_ExportPng)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ExportPng)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_ExportPng)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_PlainPngWrite)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+BENCHMARK(BM_PlainPngWrite)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace
 
@@ -153,13 +209,25 @@ int main(int argc, char** argv) {
             if (key.rfind(name + '/', 0) == 0 || key == name) return ms;
         return 0.0;
     };
-    const double pdf = fastest("BM_ExportPdf"), png = fastest("BM_ExportPng");
+    const double pdf = fastest("BM_ExportPdf"), png = fastest("BM_ExportPng/0");
+    const double pngSeq = fastest("BM_ExportPng/1"), qtPng = fastest("BM_PlainPngWrite/0"),
+                 magick = fastest("BM_PlainPngWrite/1");
     std::printf("31-page Basic book, 150 photos of 1600 x 1200, %d dpi:\n", kDpi);
     if (pdf > 0 && png > 0)
         std::printf(
             "  --export-pdf %.0f ms (%.1f MB) vs --export-png %.0f ms (%.1f MB): ratio "
             "%.2fx (goal <= 1x)\n",
             pdf, gPdfBytes / 1e6, png, gPngBytes / 1e6, pdf / png);
+    // Per page figures: the whole export (document opening included) over its 31 pages.
+    auto line = [](const char* what, double ms, double ref, const char* note) {
+        if (ms > 0 && ref > 0)
+            std::printf("  %s: %.1f ms per page vs %.1f ms: ratio %.2fx%s\n", what, ms / 31,
+                        ref / 31, ms / ref, note);
+    };
+    line("--export-png vs Qt's PNG encoder writing the same pages on one thread", png, qtPng, "");
+    line("--export-png vs ImageMagick convert -limit thread 1 (PPM in, zlib level 1)", png, magick,
+         " (goal <= 1x)");
+    line("--export-png one page written at a time vs ImageMagick", pngSeq, magick, "");
     delete gDir;
     return 0;
 }

@@ -6,7 +6,8 @@
 // encode vs cjpeg -quality 90 of that PPM), and the smooth downscaleBitmap of a 3000 x 2000
 // picture to 1480 and of a 750 x 500 preview to 600 against QImage::scaled with
 // SmoothTransformation.
-// The photo is synthetic: gradients plus noise, encoded at quality 90.
+// The photo is synthetic: gradients plus noise, encoded at quality 90. The lines after the first
+// two are micro-benchmarks: each isolates one step, none is a path a user waits for on its own.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -222,13 +223,13 @@ int main(int argc, char** argv) {
     line("preview 1/8", "BM_OurPreview", "BM_DjpegScale8", "djpeg -scale 1/8", 1.2);
     line("store 1/2 + q90", "BM_OurStore", "BM_DjpegCjpeg", "djpeg -scale 1/2 | cjpeg -quality 90",
          1.2);
-    line("decode 1/2", "BM_OurHalfDecode", "BM_DjpegScale2", "djpeg -scale 1/2", 0);
-    line("encode q90 3000x2000", "BM_OurEncode", "BM_CjpegQ90", "cjpeg -quality 90 (PPM)", 0);
-    line("downscale to 1480", "BM_OurDownscaleSmooth", "BM_QtSmoothScaled", "QImage::scaled smooth",
-         0);
-    line("  (Qt on one thread)", "BM_OurDownscaleSmooth", "BM_QtSmoothScaledOneThread",
+    line("micro: decode 1/2", "BM_OurHalfDecode", "BM_DjpegScale2", "djpeg -scale 1/2", 0);
+    line("micro: encode q90", "BM_OurEncode", "BM_CjpegQ90", "cjpeg -quality 90 (PPM)", 0);
+    line("micro: downscale 1480", "BM_OurDownscaleSmooth", "BM_QtSmoothScaled",
+         "QImage::scaled smooth", 0);
+    line("micro:  (Qt 1 thread)", "BM_OurDownscaleSmooth", "BM_QtSmoothScaledOneThread",
          "QImage::scaled smooth, 1 thread", 0);
-    line("downscale 750 to 600", "BM_OurDownscalePreviewSize", "BM_QtSmoothPreviewSize",
+    line("micro: downscale 600", "BM_OurDownscalePreviewSize", "BM_QtSmoothPreviewSize",
          "QImage::scaled smooth", 0);
     benchmark::Shutdown();
     return 0;

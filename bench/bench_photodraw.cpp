@@ -172,8 +172,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
         ConsoleReporter::Finalize();
         for (const auto& [name, ms] : results)
             std::printf(
-                "%-36s %8.3f ms   budget %.1f ms (%.0f%% of it)   reference copy %.3f ms "
+                "%s%-36s %8.3f ms   budget %.1f ms (%.0f%% of it)   reference copy %.3f ms "
                 "(x%.1f)\n",
+                name.find("Uncached") != std::string::npos
+                    ? "micro: renderings made anew, the first paint after a change only: "
+                    : "",
                 name.c_str(), ms, kBudgetMs, 100.0 * ms / kBudgetMs, referenceMs,
                 referenceMs > 0 ? ms / referenceMs : 0.0);
     }

@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     reporter.printRatio("NavigatorClick/noScreen/0", "PageSwitchReference", "  target <= 1.25");
     reporter.printRatio("NavigatorRebuild", "RebuildReference", "");
     reporter.printRatio("NavigatorRebuild", "ThumbnailFilesOnly",
-                        "  (what reading only thumbnails could save)");
+                        "  (micro: a lower bound, not a user path)");
     benchmark::Shutdown();
     return 0;
 }

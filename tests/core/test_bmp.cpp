@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <cstring>
 #include <thread>
 
 // Specs name only the fields they need.
@@ -217,6 +218,34 @@ TEST(Bmp, Bgr888PicturesRoundTripByteExact) {
     for (int round = 0; round < 3; ++round) {
         EXPECT_EQ(decodeBothWays(one, QImage::Format_BGR888)[1].pixel(749, 0), 0xFF112233u);
         EXPECT_EQ(decodeBothWays(two, QImage::Format_BGR888)[1].pixel(0, 499), 0xFF445566u);
+    }
+}
+
+TEST(Bmp, LargeFilesReadIntoBgr888MatchTheDecodingFromMemory) {
+    // Over 1 MiB, so the file read takes the pixels in one call and turns the rows in place:
+    // both row orders, an odd row count (the middle row stays), pad bytes that are not zero.
+    constexpr int w = 501, h = 701, rowBytes = 1504;
+    QByteArray pixels(rowBytes * h, 0);
+    quint32 seed = 7;
+    for (int y = 0; y < h; ++y)
+        for (int k = 0; k < rowBytes; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            pixels[y * rowBytes + k] = k >= w * 3 ? char(0xEE) : char(seed >> 24);
+        }
+    for (qint32 height : {h, -h}) {
+        BmpLayout s{.w = w, .h = height, .bpp = 24};
+        s.pixels = pixels;
+        const QByteArray file = build(s);
+        ASSERT_GT(file.size(), 1024 * 1024);
+        const std::vector<QImage> both = decodeBothWays(file, QImage::Format_BGR888);
+        ASSERT_EQ(both.size(), 2u);
+        ASSERT_FALSE(both[1].isNull());
+        EXPECT_EQ(both[1], both[0]) << height;
+        const int fileRow = height > 0 ? h - 1 : 0;  // the picture's first row
+        EXPECT_EQ(
+            std::memcmp(both[1].constScanLine(0), pixels.constData() + fileRow * rowBytes, w * 3),
+            0);
+        for (int y : {0, h / 2, h - 1}) EXPECT_EQ(both[1].constScanLine(y)[rowBytes - 1], 0) << y;
     }
 }
 

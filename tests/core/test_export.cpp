@@ -108,6 +108,31 @@ TEST_F(ExportTest, PrintViewWritesEveryBookPageAtTheGivenResolution) {
     EXPECT_EQ(QImage(dir.filePath("page01.png")).pixel(inner.width() / 2, oy), qRgb(255, 255, 255));
 }
 
+TEST_F(ExportTest, PagesWrittenWhileTheNextAreDrawnGiveTheBytesOfOneAfterTheOther) {
+    const QString doc = tmp.path() + "/book.tvx";
+    if (!writeBook(doc)) GTEST_SKIP() << "documents cannot be written in this build";
+    for (const char* view : {"print", "screen"}) {
+        QString listed[2];
+        QStringList files[2];
+        for (int writers : {1, 4}) {
+            const int k = writers == 1 ? 0 : 1;
+            const QString dir = outDir() + QString::number(writers) + QLatin1String(view);
+            QString o, e;
+            QTextStream out(&o), err(&e);
+            ASSERT_EQ(
+                runExportCommand({doc, dir, "--dpi", "40", "--view", view}, out, err, writers), 0);
+            out.flush();
+            listed[k] = o.replace(dir, QStringLiteral("OUT"));
+            files[k] = QDir(dir).entryList(QDir::Files, QDir::Name);
+            for (QString& name : files[k])
+                name += QLatin1Char(' ') + readFile(dir + "/" + name).toHex();
+        }
+        EXPECT_GE(files[0].size(), 17) << view;
+        EXPECT_EQ(files[1], files[0]) << view;
+        EXPECT_EQ(listed[1], listed[0]) << view;
+    }
+}
+
 TEST_F(ExportTest, ScreenViewWritesEveryPageIndexWithItsFrame) {
     const QString doc = tmp.path() + "/book.tvx";
     if (!writeBook(doc)) GTEST_SKIP() << "documents cannot be written in this build";

@@ -454,6 +454,25 @@ TEST_F(PageStoreTest, AFileChangedBehindTheStoresBackIsWrittenAgain) {
     ASSERT_TRUE(f->PbfLoad(kPageFolder));
     EXPECT_EQ(rgb32(f->pages().cache.picture(1)), picture(6));
     EXPECT_EQ(f->pages().cache.thumbnail(1), thumb(1));
+    // The item file as well: an unchanged page is not written again, unless the file changed.
+    const QByteArray items = readFile(page(QStringLiteral("tav.dat")));
+    ASSERT_TRUE(writeFile(page(QStringLiteral("tav.dat")), QByteArray(items.size(), 'x')));
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
+    EXPECT_EQ(readFile(page(QStringLiteral("tav.dat"))), items);
+}
+
+TEST_F(PageStoreTest, ANameThatIsNoRegularFileLeavesItsSlotEmptyWithoutStalling) {
+    for (int n = 1; n <= 2; ++n) addPhoto(n);
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
+    // A FIFO must not block the load; a folder is no picture either.
+    ASSERT_TRUE(QFile::remove(page(QStringLiteral("2.bmp"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(page(QStringLiteral("2.bmp"))).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::remove(page(QStringLiteral("t2.bmp"))));
+    ASSERT_TRUE(QDir().mkdir(page(QStringLiteral("t2.bmp"))));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
+    EXPECT_EQ(f->pages().cache.imageCount(), 1);
+    EXPECT_EQ(f->pages().cache.THimageCount(), 1);
+    EXPECT_EQ(f->list().High(), 1);  // the photo without a picture was removed
 }
 
 TEST_F(PageStoreTest, DeleteTmpFolderRemovesNestedFoldersButNeverWhatLinksPointTo) {

@@ -229,6 +229,17 @@ TEST_F(PhotoDrawTest, CachedRenderingIsReusedUntilThePictureChanges) {
     f->pages().cache.thumbnail(1).fill(0xFF00FFFF);
     EXPECT_EQ(draw(dtScreen).pixel(100, 75), 0xFF00FFFFu);
     EXPECT_EQ(r->photoCache.renderCount(), 2u);
+    // A picture that left the page image cache takes its renderings along at the next draw;
+    // those of the pictures still there stay and are drawn without new work.
+    EXPECT_EQ(r->photoCache.size(), 2);
+    f->pages().cache.setPicture(2, halves(2, 1, kBlue, kRed));
+    draw(dtScreen);
+    EXPECT_EQ(r->photoCache.renderCount(), 2u);
+    EXPECT_EQ(r->photoCache.size(), 1);
+    f->pages().cache.setThumbnail(1, halves(2, 1, kBlue, kBlue));
+    EXPECT_EQ(draw(dtScreen).pixel(100, 75), kBlue);
+    EXPECT_EQ(r->photoCache.renderCount(), 3u);
+    EXPECT_EQ(r->photoCache.size(), 1);
 }
 
 // Drawing the cached rendering replaces the target under every opaque pixel and leaves it

@@ -13,14 +13,23 @@
 //   nothing selected.
 //
 // The document is opened into a private temporary work folder, so the user's own work folder
-// is never touched. Only one page bitmap is held at a time. Each PNG is written to a temporary
-// name in OUTDIR and renamed when complete, so an interrupted export or a full disk never leaves
-// a truncated file under a page's name. Exit codes: 0 success, 1 the
-// document cannot be read or a file cannot be written, 2 bad arguments.
+// is never touched. Pages are drawn one after the other; a finished page is compressed and
+// written on a thread of its own while the next ones are drawn, with at most kPageWriters
+// pages (drawn and not yet written) held at a time. The paths are printed in page order, and
+// after a page that cannot be written nothing more is drawn and the later pages already
+// written are removed again, so files and messages are those of one page after the other.
+// Each PNG is written to a temporary name in OUTDIR and renamed when complete, so an
+// interrupted export or a full disk never leaves a truncated file under a page's name. Exit
+// codes: 0 success, 1 the document cannot be read or a file cannot be written, 2 bad arguments.
 #include "headless/exportcommand.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
+#include <deque>
+#include <future>
 
 #include "document/form2.h"
 #include "edit/toolvalues.h"
@@ -49,29 +58,92 @@ void loadPage(TForm2& f, int page, int side = kSideKeep) {
     f.notSelect();
 }
 
-// Writes img as a PNG under path only once it is complete (see AtomicFile).
-bool savePng(const QImage& img, const QString& path, QTextStream& out, QTextStream& err) {
+// Writes img as a PNG under path only once it is complete (see AtomicFile); the message for a
+// failure, empty on success. Runs on any thread.
+QString writePng(const QImage& img, const QString& path) {
     AtomicFile file(path);
     if (img.isNull() || !file.open() || !img.save(file.device(), "PNG", kPngQuality) ||
         !file.commit()) {
-        err << "cannot write " << path;
-        if (!file.errorString().isEmpty()) err << ": " << file.errorString();
-        err << "\n";
-        return false;
+        QString msg = QStringLiteral("cannot write ") + path;
+        if (!file.errorString().isEmpty()) msg += QStringLiteral(": ") + file.errorString();
+        return msg;
     }
-    out << path << "\n";
-    return true;
+    return {};
 }
 
-// The print page bitmap of the current page index and side at `scale` pixels per unit.
-bool exportPrintPage(PageRenderer& r, int side, double scale, const QString& path, QTextStream& out,
-                     QTextStream& err) {
+// Pages in flight at most: each holds one page bitmap (a 300 dpi cover is about 24 MB).
+constexpr int kPageWriters = 4;
+
+// Finished pages being written, oldest first; see the comment at the top.
+class PageWriters {
+  public:
+    PageWriters(int limit, QTextStream& out, QTextStream& err)
+        : limit_(std::max(1, limit)), out_(out), err_(err) {}
+    ~PageWriters() { finish(); }
+
+    // Hands img over for path; false once a page could not be written (then draw no more).
+    bool add(QImage img, const QString& path) {
+        if (failed_) return false;
+        if (limit_ == 1) {
+            report(path, writePng(img, path));
+            return !failed_;
+        }
+        while (static_cast<int>(jobs_.size()) >= limit_) retireOldest();
+        if (failed_) return false;
+        jobs_.push_back({path, std::async(std::launch::async, [img = std::move(img), path] {
+                             return writePng(img, path);
+                         })});
+        return true;
+    }
+    // Waits for every page; false when one could not be written.
+    bool finish() {
+        while (!jobs_.empty()) retireOldest();
+        return !failed_;
+    }
+
+  private:
+    struct Job {
+        QString path;
+        std::future<QString> error;
+    };
+
+    void retireOldest() {
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        const QString error = job.error.get();
+        if (failed_) {
+            if (error.isEmpty()) QFile::remove(job.path);  // one after the other, never written
+            return;
+        }
+        report(job.path, error);
+    }
+    void report(const QString& path, const QString& error) {
+        if (error.isEmpty()) {
+            out_ << path << "\n";
+        } else {
+            err_ << error << "\n";
+            failed_ = true;
+        }
+    }
+
+    int limit_;
+    QTextStream& out_;
+    QTextStream& err_;
+    std::deque<Job> jobs_;
+    bool failed_ = false;
+};
+
+// The print page bitmap of the current page index and side at `scale` pixels per unit, handed
+// to writers for path.
+bool exportPrintPage(PageRenderer& r, int side, double scale, const QString& path,
+                     PageWriters& writers, QTextStream& err) {
     TForm2& f = r.f;
     f.book().pageSide = side;
     f.book().setTavType();
     const int w = Round(f.book().pageWidth * scale), h = Round(f.book().pageHeight * scale);
-    QImage bitmap(qMax(1, w), qMax(1, h), QImage::Format_RGB32);  // one page bitmap at a time
+    QImage bitmap(qMax(1, w), qMax(1, h), QImage::Format_RGB32);
     if (bitmap.isNull()) {
+        if (!writers.finish()) return false;  // an earlier page already ended the export
         err << "not enough memory for a " << w << " x " << h << " page\n";
         return false;
     }
@@ -84,7 +156,7 @@ bool exportPrintPage(PageRenderer& r, int side, double scale, const QString& pat
         if (p.isActive()) r.DrawItems(p, dtPrintBitmap);
     }
     r.setTarget(RenderTarget());
-    return savePng(bitmap, path, out, err);
+    return writers.add(std::move(bitmap), path);
 }
 
 }  // namespace
@@ -106,6 +178,10 @@ bool documentReadOrReported(const PrivateDocument& doc, const QString& path, QTe
 }
 
 int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
+    return runExportCommand(args, out, err, std::min(kPageWriters, QThread::idealThreadCount()));
+}
+
+int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err, int pageWriters) {
     QStringList positional;
     int dpi = kExportDefaultDpi;
     bool screenView = false;
@@ -147,6 +223,7 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
 
     PageRenderer r(f);
     const QDir dir(outDir);
+    PageWriters writers(pageWriters, out, err);
     if (screenView) {
         QImage screen;
         f.view().canvasWidth = 1280;
@@ -161,14 +238,17 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
             PrepareToolValues(f);
             r.MPaint(RenderTarget::screen(screen));
             const QString name = QStringLiteral("index%1.png").arg(page, 2, 10, QLatin1Char('0'));
-            if (!savePng(screen, dir.filePath(name), out, err)) return 1;
+            // The back buffer is drawn into again for the next page: the writer gets its own.
+            QImage shot = screen;
+            screen = QImage();
+            if (!writers.add(std::move(shot), dir.filePath(name))) return 1;
         }
-        return 0;
+        return writers.finish() ? 0 : 1;
     }
 
     const double scale = dpi / 254.0;  // pixels per unit (0.1 mm)
     loadPage(f, 0);
-    if (!exportPrintPage(r, 0, scale, dir.filePath(QStringLiteral("cover.png")), out, err))
+    if (!exportPrintPage(r, 0, scale, dir.filePath(QStringLiteral("cover.png")), writers, err))
         return 1;
     // Inner page n lies on page index n / 2 + 1: the left half for even n, the right for odd.
     int loaded = 0;
@@ -179,9 +259,9 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
             loaded = page;
         }
         const QString name = QStringLiteral("page%1.png").arg(n, 2, 10, QLatin1Char('0'));
-        if (!exportPrintPage(r, n % 2 ? 2 : 1, scale, dir.filePath(name), out, err)) return 1;
+        if (!exportPrintPage(r, n % 2 ? 2 : 1, scale, dir.filePath(name), writers, err)) return 1;
     }
-    return 0;
+    return writers.finish() ? 0 : 1;
 }
 
 }  // namespace tav

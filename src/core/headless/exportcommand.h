@@ -16,4 +16,8 @@ bool documentReadOrReported(const PrivateDocument& doc, const QString& path, QTe
 
 // `--export-png DOCUMENT.tvx OUTDIR [--dpi N] [--view print|screen]`; exit code.
 int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err);
+// The same with at most pageWriters finished pages being compressed and written at a time on
+// threads of their own while the next pages are drawn (1: each page is written before the
+// next is drawn). The files and messages do not depend on it.
+int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err, int pageWriters);
 }  // namespace tav

@@ -596,51 +596,40 @@ ReadBuffer& readBuffer() {
 }
 
 constexpr qint64 kChunkBytes = 64 * 1024;
+// Files up to this size are read whole in one call and decoded from memory: the buffer stays
+// in the processor's cache while it is decoded (a thumbnail is about 175 KB).
+constexpr qint64 kWholeReadBytes = 1024 * 1024;
 
-// Reads the h.height rows of h.rowBytes bytes each from offset on straight into their rows of
-// img (whose bytesPerLine is h.rowBytes), up to 1024 rows per system call; then clears the
-// row padding, so the picture's bytes do not depend on what the file had there.
-bool preadRows(int fd, QImage& img, const Header& h, qint64 offset) {
-    constexpr qint64 kMaxRowsPerCall = 1024;  // IOV_MAX on Linux
-    std::array<iovec, kMaxRowsPerCall> iov{};
-    const std::size_t rowBytes = static_cast<std::size_t>(h.rowBytes);
-    uchar* const bits = img.bits();  // one detach check, not one per row
-    auto rowAt = [&](qint64 fileRow) {
-        return bits + (h.topDown ? fileRow : h.height - 1 - fileRow) * h.rowBytes;
-    };
-    for (qint64 row = 0; row < h.height;) {
-        const int n = static_cast<int>(std::min(kMaxRowsPerCall, h.height - row));
-        for (int i = 0; i < n; ++i) iov[static_cast<std::size_t>(i)] = {rowAt(row + i), rowBytes};
-        int first = 0;
-        while (first < n) {
-            const ssize_t r =
-                ::preadv(fd, iov.data() + first, n - first, static_cast<off_t>(offset));
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            if (r == 0) return false;  // the file became shorter than its header says
-            offset += r;
-            std::size_t left = static_cast<std::size_t>(r);
-            while (left > 0 && first < n) {  // a short read: go on where it stopped
-                iovec& v = iov[static_cast<std::size_t>(first)];
-                if (left >= v.iov_len) {
-                    left -= v.iov_len;
-                    ++first;
-                } else {
-                    v.iov_base = static_cast<uchar*>(v.iov_base) + left;
-                    v.iov_len -= left;
-                    left = 0;
-                }
-            }
-        }
-        row += n;
+// Swaps n bytes of a and b (disjoint), 32 bytes per step.
+void swapBytes(uchar* a, uchar* b, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        uchar ta[32], tb[32];
+        std::memcpy(ta, a + i, 32);
+        std::memcpy(tb, b + i, 32);
+        std::memcpy(a + i, tb, 32);
+        std::memcpy(b + i, ta, 32);
     }
+    for (; i < n; ++i) std::swap(a[i], b[i]);
+}
+
+// Reads the h.height rows of h.rowBytes bytes each from offset on into img (whose
+// bytesPerLine is h.rowBytes) with one read of the whole pixel block into the picture's own
+// memory, then turns a bottom-up file's rows into top-down order in place and clears the row
+// padding, so the picture's bytes do not depend on what the file had there. (One read
+// followed by the row swap takes half the time of a read with one vector per row in reverse
+// order, which the kernel copies piece by piece backwards through memory.)
+bool preadRows(int fd, QImage& img, const Header& h, qint64 offset) {
+    const std::size_t rowBytes = static_cast<std::size_t>(h.rowBytes);
+    uchar* const bits = img.bits();  // one detach check
+    if (!raw::preadAll(fd, bits, h.rowBytes * h.height, offset)) return false;
+    if (!h.topDown)
+        for (qint64 y = 0, z = h.height - 1; y < z; ++y, --z)
+            swapBytes(bits + y * h.rowBytes, bits + z * h.rowBytes, rowBytes);
     const std::size_t used = static_cast<std::size_t>(h.width) * 3;
     if (used < rowBytes)
         for (qint64 y = 0; y < h.height; ++y)
-            for (std::size_t k = used; k < rowBytes; ++k)
-                bits[y * h.rowBytes + static_cast<qint64>(k)] = 0;
+            std::memset(bits + y * h.rowBytes + static_cast<qint64>(used), 0, rowBytes - used);
     return true;
 }
 
@@ -682,14 +671,25 @@ void rgb32ToBgr24(const quint32* src, uchar* dst, int w) {
 
 }  // namespace
 
-QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Format preferred,
-                 qint64 maxPixels) {
+namespace {
+
+// Whether reserve (when given) grants the picture's pixels; else the error is set.
+bool reserved(const PixelReservation& reserve, const Header& h, QString* error) {
+    if (!reserve || reserve(h.width * h.height)) return true;
+    setError(error, "bitmap larger than the memory budget allows");
+    return false;
+}
+
+QImage decodeBmpReserved(const uchar* data, qsizetype size, QString* error,
+                         QImage::Format preferred, qint64 maxPixels,
+                         const PixelReservation& reserve) {
     if (!data || size <= 0) {
         setError(error, "not a bitmap (empty)");
         return {};
     }
     Header h;
     if (!parseHeader(data, std::min(size, kMaxHeadBytes), size, h, maxPixels, error)) return {};
+    if (!reserved(reserve, h, error)) return {};
     QImage img = PixelPool::instance().make(static_cast<int>(h.width), static_cast<int>(h.height),
                                             preferred == QImage::Format_BGR888);
     if (img.isNull()) {
@@ -705,44 +705,54 @@ QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Form
     return inPreferredFormat(std::move(img), preferred, error);
 }
 
+}  // namespace
+
+QImage decodeBmp(const uchar* data, qsizetype size, QString* error, QImage::Format preferred,
+                 qint64 maxPixels) {
+    return decodeBmpReserved(data, size, error, preferred, maxPixels, {});
+}
+
 QImage decodeBmp(const QByteArray& data, QString* error, QImage::Format preferred,
                  qint64 maxPixels) {
     return decodeBmp(reinterpret_cast<const uchar*>(data.constData()), data.size(), error,
                      preferred, maxPixels);
 }
 
-QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred, qint64 maxPixels) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        setError(error, "cannot read bitmap file");
-        return {};
-    }
-    const off_t start = ::lseek(fd, 0, SEEK_CUR);
-    if (start < 0 || start > st.st_size) {
-        setError(error, "cannot read bitmap file");
-        return {};
-    }
-    const qint64 fileSize = st.st_size - start;
+namespace {
+
+// The bitmap in the fileSize bytes of fd from offset start on.
+QImage readBmpAt(int fd, qint64 start, qint64 fileSize, QString* error, QImage::Format preferred,
+                 qint64 maxPixels, const PixelReservation& reserve = {}) {
     ReadBuffer& buf = readBuffer();
-    const qint64 headSize = std::min<qint64>(fileSize, kMaxHeadBytes);
-    if (headSize <= 0) {
+    if (fileSize <= 0) {
         setError(error, "not a bitmap (empty)");
         return {};
     }
+    if (fileSize <= kWholeReadBytes) {
+        uchar* data = buf.reserve(fileSize);
+        if (!data || !raw::preadAll(fd, data, fileSize, start)) {
+            setError(error, "cannot read bitmap file");
+            return {};
+        }
+        return decodeBmpReserved(data, static_cast<qsizetype>(fileSize), error, preferred,
+                                 maxPixels, reserve);
+    }
+    const qint64 headSize = std::min<qint64>(fileSize, kMaxHeadBytes);
     uchar* data = buf.reserve(headSize);
-    if (!data || !raw::readAll(fd, data, headSize)) {
+    if (!data || !raw::preadAll(fd, data, headSize, start)) {
         setError(error, "cannot read bitmap file");
         return {};
     }
     Header h;
-    if (!parseHeader(data, static_cast<qsizetype>(headSize), fileSize, h, maxPixels, error))
+    if (!parseHeader(data, static_cast<qsizetype>(headSize), fileSize, h, maxPixels, error) ||
+        !reserved(reserve, h, error))
         return {};
     const bool rle = h.compression == kBiRle8 || h.compression == kBiRle4;
     const bool allRows = !rle && h.pixelBytes == h.rowBytes * h.height;
     const bool bgr = rowsAsBgr(h, preferred);
     if (allRows && bgr) {
-        // 24-bit rows into BGR888 rows of the same length: the file is read straight into the
-        // picture, each row into its place, with no copy and no per-pixel work.
+        // 24-bit rows into BGR888 rows of the same length: the pixels are read straight into
+        // the picture in one call, with no copy and no per-pixel work.
         QImage img =
             PixelPool::instance().make(static_cast<int>(h.width), static_cast<int>(h.height), true);
         if (img.isNull() || img.bytesPerLine() != h.rowBytes) {
@@ -786,7 +796,7 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred, qint64 ma
     const qint64 needed = h.pixelOffset + h.pixelBytes;
     if (needed > headSize) {
         data = buf.grow(headSize, needed);
-        if (!data || !raw::readAll(fd, data + headSize, needed - headSize)) {
+        if (!data || !raw::preadAll(fd, data + headSize, needed - headSize, start + headSize)) {
             setError(error, "cannot read bitmap file");
             return {};
         }
@@ -795,6 +805,31 @@ QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred, qint64 ma
                            preferred, maxPixels);
     buf.trim();
     return img;
+}
+
+}  // namespace
+
+QImage readBmpFromFd(int fd, QString* error, QImage::Format preferred, qint64 maxPixels) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        setError(error, "cannot read bitmap file");
+        return {};
+    }
+    const off_t start = ::lseek(fd, 0, SEEK_CUR);
+    if (start < 0 || start > st.st_size) {
+        setError(error, "cannot read bitmap file");
+        return {};
+    }
+    return readBmpAt(fd, start, st.st_size - start, error, preferred, maxPixels);
+}
+
+QImage readBmpFromOpenFile(int fd, const struct stat& st, QString* error, QImage::Format preferred,
+                           qint64 maxPixels, const PixelReservation& reserve) {
+    if (!S_ISREG(st.st_mode)) {
+        setError(error, "cannot read bitmap file");
+        return {};
+    }
+    return readBmpAt(fd, 0, st.st_size, error, preferred, maxPixels, reserve);
 }
 
 QImage readBmpFile(const QString& path, QString* error, QImage::Format preferred,

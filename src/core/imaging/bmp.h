@@ -11,9 +11,12 @@
 // full-size pictures of the page image cache). Encoding accepts any format; RGB32, ARGB32
 // and RGB888 are converted row by row, BGR888 rows are copied as they are.
 
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <functional>
 
 namespace tav {
 
@@ -38,6 +41,18 @@ QImage readBmpFile(const QString& path, QString* error = nullptr,
 QImage readBmpFromFd(int fd, QString* error = nullptr,
                      QImage::Format preferred = QImage::Format_RGB32,
                      qint64 maxPixels = kMaxBmpPixels);
+
+// The same for a file open at fd read from its first byte, whose status st the caller already
+// has (so the file is not asked for it again). Files up to 1 MiB are read in one call; a
+// larger 24-bit file asked for as Format_BGR888 is read in two (headers, then all pixels
+// straight into the picture).
+// reserve, when given, is asked for the picture's pixel count once the headers are read and
+// before any pixel memory is taken; a false answer refuses the bitmap as larger than the
+// memory budget allows (budgets shared by reads on several threads).
+using PixelReservation = std::function<bool(qint64 pixels)>;
+QImage readBmpFromOpenFile(int fd, const struct stat& st, QString* error = nullptr,
+                           QImage::Format preferred = QImage::Format_RGB32,
+                           qint64 maxPixels = kMaxBmpPixels, const PixelReservation& reserve = {});
 
 // Encodes as an uncompressed 24-bit Windows bitmap (bottom-up, rows padded to 4 bytes).
 QByteArray encodeBmp(const QImage& image);

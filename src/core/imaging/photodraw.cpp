@@ -55,6 +55,8 @@ inline double turnRadians(int angle) {
 constexpr qint64 kMaxCachedPixels = 4ll << 20;
 // Rows per band when a rendering is made and drawn in parts.
 constexpr int kBandRows = 128;
+// Largest turned photo kept for the next one (2048 x 2048 pixels in 32 bits).
+constexpr qsizetype kMaxKeptTurnedBytes = 16ll << 20;
 
 }  // namespace
 
@@ -278,6 +280,21 @@ const QImage& PhotoDrawCache::rendering(const QImage& picture, const PhotoRender
     return entries_.back().image;
 }
 
+void PhotoDrawCache::keepOnlyPicturesOf(const PageImageCache& cache) {
+    if (generationSeen_ && cache.generation() == cacheGeneration_) return;
+    generationSeen_ = true;
+    cacheGeneration_ = cache.generation();
+    std::vector<qint64> live;
+    for (int n = 1; n <= kCacheSlots; ++n)
+        for (const QImage* img : {&cache.picture(n), &cache.thumbnail(n)})
+            if (!img->isNull()) live.push_back(img->cacheKey());
+    std::erase_if(entries_, [&](const Entry& e) {
+        if (std::find(live.begin(), live.end(), e.sourceKey) != live.end()) return false;
+        bytes_ -= e.image.sizeInBytes();
+        return true;
+    });
+}
+
 // ---- drawing entry -----------------------------------------------------------------------
 
 namespace {
@@ -376,20 +393,25 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
             return;
         }
         ChangeWhiteToWhiteOne(pic);
-        QImage R;
+        // The turned picture is made in the memory of the previous one when it has the same
+        // size (turned photos of one size on a page, or the same photo on page after page), so
+        // its pages are not faulted in anew each time; a large one is not kept.
+        thread_local QImage R;
         try {
             QImage B = StretchPicture(pic, bw, bh);
             pic = QImage();
             // RotateBitmap normalises its angle modulo 3600 tenths, so the angle is reduced
             // first to keep the product in range.
-            R = RotateBitmap(B, (P.angle % 360) * 10, false, true);
+            RotateBitmapInto(B, (P.angle % 360) * 10, false, true, R);
         } catch (const std::exception&) {
+            R = QImage();
             return;  // B always has the box's size and 32 bits: only memory can run out
         }
         if (R.isNull()) return;
         const QPoint pos(Round(left - (R.width() - bw) / 2.0),
                          Round(top - (R.height() - bh) / 2.0));
         drawKeyedInBands(p, R, pos, kPureWhite);
+        if (R.sizeInBytes() > kMaxKeptTurnedBytes) R = QImage();
         return;
     }
 
@@ -414,6 +436,7 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
         drawRenderingInBands(p, thumb, params, pos);
         return;
     }
+    photoCache.keepOnlyPicturesOf(f.pages().cache);
     const QImage& r = photoCache.rendering(thumb, params);
     if (!r.isNull()) p.drawImage(pos, r);
 }

@@ -15,6 +15,7 @@
 
 namespace tav {
 
+class PageImageCache;
 struct TItemStatus;
 
 // Margin factor of the square work bitmap that receives a turned picture.
@@ -103,6 +104,10 @@ class PhotoDrawCache {
     int size() const { return static_cast<int>(entries_.size()); }
     // Renderings made (misses) since construction; lets tests see that a hit did no work.
     quint64 renderCount() const { return renders_; }
+    // Drops the renderings of every picture but those of the page image cache now, once per
+    // change of the cache: a picture that left the cache never comes back under the same key
+    // (a page load decodes anew), so its renderings would only lengthen every look-up.
+    void keepOnlyPicturesOf(const PageImageCache& cache);
 
   private:
     struct Entry {
@@ -116,6 +121,8 @@ class PhotoDrawCache {
     qint64 bytes_ = 0;
     quint64 clock_ = 0;
     quint64 renders_ = 0;
+    quint64 cacheGeneration_ = 0;
+    bool generationSeen_ = false;
 };
 
 }  // namespace tav

@@ -7,60 +7,20 @@
 // before the loop, so the inner loop carries no bounds test.
 #include "imaging/rotatebitmap.h"
 
-#include <QRunnable>
-#include <QThread>
-#include <QThreadPool>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
+#include "imaging/parallel.h"
 #include "tavdef.h"
 
 namespace tav {
 
 namespace {
-
-// Runs band(0) .. band(count - 1), each exactly once, on the calling thread and on idle threads
-// of the global pool. The calling thread takes bands too and only waits for bands already
-// running elsewhere, so a call from a pool thread cannot wait for threads that never start.
-// Bands write disjoint rows, so the result does not depend on which thread ran which band.
-void forEachBand(int count, const std::function<void(int)>& band) {
-    struct Shared {
-        std::function<void(int)> band;
-        int count = 0;
-        std::atomic<int> next{0};
-        int done = 0;
-        std::mutex m;
-        std::condition_variable cv;
-        void work() {
-            for (int i; (i = next.fetch_add(1)) < count;) {
-                band(i);
-                std::lock_guard lock(m);
-                if (++done == count) cv.notify_all();
-            }
-        }
-    };
-    const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
-    if (helpers <= 0) {
-        for (int i = 0; i < count; ++i) band(i);
-        return;
-    }
-    auto shared = std::make_shared<Shared>();
-    shared->band = band;
-    shared->count = count;
-    for (int h = 0; h < helpers; ++h)
-        QThreadPool::globalInstance()->start([shared] { shared->work(); });
-    shared->work();
-    std::unique_lock lock(shared->m);
-    shared->cv.wait(lock, [&] { return shared->done == count; });
-}
 
 enum class Layout { Bits1Msb, Bits1Lsb, Bytes1, Bytes2, Bytes3, Bytes4 };
 
@@ -272,7 +232,7 @@ void rotateBytes(const Walk& w, const std::vector<const uchar*>& src,
     if (std::int64_t(w.dstW) * w.dstH < 256 * 256) {
         for (int b = 0; b < bands; ++b) bandRows(b);
     } else {
-        forEachBand(bands, bandRows);
+        forEachIndex(bands, bandRows);  // bands write disjoint rows
     }
 }
 

@@ -1,5 +1,7 @@
 #include "store/imagecache.h"
 
+#include <iterator>
+
 namespace tav {
 
 static int filledCount(const std::array<QImage, kCacheSlots>& slotArray) {
@@ -87,6 +89,7 @@ void BitmapFileLedger::note(const QString& path, qint64 key, const FileStamp& st
 }
 
 void BitmapFileLedger::forget(const QString& path) {
+    contents_.remove(path);
     auto it = byPath_.find(path);
     if (it == byPath_.end()) return;
     byKey_.remove(it->key, path);
@@ -95,6 +98,8 @@ void BitmapFileLedger::forget(const QString& path) {
 
 void BitmapFileLedger::forgetUnder(const QString& folder) {
     const QString prefix = folder + QLatin1Char('/');
+    for (auto it = contents_.begin(); it != contents_.end();)
+        it = it.key().startsWith(prefix) ? contents_.erase(it) : std::next(it);
     for (auto it = byPath_.begin(); it != byPath_.end();) {
         if (it.key().startsWith(prefix)) {
             byKey_.remove(it->key, it.key());
@@ -108,6 +113,7 @@ void BitmapFileLedger::forgetUnder(const QString& folder) {
 void BitmapFileLedger::clear() {
     byPath_.clear();
     byKey_.clear();
+    contents_.clear();
 }
 
 qint64 BitmapFileLedger::keyOf(const QString& path, FileStamp* stamp) const {
@@ -115,6 +121,23 @@ qint64 BitmapFileLedger::keyOf(const QString& path, FileStamp* stamp) const {
     if (it == byPath_.constEnd()) return 0;
     if (stamp) *stamp = it->stamp;
     return it->key;
+}
+
+void BitmapFileLedger::noteContent(const QString& path, const QByteArray& bytes,
+                                   const FileStamp& stamp) {
+    if (!stamp.valid()) {
+        contents_.remove(path);
+        return;
+    }
+    contents_.insert(path, Content{bytes, stamp});
+}
+
+bool BitmapFileLedger::recordedWith(const QString& path, const QByteArray& bytes,
+                                    FileStamp* stamp) const {
+    auto it = contents_.constFind(path);
+    if (it == contents_.constEnd() || it->bytes != bytes) return false;
+    if (stamp) *stamp = it->stamp;
+    return true;
 }
 
 QStringList BitmapFileLedger::pathsWith(qint64 key) const {

@@ -43,13 +43,25 @@ class BitmapFileLedger {
     QStringList pathsWith(qint64 key) const;
     int size() const { return static_cast<int>(byPath_.size()); }
 
+    // Files kept by their bytes rather than by a picture (the item files): path holds bytes
+    // while its stamp is unchanged. Forgotten with the bitmaps (forget, forgetUnder, clear).
+    void noteContent(const QString& path, const QByteArray& bytes, const FileStamp& stamp);
+    // Whether path was recorded with exactly these bytes; *stamp receives the stamp it was
+    // recorded with.
+    bool recordedWith(const QString& path, const QByteArray& bytes, FileStamp* stamp) const;
+
   private:
     struct Entry {
         qint64 key = 0;
         FileStamp stamp;
     };
+    struct Content {
+        QByteArray bytes;
+        FileStamp stamp;
+    };
     QHash<QString, Entry> byPath_;
     QMultiHash<qint64, QString> byKey_;
+    QHash<QString, Content> contents_;
 };
 
 class PageImageCache {

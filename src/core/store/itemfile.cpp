@@ -18,7 +18,6 @@ namespace {
 
 // A larger item file is read only up to this size (a page holds at most 40 items; even with
 // long texts a genuine file stays far below it).
-constexpr qint64 kMaxItemFileBytes = 64 * 1024 * 1024;
 
 void putInt(QByteArray& out, qint32 v) {
     io::appendLe32(out, static_cast<quint32>(v));

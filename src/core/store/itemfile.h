@@ -75,6 +75,9 @@ class ItemFileReader {
     bool open_ = false;
 };
 
+// Most bytes of an item file that are read (a larger file is read up to this size).
+constexpr qint64 kMaxItemFileBytes = 64 * 1024 * 1024;
+
 // What a read of a whole item file does with a record it cannot read completely (the data
 // ends inside it, or one of its string lengths is more than the data holds).
 enum class PartialRecord {

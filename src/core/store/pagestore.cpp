@@ -22,12 +22,15 @@
 
 #include <QColorSpace>
 #include <QFile>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <vector>
 
 #include "document/form2.h"
 #include "imaging/bmp.h"
+#include "imaging/parallel.h"
 #include "io/rawfile.h"
 #include "store/itemfile.h"
 #include "store/pagebudget.h"
@@ -93,12 +96,15 @@ bool saveBitmap(BitmapFileLedger& ledger, const QString& path, const QImage& pic
             ledger.forget(other);
             continue;
         }
-        ::unlink(target.constData());
-        if (::link(source.constData(), target.constData()) == 0) {
-            ledger.note(path, key, stampOf(target));
-            return true;
+        // Already a name of that file (the snapshot of a page visited before) or linked now;
+        // a link keeps the file's stamp, so the source's stamp is the target's.
+        if (!(stampOf(target) == otherStamp)) {
+            ::unlink(target.constData());
+            // Linking not possible here (file system, permissions): encode instead.
+            if (::link(source.constData(), target.constData()) != 0) break;
         }
-        break;  // linking not possible here (file system, permissions): encode instead
+        ledger.note(path, key, otherStamp);
+        return true;
     }
 
     thread_local QByteArray bytes;
@@ -130,36 +136,148 @@ bool sameAsDecoded(const QImage& img, bool thumb) {
     return format && img.devicePixelRatio() == 1.0 && !img.colorSpace().isValid();
 }
 
-// Reads n.bmp / tn.bmp; a null image when it cannot be read. When the ledger shows that the
-// file still holds the encoding of one of the held pictures (those the cache had before the
-// load), that picture is taken instead of reading and decoding the file again. Records the
-// file in the ledger.
-QImage loadBitmap(BitmapFileLedger& ledger, const QString& path, bool thumb,
-                  const std::vector<QImage>& held, qint64 maxPixels, QString* error) {
+// What reading the bitmap of one slot gave.
+struct SlotRead {
+    QString path;
+    int n = 0;
+    bool thumb = false;
+    bool held = false;        // one of the pictures held before the load, not read again
+    bool missing = false;     // no regular file of that name: the slot stays empty
+    bool overBudget = false;  // refused by the budget shared by the reads running at once
+    QImage img;               // null when the file could not be read; why says why
+    QString why;
+    FileStamp stamp;
+};
+
+// The held picture (one of those the cache had before the load) whose encoding the file at
+// path still holds, as the ledger shows; a null image when none.
+QImage heldPicture(const BitmapFileLedger& ledger, const QString& path, bool thumb,
+                   const std::vector<QImage>& held) {
     FileStamp recorded;
     if (const qint64 key = ledger.keyOf(path, &recorded)) {
-        for (const QImage& img : held) {
+        for (const QImage& img : held)
             if (img.cacheKey() == key && sameAsDecoded(img, thumb) &&
                 stampOf(raw::native(path)) == recorded)
                 return img;
-        }
     }
-    const int fd = ::open(raw::native(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = QStringLiteral("cannot open");
-        ledger.forget(path);
-        return {};
-    }
+    return {};
+}
+
+// Slot n's (or thumbnail n's) read, with its picture when it is one of the held ones.
+SlotRead slotRead(const BitmapFileLedger& ledger, const QString& base,
+                  const std::vector<QImage>& held, int n, bool thumb) {
+    SlotRead r;
+    r.path = base + slotName(n, thumb);
+    r.n = n;
+    r.thumb = thumb;
+    r.img = heldPicture(ledger, r.path, thumb, held);
+    r.held = !r.img.isNull();
+    return r;
+}
+
+// Reads r.path into r; touches nothing shared but the pixel reservation, so it may run on any
+// thread. The file is opened without blocking (a FIFO of that name must not stall the load)
+// and asked for its status once.
+void readSlotFile(SlotRead& r, qint64 maxPixels, const PixelReservation& reserve = {}) {
+    const int fd = ::open(raw::native(r.path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st {};
-    const bool statOk = ::fstat(fd, &st) == 0;
-    QImage img = readBmpFromFd(fd, error, decodedFormat(thumb), maxPixels);
-    ::close(fd);
-    if (img.isNull() || !statOk) {
-        ledger.forget(path);
-        return img;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int why = errno;
+        if (fd >= 0) ::close(fd);
+        if (fd >= 0 || why == ENOENT || why == ENOTDIR)
+            r.missing = true;
+        else
+            r.why = QStringLiteral("cannot open");
+        return;
     }
-    ledger.note(path, img.cacheKey(), stampFromStat(st));
-    return img;
+    r.img = readBmpFromOpenFile(fd, st, &r.why, decodedFormat(r.thumb), maxPixels, reserve);
+    ::close(fd);
+    r.stamp = stampFromStat(st);
+}
+
+// The 16 pictures, then the 16 thumbnails of a page folder (base ends with '/'), each taken
+// from the held pictures or read from its file. The files are read and decoded at once over
+// the processor's cores; their pixels are reserved from one budget of a page load first, so
+// reads running side by side never hold more than a page load may (a read refused there is
+// marked overBudget).
+std::vector<SlotRead> readSlotsAtOnce(const BitmapFileLedger& ledger, const QString& base,
+                                      const std::vector<QImage>& held) {
+    std::vector<SlotRead> reads;
+    std::vector<SlotRead*> toRead;
+    reads.reserve(2 * kCacheSlots);
+    for (bool thumb : {false, true})
+        for (int n = 1; n <= kCacheSlots; ++n) {
+            SlotRead& r = reads.emplace_back(slotRead(ledger, base, held, n, thumb));
+            if (!r.held) toRead.push_back(&r);
+        }
+    std::atomic<qint64> left{kPageLoadPixelBudget};
+    forEachIndex(static_cast<int>(toRead.size()), [&](int i) {
+        SlotRead& r = *toRead[static_cast<std::size_t>(i)];
+        const PageLoadBudget whole;
+        readSlotFile(r, whole.allowance(r.thumb), [&](qint64 pixels) {
+            qint64 now = left.load();
+            while (pixels <= now)
+                if (left.compare_exchange_weak(now, now - pixels)) return true;
+            r.overBudget = true;
+            return false;
+        });
+    });
+    return reads;
+}
+
+// The same one file after the other, each refused before it is decoded when it exceeds what
+// is left of the budget, up to the first that cannot be read: what a load does when the files
+// together exceed the budget, so the slot named in the message is the one a load in turn meets.
+std::vector<SlotRead> readSlotsInTurn(const BitmapFileLedger& ledger, const QString& base,
+                                      const std::vector<QImage>& held) {
+    std::vector<SlotRead> reads;
+    PageLoadBudget budget;
+    for (bool thumb : {false, true})
+        for (int n = 1; n <= kCacheSlots; ++n) {
+            SlotRead& r = reads.emplace_back(slotRead(ledger, base, held, n, thumb));
+            if (!r.held) readSlotFile(r, budget.allowance(thumb));
+            if (r.missing) continue;
+            if (r.img.isNull() || !budget.charge(thumb, r.img.width(), r.img.height()))
+                return reads;
+        }
+    return reads;
+}
+
+// The item file of a page folder, written unless the ledger shows that it already holds these
+// bytes (a page left without an edit, a snapshot taken again of an unchanged page).
+bool saveItemFile(BitmapFileLedger& ledger, const QString& path,
+                  const std::vector<TItemStatus>& items, int n) {
+    if (n < 0 || static_cast<std::size_t>(n) >= items.size()) return false;
+    const QByteArray bytes = encodeItemFile(items, n);
+    const QByteArray target = raw::native(path);
+    FileStamp recorded;
+    if (ledger.recordedWith(path, bytes, &recorded) && stampOf(target) == recorded) return true;
+    struct stat st {};
+    if (!raw::writeFileInOneGo(target, bytes.constData(), bytes.size(), &st)) {
+        ledger.forget(path);
+        return false;
+    }
+    ledger.noteContent(path, bytes, stampFromStat(st));
+    return true;
+}
+
+// Reads a page folder's item file (at most kMaxItemFileBytes of it) with one status call and
+// one read, and records its bytes in the ledger; false when there is no regular file to read.
+bool readItemFileBytes(BitmapFileLedger& ledger, const QString& path, QByteArray& bytes) {
+    const raw::Fd fd(::open(raw::native(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        ledger.forget(path);
+        return false;
+    }
+    bytes.resize(static_cast<qsizetype>(std::clamp<qint64>(st.st_size, 0, kMaxItemFileBytes)));
+    if (!raw::preadAll(fd.get(), bytes.data(), bytes.size(), 0)) {
+        ledger.forget(path);
+        bytes.clear();
+        return true;  // there, but unreadable: the load finds no records
+    }
+    ledger.noteContent(path, bytes, stampFromStat(st));
+    return true;
 }
 
 void removeFile(BitmapFileLedger& ledger, const QString& path) {
@@ -268,7 +386,9 @@ bool TForm2::PbfSave(PageStoreKind kind) {
         }
         fb_.hourglass(false);
     }
-    if (writeItemFile(WorkLayout::itemFileIn(folder), list_.items, list_.High()) != 0) ok = false;
+    if (!saveItemFile(pages_.cache.files(), WorkLayout::itemFileIn(folder), list_.items,
+                      list_.High()))
+        ok = false;
     pages_.pageStoreBusy = false;
     return ok;
 }
@@ -279,8 +399,9 @@ bool TForm2::PbfLoad(PageStoreKind kind) {
            DocumentObserver::kPageSelection);
     list_.items.resize(1);
     const QString folder = pageFolderPath(kind);
-    const QString itemFile = WorkLayout::itemFileIn(folder);
-    if (!isDirectory(folder) || !fileExists(itemFile)) return false;
+    QByteArray itemBytes;
+    if (!readItemFileBytes(pages_.cache.files(), WorkLayout::itemFileIn(folder), itemBytes))
+        return false;
 
     // The busy mark cannot be released while we wait: everything runs on this one thread,
     // so a mark that is still set belongs to a load that ended without its page save (an
@@ -294,7 +415,7 @@ bool TForm2::PbfLoad(PageStoreKind kind) {
         const ItemFileReadOptions options{document_.legacyItemLayout(),
                                           PartialRecord::KeepFieldsRead, true};
         const ItemFileReadResult read =
-            readItemRecords(itemFile, options, [&](int i) -> TItemStatus& {
+            readItemRecordsFromData(itemBytes, options, [&](int i) -> TItemStatus& {
                 fb_.setBusyText(kBusyText +
                                 ((i % 2 == 1) ? QStringLiteral(". ") : QStringLiteral("  ")));
                 fb_.busyOn();
@@ -339,32 +460,42 @@ bool TForm2::PbfLoad(PageStoreKind kind) {
             }
         }
         previous.clear();
+        std::vector<SlotRead> reads = readSlotsAtOnce(ledger, base, held);
+        if (std::any_of(reads.begin(), reads.end(),
+                        [](const SlotRead& r) { return r.overBudget; })) {
+            reads.clear();
+            reads = readSlotsInTurn(ledger, base, held);
+        }
+        held.clear();
+        // The slots in their order, as if read one after the other.
         PageLoadBudget budget;
-        for (bool thumb : {false, true}) {
-            for (int n = 1; n <= kCacheSlots; ++n) {
-                const QString path = base + slotName(n, thumb);
-                if (!fileExists(path)) continue;
-                QString why;
-                QImage img = loadBitmap(ledger, path, thumb, held, budget.allowance(thumb), &why);
-                if (!img.isNull() && !budget.charge(thumb, img.width(), img.height())) {
-                    why = QStringLiteral("bitmap larger than the memory budget allows");
-                    img = QImage();
-                }
-                if (img.isNull()) {
-                    // The load ends here; the items read so far stay (the busy mark stays set
-                    // until the next page save, and the next load takes it over). No snapshot
-                    // of this page was taken, so the one on disk is older than what is shown:
-                    // a page load leaves nothing to undo.
-                    if (kind == kPageFolder) editor_.undoKind = 0;
-                    fb_.errorBox(QStringLiteral("ビットマップ イメージが不正です (%1: %2)")
-                                     .arg(slotName(n, thumb), why));
-                    return false;
-                }
-                if (thumb)
-                    pages_.cache.setThumbnail(n, img);
-                else
-                    pages_.cache.setPicture(n, img);
+        for (SlotRead& r : reads) {
+            if (r.missing) {
+                ledger.forget(r.path);
+                continue;
             }
+            QImage img = std::move(r.img);
+            QString why = r.why;
+            if (!img.isNull() && !budget.charge(r.thumb, img.width(), img.height())) {
+                why = QStringLiteral("bitmap larger than the memory budget allows");
+                img = QImage();
+            }
+            if (img.isNull()) {
+                ledger.forget(r.path);
+                // The load ends here; the items read so far stay (the busy mark stays set
+                // until the next page save, and the next load takes it over). No snapshot
+                // of this page was taken, so the one on disk is older than what is shown:
+                // a page load leaves nothing to undo.
+                if (kind == kPageFolder) editor_.undoKind = 0;
+                fb_.errorBox(QStringLiteral("ビットマップ イメージが不正です (%1: %2)")
+                                 .arg(slotName(r.n, r.thumb), why));
+                return false;
+            }
+            if (!r.held) ledger.note(r.path, img.cacheKey(), r.stamp);
+            if (r.thumb)
+                pages_.cache.setThumbnail(r.n, img);
+            else
+                pages_.cache.setPicture(r.n, img);
         }
         // Removal pass: broken records and photos without a picture become selected texts,
         // which deleteItem removes (taking the kind-2 undo snapshot of the loaded page).

@@ -1,0 +1,44 @@
+#include "imaging/parallel.h"
+
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace tav {
+
+void forEachIndex(int count, const std::function<void(int)>& task) {
+    struct Shared {
+        std::function<void(int)> task;
+        int count = 0;
+        std::atomic<int> next{0};
+        int done = 0;
+        std::mutex m;
+        std::condition_variable cv;
+        void work() {
+            for (int i; (i = next.fetch_add(1)) < count;) {
+                task(i);
+                std::lock_guard lock(m);
+                if (++done == count) cv.notify_all();
+            }
+        }
+    };
+    const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
+    if (helpers <= 0) {
+        for (int i = 0; i < count; ++i) task(i);
+        return;
+    }
+    auto shared = std::make_shared<Shared>();
+    shared->task = task;
+    shared->count = count;
+    for (int h = 0; h < helpers; ++h)
+        QThreadPool::globalInstance()->start([shared] { shared->work(); });
+    shared->work();
+    std::unique_lock lock(shared->m);
+    shared->cv.wait(lock, [&] { return shared->done == count; });
+}
+
+}  // namespace tav
