@@ -162,8 +162,7 @@ TEST_F(CanvasWidgetTest, DoubleClickOnATextOpensTheEditorAndOnEmptyFlipsTheGuide
 }
 
 TEST_F(CanvasWidgetTest, APhotoDroppedFromTheStripIsPlacedAtThePointer) {
-    f->photos().photoList.push_back(TThumbnailInfo{QStringLiteral("写真"), false, 10, 10});
-    f->photos().photoStripRow = 0;
+    ASSERT_TRUE(addStoredPhoto(*f, tmp.path()));
     auto drop = [this](QPoint p) {
         auto data = PhotoStrip::makeDragData();
         QDragEnterEvent enter(p, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);

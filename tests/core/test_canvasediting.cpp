@@ -48,13 +48,7 @@ class CanvasEditingTest : public ScreenTest {
         for (int i = 1; i <= f->list().High(); ++i) s.push_back(f->list().items[i].selected);
         return s;
     }
-    // A 40 x 30 bitmap added to the photo store as photo 0, current in the photo strip.
-    void addStoredPhoto() {
-        const QString source = tmp.filePath(QStringLiteral("photo.bmp"));
-        ASSERT_TRUE(writeBmpFile(source, solidImage(40, 30, qRgb(0, 120, 200))));
-        ASSERT_TRUE(f->FileExtSub(source, 0));
-        f->photos().photoStripRow = 0;
-    }
+    void addStoredPhoto() { ASSERT_TRUE(test::addStoredPhoto(*f, tmp.path())); }
     RecordingHost host;
     std::unique_ptr<CanvasEditing> ed;
 };

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "imaging/bmp.h"
+
 namespace tav::test {
 
 ModelTest::ModelTest() {
@@ -99,6 +101,14 @@ QImage solidImage(int w, int h, QRgb color) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(color);
     return img;
+}
+
+bool addStoredPhoto(TForm2& f, const QString& dir) {
+    const QString source = dir + QStringLiteral("/photo.bmp");
+    if (!writeBmpFile(source, solidImage(40, 30, qRgb(0, 120, 200)))) return false;
+    if (!f.FileExtSub(source, 0)) return false;
+    f.photos().photoStripRow = f.photos().gaCount() - 1;
+    return true;
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes) {

@@ -66,6 +66,9 @@ std::vector<TItemStatus> itemList(std::initializer_list<TItemStatus> items);
 bool storeRedBoxBook(TForm2& f);
 // A solid-colour test picture.
 QImage solidImage(int w, int h, QRgb color);
+// A 40 x 30 bitmap written into `dir` and added to f's photo store as the next photo, made the
+// photo strip's current row; false when it could not be written or added.
+bool addStoredPhoto(TForm2& f, const QString& dir);
 // File helpers.
 bool writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
