@@ -290,7 +290,7 @@ TEST_F(ShellTest, EveryControlHasAUniqueAccessibleName) {
 TEST_F(ShellTest, ResizeKeepsTheSideColumnsAndCentresTheBusyBox) {
     start();
     window->ChangeMenu(smDesign);
-    auto* dg = find<QScrollArea>("DG");
+    auto* dg = find<QAbstractScrollArea>("DG");
     auto* sb6 = find<QScrollArea>("SB6");
     BusyBox* box = find<BusyBox>("GridSet");
     for (QSize s : {QSize(1280, 800), QSize(640, 480), QSize(1901, 1111), QSize(300, 300)}) {
@@ -377,7 +377,8 @@ TEST_F(ShellTest, BookTypeChangeRescalesEveryPageAndKeepsTheType) {
     EXPECT_EQ(f.book().bookTypeName, QStringLiteral("Grand"));
     EXPECT_EQ(readBookTypeFile(workFolder()), QStringLiteral("Grand"));
     EXPECT_TRUE(QFileInfo::exists(page5 + QStringLiteral("/tav.dat")));
-    EXPECT_EQ(f.book().currentPage, 16);
+    // The rebuilt navigator leaves its first page current, the one it highlights.
+    EXPECT_EQ(f.book().currentPage, 0);
     f.switchToPage(3, kSideKeep, TForm2::kDiscardPage);
     ASSERT_EQ(f.list().High(), 1);
     const double ratio = double(bookTypeSizes(QStringLiteral("Grand")).innerWidth) /

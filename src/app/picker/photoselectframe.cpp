@@ -1,5 +1,6 @@
 #include "picker/photoselectframe.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -218,7 +219,7 @@ void PhotoSelectFrame::buildUi() {
     // Panel4 with Grid1: the photo list.
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("Grid1"));
-    grid_->setAccessibleName(QStringLiteral("写真一覧"));
+    grid_->setAccessibleName(QStringLiteral("選んだ写真"));
     gridModel_ = new PhotoGridModel(host_, grid_);
     grid_->setModel(gridModel_);
     grid_->setItemDelegate(new PhotoGridDelegate(host_, grid_));
@@ -238,6 +239,10 @@ void PhotoSelectFrame::buildUi() {
                          grid_->verticalScrollBar()->sizeHint().width());
     grid_->viewport()->setAcceptDrops(true);
     grid_->viewport()->installEventFilter(this);
+    // The corner button of the hidden headers selects nothing here (one photo at a time).
+    grid_->setCornerButtonEnabled(false);
+    if (auto* corner = grid_->findChild<QAbstractButton*>())
+        corner->setAccessibleName(QStringLiteral("選んだ写真の角"));
     connect(grid_, &QTableView::clicked, this,
             [this](const QModelIndex& i) { gridClicked(i.column(), i.row()); });
     body->addWidget(grid_);
