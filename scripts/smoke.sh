@@ -3,8 +3,10 @@
 # installed tav-editor under Xvfb with the accessibility bus on a work folder left by a start
 # that died during its restore (the work must be kept aside), walks through its three screens
 # by pressing the tab buttons through AT-SPI (as a screen reader or a scripted check would),
-# lists the accessible names of the bar buttons, quits through the quit button and fails on any
-# warning the program prints or when the work folder is left behind.
+# lists the accessible names of the bar buttons, visits the page navigator (a page chosen by its
+# thumbnail), the photo strip and the photo selection frame's controls (a bitmap on the desktop
+# added through the add button shows in the photo list and the strip), quits through the quit
+# button and fails on any warning the program prints or when the work folder is left behind.
 # Usage: scripts/smoke.sh [BUILD_DIR]   (default: build-test; configured and built when missing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,14 +60,23 @@ def app():
             return a
     return None
 
-def find_all(node, pred, out):
+# Item views (lists, tables) are not walked into: their rows change while the program works
+# (a folder listed, photos added), and a row count read a moment before the change names cells
+# that are gone. They are read directly, once they have settled. Nor are the parts of a screen
+# that is not shown: every search looks for what the user sees.
+VIEWS = (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE,
+         pyatspi.ROLE_LIST_BOX)
+
+def find_all(node, pred, out, top=True):
     try:
         if pred(node):
             out.append(node)
+        if node.getRole() in VIEWS or (not top and not showing(node)):
+            return out
         for i in range(node.childCount):
             c = node.getChildAtIndex(i)
             if c is not None:
-                find_all(c, pred, out)
+                find_all(c, pred, out, False)
     except Exception:
         pass
     return out
@@ -146,10 +157,76 @@ def screen(tab, panel, may_refuse=False):
     wait(panel, shown)
     print("screen:", tab)
 
+def shown_named(root, name, role=None):
+    found = find_all(root, lambda n: n.name == name and (role is None or n.getRole() == role)
+                     and showing(n), [])
+    return found[0] if found else None
+
+def count(node):
+    try:
+        return node.childCount
+    except Exception:
+        return -1
+
+# The photo selection screen: its controls by name, the desktop's bitmap selected in the folder
+# browser and added; the photo list grid grows by a row.
+for name in ("1つ上のフォルダへ", "フォルダの内容", "写真追加", "削除", "選んだ写真"):
+    wait("the photo selection control " + name, lambda: shown_named(frame, name))
+# An editable combo box is named by its text under AT-SPI: the folder box by its description.
+def folder_box():
+    found = find_all(frame, lambda n: n.getRole() == pyatspi.ROLE_COMBO_BOX and showing(n)
+                     and n.description == "写真を探すフォルダ", [])
+    return found[0] if found else None
+box = wait("the folder box", folder_box)
+wait("the desktop in the folder box", lambda: box.name.endswith("/Desktop"))
+print("photo selection controls: ok, folder", box.name.rsplit("/", 1)[-1])
+browser = shown_named(frame, "フォルダの内容")
+def desktop_listed():
+    for i in range(count(browser)):
+        c = browser.getChildAtIndex(i)
+        if c is not None and c.name == "photo.bmp":
+            return i + 1
+    return None
+item = wait("the desktop's bitmap in the folder browser", desktop_listed) - 1
+grid = shown_named(frame, "選んだ写真")
+cells = count(grid)
+# Chosen as a screen reader chooses a row of a list (Qt serves the table interface for it).
+browser.queryTable().addRowSelection(item)
+wait("the add button to be offered", lambda: shown_named(frame, "写真追加", pyatspi.ROLE_PUSH_BUTTON))
+press(named(frame, "写真追加", pyatspi.ROLE_PUSH_BUTTON))
+wait("the added photo in the photo list", lambda: count(grid) > cells)
+print("photo added: the photo list has", count(grid), "cells")
+
+# The design screen: the photo strip holds the photo; a thumbnail of the navigator makes its
+# page current and its label the highlighted one.
 screen("ページを編集・デザインします", "ページ編集")
+strip = wait("the photo strip", lambda: shown_named(frame, "写真一覧"))
+wait("the photo in the photo strip", lambda: count(strip) >= 1)
+navigator = wait("the page navigator", lambda: shown_named(frame, "ページ一覧"))
+thumb = wait("the thumbnail of pages 4-5", lambda: shown_named(navigator, "4-5ページ",
+                                                                 pyatspi.ROLE_PUSH_BUTTON))
+press(thumb)
+def highlighted(text):
+    labels = find_all(navigator, lambda n: n.getRole() == pyatspi.ROLE_LABEL and n.name == text, [])
+    return any(l.description == "選択中のページ番号" for l in labels)
+wait("page 4 highlighted in the navigator", lambda: highlighted("4"))
+print("navigator: pages 4-5 chosen, page 4 highlighted")
 screen("ページを印刷します", "印刷画面", may_refuse=True)
 screen(tab_photos, "写真選択画面")
 press(named(frame, "タヴリオエディタを終了します", pyatspi.ROLE_PUSH_BUTTON))
+# The book holds the photo added: the save question, answered No.
+def save_question():
+    for box in find_all(a, lambda n: n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
+                        and showing(n), []):
+        if find_all(box, lambda n: n.getRole() == pyatspi.ROLE_LABEL
+                    and n.name == "終了する前に保存しますか？", []):
+            no = find_all(box, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                          and n.name.startswith(("いいえ", "No")), [])
+            if no:
+                return no[0]
+    return None
+press(wait("the save question at quit", save_question))
+print("quit: the save question answered No")
 PY
 
 cat >"$tmp/session.sh" <<EOF
@@ -167,6 +244,18 @@ kill \$launcher 2>/dev/null
 [ \$drv -eq 0 ] || exit \$drv
 exit \$rc
 EOF
+# A 24-bit bitmap on the desktop, where the photo selection frame opens first.
+mkdir -p "$HOME/Desktop"
+/usr/bin/python3 - "$HOME/Desktop/photo.bmp" <<'PY'
+import struct, sys
+w, h = 64, 48
+row = b"".join(bytes((x * 4 % 256, 120, 200)) for x in range(w))
+pad = (4 - len(row) % 4) % 4
+data = (row + b"\0" * pad) * h
+head = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+open(sys.argv[1], "wb").write(head + info + data)
+PY
 # What a start killed during its restore leaves: the work folder with its restore mark.
 work="$TAV_WORK_BASE/tav_backup_editor"
 mkdir -p "$work/3"
@@ -174,7 +263,7 @@ printf 'page three' >"$work/3/tav.dat"
 printf '1\n' >"$work/restoring.mark"
 
 set +e
-timeout 120 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$tmp/session.sh" \
+timeout 300 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$tmp/session.sh" \
   2> >(grep -v 'Failed to set fd limit' >&2)
 rc=$?
 set -e

@@ -1,6 +1,7 @@
 #include "picker/photoselectframe.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -77,10 +78,56 @@ void wirePointer(PointerWidget* w, State& state, std::function<void()> redraw) {
     };
 }
 
+// The painted add and delete buttons as buttons for assistive technology: their press action
+// does what a click does, from the event loop (as a click would, and so the caller's request
+// is answered before the photos are copied). The delete button is unavailable while it takes
+// no pointer.
+class PickerButtonAccessible : public QAccessibleWidget {
+  public:
+    explicit PickerButtonAccessible(PointerWidget* w)
+        : QAccessibleWidget(w, QAccessible::Button), button_(w) {}
+    QStringList actionNames() const override { return {pressAction()}; }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (!available()) s.disabled = true;
+        return s;
+    }
+    void doAction(const QString& name) override {
+        if (name != pressAction() || !available()) return;
+        QMetaObject::invokeMethod(
+            button_,
+            [b = button_] {
+                if (auto* add = qobject_cast<AddButtonWidget*>(b)) {
+                    if (add->onClick) add->onClick();
+                } else if ((!b->takesPointer || b->takesPointer()) && b->onUp) {
+                    b->onUp();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+  private:
+    bool available() const { return !button_->takesPointer || button_->takesPointer(); }
+    QPointer<PointerWidget> button_;
+};
+
+QAccessibleInterface* pickerButtonFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("tav::AddButtonWidget") &&
+        className != QLatin1String("tav::DeleteButtonWidget"))
+        return nullptr;
+    auto* w = qobject_cast<PointerWidget*>(object);
+    return w ? new PickerButtonAccessible(w) : nullptr;
+}
+
 }  // namespace
 
 PhotoSelectFrame::PhotoSelectFrame(PhotoPickerHost& host, QWidget* parent)
     : QWidget(parent), host_(host) {
+    static const bool buttonsAccessible = [] {
+        QAccessible::installFactory(pickerButtonFactory);
+        return true;
+    }();
+    (void)buttonsAccessible;
     setObjectName(QStringLiteral("imgFrame1"));
     setAccessibleName(QStringLiteral("写真選択"));
     thumbs_ = std::make_unique<ThumbnailService>(host_.thumbCacheFolder());
@@ -120,6 +167,9 @@ void PhotoSelectFrame::buildUi() {
     folderBox_ = new QComboBox(bar);
     folderBox_->setObjectName(QStringLiteral("ComboBox3"));
     folderBox_->setAccessibleName(QStringLiteral("フォルダ"));
+    // Under AT-SPI an editable combo box is named by its text (the folder): the description
+    // says what it is.
+    folderBox_->setAccessibleDescription(QStringLiteral("写真を探すフォルダ"));
     folderBox_->setToolTip(QStringLiteral("フォルダ"));
     folderBox_->setEditable(true);
     folderBox_->setInsertPolicy(QComboBox::NoInsert);
