@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The README screenshot: writes a real book with tav-makebook (photos made in code, vertical
+# Japanese text, a rectangle and an ellipse, saved by the program's own document writer),
+# starts the built program on it under Xvfb with the accessibility bus, switches to the design
+# screen and to the spread of pages 2-3 through AT-SPI as a user would, grabs the screen with
+# ImageMagick's import, cuts out the window and writes docs/screenshot.png.
+# Usage: scripts/screenshot.sh [BUILD_DIR]   (default: build-test, configured with the tests)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-test}
+out=${TAV_SCREENSHOT:-docs/screenshot.png}
+command -v import >/dev/null || { echo "screenshot: ImageMagick's import is needed" >&2; exit 1; }
+if [ ! -f "$build/build.ninja" ] && [ ! -f "$build/Makefile" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAV_BUILD_TESTS=ON >/dev/null
+fi
+cmake --build "$build" --target tav-editor tav-makebook >/dev/null
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" TAV_WORK_BASE="$tmp/work"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}"
+fi
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+unset QT_LOGGING_RULES
+
+QT_QPA_PLATFORM=offscreen "$build/tests/tav-makebook" "$tmp/book.tvx"
+
+cat >"$tmp/drive.py" <<'PY'
+import subprocess, sys, time
+import pyatspi
+
+def wait(what, fn, secs=60):
+    end = time.time() + secs
+    while time.time() < end:
+        try:
+            r = fn()
+        except Exception:
+            r = None
+        if r:
+            return r
+        time.sleep(0.3)
+    sys.exit("screenshot: timed out waiting for " + what)
+
+def app():
+    d = pyatspi.Registry.getDesktop(0)
+    for i in range(d.childCount):
+        a = d.getChildAtIndex(i)
+        if a is not None and a.name == "tavrio":
+            return a
+    return None
+
+VIEWS = (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE)
+
+def find(node, pred):
+    if pred(node):
+        return node
+    if node.getRole() in VIEWS:
+        return None
+    for i in range(node.childCount):
+        c = node.getChildAtIndex(i)
+        if c is not None:
+            r = find(c, pred)
+            if r is not None:
+                return r
+    return None
+
+def showing(n):
+    return n.getState().contains(pyatspi.STATE_SHOWING)
+
+def named(root, name, role=None):
+    return find(root, lambda n: n.name == name and (role is None or n.getRole() == role)
+                and showing(n))
+
+def press(node):
+    act = node.queryAction()
+    for i in range(act.nActions):
+        if act.getName(i) in ("Press", "press", "click"):
+            act.doAction(i)
+            return
+    act.doAction(0)
+
+a = wait("the program on the accessibility bus", app)
+frame = wait("the main window", lambda: find(a, lambda n: n.getRole() == pyatspi.ROLE_FRAME
+                                             and n.name.startswith("タヴリオ")))
+wait("the photo selection screen", lambda: named(frame, "写真選択画面"))
+press(wait("the design tab", lambda: named(frame, "ページを編集・デザインします",
+                                        pyatspi.ROLE_PUSH_BUTTON)))
+wait("the design screen", lambda: named(frame, "ページ編集"))
+press(wait("the thumbnail of pages 2-3", lambda: named(frame, "2-3ページ",
+                                                    pyatspi.ROLE_PUSH_BUTTON)))
+wait("page 2 highlighted", lambda: find(frame, lambda n: n.getRole() == pyatspi.ROLE_LABEL
+                                        and n.name == "2"
+                                        and n.description == "選択中のページ番号"))
+time.sleep(2)  # the page change's pauses and the repaint
+# The window alone: its place and size on the screen as the accessibility bus gives them.
+x, y, w, h = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
+                sys.argv[1]], check=True)
+press(named(frame, "タヴリオエディタを終了します", pyatspi.ROLE_PUSH_BUTTON))
+PY
+
+cat >"$tmp/session.sh" <<EOF
+set -u
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+launcher=\$!
+"$build/src/app/tav-editor" "$tmp/book.tvx" >"$tmp/out.log" 2>"$tmp/err.log" &
+pid=\$!
+/usr/bin/python3 "$tmp/drive.py" "$tmp/shot.png"
+drv=\$?
+for i in \$(seq 1 100); do kill -0 \$pid 2>/dev/null || break; sleep 0.1; done
+kill \$pid 2>/dev/null
+kill \$launcher 2>/dev/null
+exit \$drv
+EOF
+timeout 180 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$tmp/session.sh" \
+  2> >(grep -v 'Failed to set fd limit' >&2)
+[ -s "$tmp/err.log" ] && { echo "screenshot: the program printed:" >&2; cat "$tmp/err.log" >&2; }
+mkdir -p "$(dirname "$out")"
+# A palette of 256 colours keeps the picture small enough for the repository.
+convert "$tmp/shot.png" -strip -colors 256 "png8:$out"
+echo "screenshot: $out ($(stat -c %s "$out") bytes)"
