@@ -26,71 +26,30 @@ if [ -n "${ASAN_OPTIONS:-}" ]; then
 fi
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 unset QT_LOGGING_RULES
+export TAV_SCRIPTS="$PWD/scripts"
 
 QT_QPA_PLATFORM=offscreen "$build/tests/tav-makebook" "$tmp/book.tvx"
 
 cat >"$tmp/drive.py" <<'PY'
-import subprocess, sys, time
+import os, subprocess, sys, time
 import pyatspi
-
-def wait(what, fn, secs=60):
-    end = time.time() + secs
-    while time.time() < end:
-        try:
-            r = fn()
-        except Exception:
-            r = None
-        if r:
-            return r
-        time.sleep(0.3)
-    sys.exit("screenshot: timed out waiting for " + what)
-
-def app():
-    d = pyatspi.Registry.getDesktop(0)
-    for i in range(d.childCount):
-        a = d.getChildAtIndex(i)
-        if a is not None and a.name == "tavrio":
-            return a
-    return None
-
-VIEWS = (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE)
+sys.path.insert(0, os.environ["TAV_SCRIPTS"])
+import atspi_walk
+from atspi_walk import *
+atspi_walk.WHO = "screenshot"
 
 def find(node, pred):
-    if pred(node):
-        return node
-    if node.getRole() in VIEWS:
-        return None
-    for i in range(node.childCount):
-        c = node.getChildAtIndex(i)
-        if c is not None:
-            r = find(c, pred)
-            if r is not None:
-                return r
-    return None
-
-def showing(n):
-    return n.getState().contains(pyatspi.STATE_SHOWING)
-
-def named(root, name, role=None):
-    return find(root, lambda n: n.name == name and (role is None or n.getRole() == role)
-                and showing(n))
-
-def press(node):
-    act = node.queryAction()
-    for i in range(act.nActions):
-        if act.getName(i) in ("Press", "press", "click"):
-            act.doAction(i)
-            return
-    act.doAction(0)
+    found = find_all(node, pred, [])
+    return found[0] if found else None
 
 a = wait("the program on the accessibility bus", app)
 frame = wait("the main window", lambda: find(a, lambda n: n.getRole() == pyatspi.ROLE_FRAME
                                              and n.name.startswith("タヴリオ")))
-wait("the photo selection screen", lambda: named(frame, "写真選択画面"))
-press(wait("the design tab", lambda: named(frame, "ページを編集・デザインします",
+wait("the photo selection screen", lambda: shown_named(frame, "写真選択画面"))
+press(wait("the design tab", lambda: shown_named(frame, "ページを編集・デザインします",
                                         pyatspi.ROLE_PUSH_BUTTON)))
-wait("the design screen", lambda: named(frame, "ページ編集"))
-press(wait("the thumbnail of pages 2-3", lambda: named(frame, "2-3ページ",
+wait("the design screen", lambda: shown_named(frame, "ページ編集"))
+press(wait("the thumbnail of pages 2-3", lambda: shown_named(frame, "2-3ページ",
                                                     pyatspi.ROLE_PUSH_BUTTON)))
 wait("page 2 highlighted", lambda: find(frame, lambda n: n.getRole() == pyatspi.ROLE_LABEL
                                         and n.name == "2"
@@ -100,7 +59,7 @@ time.sleep(2)  # the page change's pauses and the repaint
 x, y, w, h = frame.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
 subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage",
                 sys.argv[1]], check=True)
-press(named(frame, "タヴリオエディタを終了します", pyatspi.ROLE_PUSH_BUTTON))
+press(shown_named(frame, "タヴリオエディタを終了します", pyatspi.ROLE_PUSH_BUTTON))
 PY
 
 cat >"$tmp/session.sh" <<EOF

@@ -38,66 +38,16 @@ if [ -n "${ASAN_OPTIONS:-}" ]; then
   export ASAN_OPTIONS="${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}"
 fi
 unset QT_LOGGING_RULES
+export TAV_SCRIPTS="$PWD/scripts"
 
 cat >"$tmp/drive.py" <<'PY'
-import subprocess, sys, time
+import os, subprocess, sys, time
 import pyatspi
-
-def wait(what, fn, secs=30):
-    end = time.time() + secs
-    while time.time() < end:
-        r = fn()
-        if r:
-            return r
-        time.sleep(0.2)
-    sys.exit("smoke: timed out waiting for " + what)
-
-def app():
-    d = pyatspi.Registry.getDesktop(0)
-    for i in range(d.childCount):
-        a = d.getChildAtIndex(i)
-        if a is not None and a.name == "tavrio":
-            return a
-    return None
-
-# Item views (lists, tables) are not walked into: their rows change while the program works
-# (a folder listed, photos added), and a row count read a moment before the change names cells
-# that are gone. They are read directly, once they have settled. Nor are the parts of a screen
-# that is not shown: every search looks for what the user sees.
-VIEWS = (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE,
-         pyatspi.ROLE_LIST_BOX)
-
-def find_all(node, pred, out, top=True):
-    try:
-        if pred(node):
-            out.append(node)
-        if node.getRole() in VIEWS or (not top and not showing(node)):
-            return out
-        for i in range(node.childCount):
-            c = node.getChildAtIndex(i)
-            if c is not None:
-                find_all(c, pred, out, False)
-    except Exception:
-        pass
-    return out
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
+sys.path.insert(0, os.environ["TAV_SCRIPTS"])
+from atspi_walk import *
 
 def buttons(root):
     return find_all(root, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and showing(n), [])
-
-def press(node):
-    act = node.queryAction()
-    for i in range(act.nActions):
-        if act.getName(i) in ("Press", "press", "click"):
-            act.doAction(i)
-            return
-    act.doAction(0)
-
-def named(root, name, role=None):
-    found = find_all(root, lambda n: n.name == name and (role is None or n.getRole() == role), [])
-    return found[0] if found else None
 
 a = wait("the program on the accessibility bus", app)
 # The work folder was left by a start that died during its restore: the program says where it
@@ -156,11 +106,6 @@ def screen(tab, panel, may_refuse=False):
         return p is not None and showing(p)
     wait(panel, shown)
     print("screen:", tab)
-
-def shown_named(root, name, role=None):
-    found = find_all(root, lambda n: n.name == name and (role is None or n.getRole() == role)
-                     and showing(n), [])
-    return found[0] if found else None
 
 def count(node):
     try:

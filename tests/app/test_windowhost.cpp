@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/scriptedfeedback.h"
+#include "canvaswidget.h"
 #include "imaging/jpeg.h"
 #include "navigator/navigatorframe.h"
 #include "navigator/photostrip.h"
@@ -18,23 +23,9 @@
 #include "shell/form1.h"
 #include "shell/screens.h"
 #include "shell/scrollareaaccessible.h"
-#include "shell/widgetfeedback.h"
 
 namespace tav {
 namespace {
-
-// No boxes, no sleeping; the busy box stays the real one.
-class QuietFeedback : public WidgetFeedback {
-  public:
-    using WidgetFeedback::WidgetFeedback;
-    void showmess(const QString& t) override { messages << t; }
-    void information(const QString& t) override { messages << t; }
-    void warning(const QString& t) override { messages << t; }
-    void errorBox(const QString& t) override { messages << t; }
-    bool confirm(const QString&) override { return false; }
-    void pause(int) override {}
-    QStringList messages;
-};
 
 class WindowHostTest : public ::testing::Test {
   protected:
@@ -42,7 +33,7 @@ class WindowHostTest : public ::testing::Test {
         ASSERT_TRUE(base.isValid());
         qputenv("TAV_WORK_BASE", base.path().toLocal8Bit());
         window = std::make_unique<TForm1>(
-            QString(), [](QWidget* owner) { return std::make_unique<QuietFeedback>(owner); });
+            QString(), [](QWidget* owner) { return std::make_unique<ScriptedFeedback>(owner); });
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         ASSERT_TRUE(QTest::qWaitFor([this] { return window->firstActivationDone(); }));
@@ -62,6 +53,18 @@ class WindowHostTest : public ::testing::Test {
     PhotoStrip* strip = nullptr;
     PhotoSelectFrame* picker = nullptr;
 };
+
+TEST_F(WindowHostTest, TheFolderBoxFollowsTheWindowWithoutWideningIt) {
+    // The box is made the window's width less 42 pixels at every resize: it must fit.
+    for (int width : {1300, 1500}) {
+        window->resize(width, 800);
+        QTest::qWait(50);
+        const int settled = window->width();
+        QTest::qWait(200);
+        EXPECT_EQ(window->width(), settled) << width;
+        EXPECT_LE(settled, width) << width;
+    }
+}
 
 TEST_F(WindowHostTest, NavigatorClickLandsOnThePageAndHalfClicked) {
     window->ChangeMenu(smDesign);
@@ -117,7 +120,24 @@ TEST_F(WindowHostTest, AJpegAddedInThePickerShowsInThePhotoStrip) {
     EXPECT_EQ(strip->model()->rowCount(), 1);
     EXPECT_EQ(strip->currentRow(), 0);
     EXPECT_EQ(window->findChild<QTableView*>(QStringLiteral("Grid1"))->model()->rowCount(), 1);
-    EXPECT_TRUE(static_cast<QuietFeedback&>(window->feedback()).messages.isEmpty());
+    EXPECT_TRUE(static_cast<ScriptedFeedback&>(window->feedback()).messages.isEmpty());
+
+    // Dragged from the strip onto the page: the photo lands on the page and its thumbnail.
+    window->ChangeMenu(smDesign);
+    auto* canvas = window->findChild<CanvasWidget*>(QStringLiteral("PBMain"));
+    ASSERT_NE(canvas, nullptr);
+    const int items = window->model().list().High();
+    const QImage before = navigator->thumbnail(0)->picture();
+    const std::unique_ptr<QMimeData> data = PhotoStrip::makeDragData();
+    const QPointF at(canvas->width() / 2.0, canvas->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &drop);
+    EXPECT_EQ(window->model().list().High(), items + 1);
+    EXPECT_EQ(window->model().list().items.back().kind, kPhoto);
+    EXPECT_NE(navigator->thumbnail(0)->picture(), before);
 }
 
 TEST_F(WindowHostTest, ScrollAreasKeepTheirAccessibleChildrenWhenHidden) {

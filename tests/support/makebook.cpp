@@ -16,6 +16,7 @@
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
 #include "imaging/jpeg.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -49,16 +50,8 @@ QImage scenery(int w, int h, int seed) {
 }
 
 tav::TItemStatus shape(int kind, int cx, int cy, int w, int h, std::uint32_t colour) {
-    tav::TItemStatus it;
-    it.kind = kind;
-    it.centerX = cx;
-    it.centerY = cy;
-    it.width = w;
-    it.height = h;
-    it.lineCount = 1;
-    it.color = colour;
-    it.lineColor = colour;
-    it.text = QStringLiteral("図形");
+    tav::TItemStatus it = tav::test::makeItem(kind, cx, cy, w, h);
+    it.color = it.lineColor = colour;
     return it;
 }
 

@@ -155,7 +155,10 @@ void PhotoSelectFrame::buildUi() {
     QWidget* bar = panel("Panel6", this, grey);
     bar->setFixedHeight(29);
     auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(6, 2, 6, 2);
+    // The window gives the folder box the frame's width less 42 pixels: the up button, the
+    // margins and the spacing take exactly those, so the box never widens the window.
+    barLayout->setContentsMargins(6, 2, 4, 2);
+    barLayout->setSpacing(6);
     upButton_ = new QToolButton(bar);
     upButton_->setObjectName(QStringLiteral("Label1"));
     upButton_->setToolTip(QStringLiteral("1つ上のフォルダへ"));
