@@ -136,23 +136,7 @@ struct PrintScreenScene : tav::bench::SpreadModel {
     std::unique_ptr<tav::ModelPrintSource> source;
     std::unique_ptr<tav::PrintScreenModel> screen;
     PrintScreenScene() {
-        for (int page : {6, 5}) {
-            f->book().currentPage = page;
-            f->book().setTavType();
-            f->list().items.resize(1);
-            for (int i = 0; i < 16; ++i) {
-                tav::TItemStatus it;
-                it.kind = (i % 2) ? tav::kEllipse : tav::kRectangle;
-                it.width = 200 + 10 * i;
-                it.height = 150 + 10 * i;
-                it.centerX = (i < 8 ? -1 : 1) * (200 + (i % 4) * 300);
-                it.centerY = -500 + (i % 8 / 4) * 800;
-                it.angle = (i % 3 == 0) ? 15 : 0;
-                it.color = 0x00306090u + 0x000804u * i;
-                f->list().items.push_back(it);
-            }
-            f->PbfSave(tav::kPageFolder);
-        }
+        for (int page : {6, 5}) tav::bench::storeShapeSpread(*f, page);
         printer.setPrinters({tav::MemoryPrinterLayer::standardPrinter("bench", 300, false)});
         r = std::make_unique<tav::PageRenderer>(*f);
         source = std::make_unique<tav::ModelPrintSource>(*f, *r);

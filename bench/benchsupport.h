@@ -26,6 +26,13 @@ class RecordingReporter : public benchmark::ConsoleReporter {
         for (const Run& r : runs) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
+    // The median of the repetitions of the benchmark whose name begins with prefix; 0 when
+    // it was not run.
+    double median(const std::string& prefix) const {
+        for (const auto& [name, t] : ms)
+            if (name.rfind(prefix, 0) == 0 && name.find("_median") != std::string::npos) return t;
+        return 0.0;
+    }
 };
 
 // Console output plus the real time per iteration of each benchmark in milliseconds, the
@@ -74,6 +81,26 @@ struct SpreadModel {
         f->view().canvasHeight = 800;
     }
 };
+
+// Stores page index `page` of f with 16 shapes (rectangles and ellipses, some turned), 8 on
+// each half of the spread: the print benchmarks' pages.
+inline void storeShapeSpread(TForm2& f, int page) {
+    f.book().currentPage = page;
+    f.book().setTavType();
+    f.list().items.resize(1);
+    for (int i = 0; i < 16; ++i) {
+        TItemStatus it;
+        it.kind = (i % 2) ? kEllipse : kRectangle;
+        it.width = 200 + 10 * i;
+        it.height = 150 + 10 * i;
+        it.centerX = (i < 8 ? -1 : 1) * (200 + (i % 4) * 300);
+        it.centerY = -500 + (i % 8 / 4) * 800;
+        it.angle = (i % 3 == 0) ? 15 : 0;
+        it.color = 0x00306090u + 0x000804u * i;
+        f.list().items.push_back(it);
+    }
+    f.PbfSave(kPageFolder);
+}
 
 // Peak resident memory added by op: the kernel's peak mark is reset first (clear_refs 5),
 // so the figure is the peak during op minus the resident size before it, in bytes.

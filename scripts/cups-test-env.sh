@@ -10,7 +10,8 @@
 #                                        PID), never another one
 #
 # Environment: TAV_CUPS_QUEUE (default TavTestPDF), TAV_CUPS_STATE (default /tmp/tav-cups,
-# holds the PID and the log), TAV_CUPS_RESOLUTION (default 300dpi).
+# holds the PID and the log), TAV_CUPS_RESOLUTION (default 300dpi), TAV_CUPS_DEVICE (default
+# tavtest: the cups-pdf device and its settings file /etc/cups/cups-pdf-<tag>.conf).
 # Exit status 3 from start means that no scheduler can run here (not root, cups missing):
 # a test may skip then; any other failure is an error.
 set -euo pipefail
@@ -18,7 +19,7 @@ set -euo pipefail
 queue=${TAV_CUPS_QUEUE:-TavTestPDF}
 state=${TAV_CUPS_STATE:-/tmp/tav-cups}
 resolution=${TAV_CUPS_RESOLUTION:-300dpi}
-device_tag=tavtest                        # device cups-pdf:/tavtest reads the file below
+device_tag=${TAV_CUPS_DEVICE:-tavtest}    # device cups-pdf:/<tag> reads the file below
 device_conf=/etc/cups/cups-pdf-$device_tag.conf
 ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 
@@ -109,5 +110,5 @@ case "${1:-}" in
   start) shift; start "$@" ;;
   wait) shift; wait_done "$@" ;;
   stop) stop ;;
-  *) sed -n '2,15p' "$0" >&2; exit 2 ;;
+  *) sed -n '2,16p' "$0" >&2; exit 2 ;;
 esac

@@ -3,10 +3,11 @@
 # installed tav-editor under Xvfb with the accessibility bus on a work folder left by a start
 # that died during its restore (the work must be kept aside), walks through its three screens
 # by pressing the tab buttons through AT-SPI (as a screen reader or a scripted check would),
-# lists the accessible names of the bar buttons, visits the page navigator (a page chosen by its
-# thumbnail), the photo strip and the photo selection frame's controls (a bitmap on the desktop
-# added through the add button shows in the photo list and the strip), quits through the quit
-# button and fails on any warning the program prints or when the work folder is left behind.
+# lists the accessible names of the bar buttons (and, with a printer, of the print screen's
+# controls), visits the page navigator (a page chosen by its thumbnail), the photo strip and the
+# photo selection frame's controls (a bitmap on the desktop added through the add button shows
+# in the photo list and the strip), quits through the quit button answering the save question
+# and fails on any warning the program prints or when the work folder is left behind.
 # Usage: scripts/smoke.sh [BUILD_DIR]   (default: build-test; configured and built when missing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -101,11 +102,12 @@ def screen(tab, panel, may_refuse=False):
                     print("message:", " ".join(l for l in labels if l))
                     press(ok)
                     wait("the message box to close", lambda: gone(box))
-                    return True
+                    return "refused"
         p = named(frame, panel)
-        return p is not None and showing(p)
-    wait(panel, shown)
+        return "shown" if p is not None and showing(p) else None
+    how = wait(panel, shown)
     print("screen:", tab)
+    return how
 
 def count(node):
     try:
@@ -156,19 +158,43 @@ def highlighted(text):
     return any(l.description == "選択中のページ番号" for l in labels)
 wait("page 4 highlighted in the navigator", lambda: highlighted("4"))
 print("navigator: pages 4-5 chosen, page 4 highlighted")
-screen("ページを印刷します", "印刷画面", may_refuse=True)
+if screen("ページを印刷します", "印刷画面", may_refuse=True) == "shown":
+    # With a printer the screen opens: its step column's controls by accessible name.
+    panel = named(frame, "印刷画面")
+    roles = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON)
+    wait("the printer's name", lambda: named(panel, "選択中のプリンタ", pyatspi.ROLE_PUSH_BUTTON))
+    controls = [n.name for n in find_all(panel, lambda n: n.getRole() in roles and showing(n), [])]
+    print("print screen controls:", ", ".join(controls))
+    wanted = ["選択中のプリンタ", "用紙サイズの自動選択", "選択中の用紙サイズ",
+              "用紙の種類と印刷品質をプリンタの画面で設定します", "表示中のページを印刷します",
+              "連続印刷", "奇数", "偶数", "本全体をPDFファイルに保存します"]
+    missing = [n for n in wanted if n not in controls]
+    if missing:
+        sys.exit("smoke: print screen controls missing: " + ", ".join(missing))
+    if not find_all(panel, lambda n: n.getRole() == pyatspi.ROLE_COMBO_BOX and showing(n), []):
+        sys.exit("smoke: the printer list is missing from the print screen")
+    queue = os.environ.get("TAV_CUPS_QUEUE")
+    if queue:
+        # A printer added while the screen is shown reaches the printer list.
+        added = queue + "Added"
+        subprocess.run(["lpadmin", "-p", added, "-E", "-v", "cups-pdf:/tavsmoke",
+                        "-m", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"], check=True,
+                       stderr=subprocess.DEVNULL)
+        wait("the added printer in the list",
+             lambda: find_all(panel, lambda n: n.name == added, [], views=True))
+        print("printer added:", added)
 screen(tab_photos, "写真選択画面")
 press(named(frame, "タヴリオエディタを終了します", pyatspi.ROLE_PUSH_BUTTON))
-# The book holds the photo added: the save question, answered No.
+# The book holds the photo added (and, with a printer added, a reloaded page): the close asks
+# whether to save it. No.
 def save_question():
     for box in find_all(a, lambda n: n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
                         and showing(n), []):
         if find_all(box, lambda n: n.getRole() == pyatspi.ROLE_LABEL
                     and n.name == "終了する前に保存しますか？", []):
-            no = find_all(box, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                          and n.name.startswith(("いいえ", "No")), [])
-            if no:
-                return no[0]
+            for b in find_all(box, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON, []):
+                if "いいえ" in b.name or b.name.replace("&", "") in ("No", "No (N)"):
+                    return b
     return None
 press(wait("the save question at quit", save_question))
 print("quit: the save question answered No")
@@ -206,6 +232,15 @@ work="$TAV_WORK_BASE/tav_backup_editor"
 mkdir -p "$work/3"
 printf 'page three' >"$work/3/tav.dat"
 printf '1\n' >"$work/restoring.mark"
+
+# TAV_SMOKE_PRINTER=1 (root, CUPS installed): a cups-pdf queue of the test fixture is there
+# during the run, so the print screen opens and its controls are listed; without it the print
+# tab answers that no printer is installed.
+if [ "${TAV_SMOKE_PRINTER:-0}" = 1 ]; then
+  export TAV_CUPS_QUEUE=TavSmokePDF TAV_CUPS_DEVICE=tavsmoke TAV_CUPS_STATE="$tmp/cups"
+  bash scripts/cups-test-env.sh start "$tmp/cups-out" >/dev/null
+  trap 'bash scripts/cups-test-env.sh stop; rm -rf "$tmp"' EXIT
+fi
 
 set +e
 timeout 300 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$tmp/session.sh" \

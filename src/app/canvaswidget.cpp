@@ -1,15 +1,19 @@
 #include "canvaswidget.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "edit/mojiinput.h"
 #include "edit/toolvalues.h"
+#include "editor/alignmentmenu.h"
 #include "navigator/photostrip.h"
 
 namespace tav {
@@ -26,6 +30,17 @@ bool isNumberField(const QWidget* w) {
     for (int depth = 0; w && depth < 2; ++depth, w = w->parentWidget())
         if (kNames.contains(w->objectName())) return true;
     return false;
+}
+
+// A control with a context menu of its own for the menu key (cut, copy, paste).
+bool editsText(const QWidget* w) {
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+           (w && (w->inherits("QTextEdit") || w->inherits("QPlainTextEdit")));
+}
+
+bool isMenuKey(const QKeyEvent* k) {
+    return k->key() == Qt::Key_Menu ||
+           (k->key() == Qt::Key_F10 && k->modifiers() == Qt::ShiftModifier);
 }
 
 }  // namespace
@@ -53,10 +68,7 @@ class CanvasWidget::Host : public EditingHost {
         else
             c_.unsetCursor();
     }
-    void setPopupMenuEnabled(bool on) override {
-        c_.popupMenuEnabled_ = on;
-        c_.setContextMenuPolicy(on ? Qt::DefaultContextMenu : Qt::PreventContextMenu);
-    }
+    void setPopupMenuEnabled(bool on) override { c_.popupMenuEnabled_ = on; }
     void showSelectionProperties() override { emit c_.selectionPropertiesRequested(); }
     void clearFontSizeBox() override { emit c_.fontSizeBoxCleared(); }
     bool propertyFieldHasFocus() const override {
@@ -83,7 +95,7 @@ CanvasWidget::CanvasWidget(TForm2& model, PageRenderer& renderer, QWidget* paren
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setAcceptDrops(true);
-    setContextMenuPolicy(Qt::PreventContextMenu);
+    popupMenu_ = new AlignmentMenu(model, this);
     textEditor = [this](int index) { openPlainTextBox(index); };
     f_.addObserver(this);
     qApp->installEventFilter(this);
@@ -107,7 +119,15 @@ void CanvasWidget::openPlainTextBox(int index) {
 
 void CanvasWidget::mousePressEvent(QMouseEvent* e) {
     const QPoint p = e->position().toPoint();
+    releasedForMenu_ = false;
     editing_.press(p.x(), p.y(), e->modifiers());
+    if (e->button() == Qt::RightButton && popupMenuEnabled_) {
+        // The right button on an item: the press ends as a click at its point and the menu
+        // opens there, taking the real release.
+        releasedForMenu_ = true;
+        editing_.release(p.x(), p.y());
+        popupMenu_->popup(e->globalPosition().toPoint());
+    }
 }
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
@@ -116,8 +136,37 @@ void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {
 }
 
 void CanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (releasedForMenu_) {
+        releasedForMenu_ = false;
+        return;
+    }
     const QPoint p = e->position().toPoint();
     editing_.release(p.x(), p.y());
+}
+
+void CanvasWidget::contextMenuEvent(QContextMenuEvent* e) {
+    // The mouse's menu request follows the right-button press, which has opened the menu
+    // already (or found no item); other requests come from the keyboard or assistive tools.
+    if (e->reason() == QContextMenuEvent::Mouse || popupMenuFromKeyboard())
+        e->accept();
+    else
+        e->ignore();
+}
+
+bool CanvasWidget::popupMenuFromKeyboard() {
+    // From the keyboard the commands are offered whenever something is selected (Ctrl+A
+    // selects without a press on an item).
+    if (!isVisible() || !f_.list().anySelected) return false;
+    // At the centre of the selection, kept inside the canvas.
+    const UnitRect r = f_.SelectMaxRect();
+    const double amp = f_.view().amp();
+    const QPoint centre(f_.view().cPosX() + Round(amp * (r.left + r.right) / 2.0),
+                        f_.view().cPosY() + Round(amp * (r.top + r.bottom) / 2.0));
+    const QPoint at(qBound(0, centre.x(), qMax(0, width() - 1)),
+                    qBound(0, centre.y(), qMax(0, height() - 1)));
+    popupMenu_->popup(mapToGlobal(at));
+    popupMenu_->setActiveAction(popupMenu_->actions().value(0));
+    return true;
 }
 
 void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -168,6 +217,10 @@ bool CanvasWidget::eventFilter(QObject* watched, QEvent* event) {
         editing_.keyUp();
         return false;
     }
+    // The menu key (or Shift+F10) opens the alignment commands wherever the focus is, unless
+    // a text box has it and offers its own menu.
+    if (isMenuKey(k) && !editsText(QApplication::focusWidget()) && popupMenuFromKeyboard())
+        return true;
     return editing_.keyDown(k->key(), k->modifiers());
 }
 

@@ -17,6 +17,8 @@
 
 namespace tav {
 
+class AlignmentMenu;
+
 class CanvasWidget : public QWidget, public DocumentObserver {
     Q_OBJECT
   public:
@@ -38,6 +40,9 @@ class CanvasWidget : public QWidget, public DocumentObserver {
     // its text dialog here (tests replace it too).
     std::function<void(int index)> textEditor;
     bool popupMenuEnabled() const { return popupMenuEnabled_; }
+    // PopupMenu1, the alignment commands: opened by the right mouse button while the press hit
+    // an item, or by the context-menu key / Shift+F10 while something is selected.
+    AlignmentMenu* popupMenu() const { return popupMenu_; }
 
   signals:
     // The property toolbar is asked to show the selection's values / to empty its size box.
@@ -56,18 +61,25 @@ class CanvasWidget : public QWidget, public DocumentObserver {
     void dragMoveEvent(QDragMoveEvent*) override;
     void dropEvent(QDropEvent*) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent*) override;
 
   private:
     class Host;
     // Repaints once, after the operation that sent the notices has returned.
     void scheduleRepaint();
     void openPlainTextBox(int index);
+    // The menu key asked for the pop-up menu: whether it opened (at the selection).
+    bool popupMenuFromKeyboard();
 
     TForm2& f_;
     PageRenderer& renderer_;
     std::unique_ptr<Host> host_;
     CanvasEditing editing_;
     bool popupMenuEnabled_ = false;
+    AlignmentMenu* popupMenu_;
+    // The right-button press that opened the pop-up menu was released for it: the real
+    // release, which may still reach the canvas, is not a second one.
+    bool releasedForMenu_ = false;
     // The key event last handled and where: an event that travels up to the parents of the
     // control that received it is handled once.
     const QEvent* lastKey_ = nullptr;

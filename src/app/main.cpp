@@ -14,6 +14,7 @@
 #include "shell/commandline.h"
 #include "shell/form1.h"
 #include "shell/language.h"
+#include "shell/probes.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int runHeadless(int argc, char** argv, const tav::CommandLine& cmd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const qint64 mainNs = tav::monotonicNs();
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     const tav::CommandLine cmd = tav::parseCommandLine(args);
@@ -76,7 +78,14 @@ int main(int argc, char** argv) {
         box.exec();
         return 1;
     }
-    tav::TForm1 w(cmd.document);
+    // Benchmark and process-test hooks (shell/probes.h); none is active unless asked for.
+    const tav::ProbeSettings probes = tav::ProbeSettings::fromEnvironment();
+    tav::TForm1::FeedbackFactory feedback;
+    if (probes.any())
+        feedback = [](QWidget* owner) { return std::make_unique<tav::ProbeFeedback>(owner); };
+    tav::TForm1 w(cmd.document, feedback);
+    std::unique_ptr<tav::ProbeSession> session;
+    if (probes.any()) session = std::make_unique<tav::ProbeSession>(probes, w, mainNs);
     w.show();
     return app.exec();
 }

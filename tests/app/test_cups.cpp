@@ -6,11 +6,16 @@
 // - on a printer with unprintable margins the page is placed from the sheet's corner and cut,
 //   not shifted;
 // - a printer that disappears in the middle of a run ends it with the message;
+// - the print screen's own print button sends the current page to the queue chosen in its list;
 // - a queue added or removed is noticed.
 // Needs root; skips only when no scheduler can run here.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QPainter>
@@ -18,13 +23,16 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include "feedback/userfeedback.h"
 #include "print/modelprintsource.h"
+#include "print/printscreen.h"
 #include "print/printscreenmodel.h"
 #include "print/qtprinterlayer.h"
+#include "shell/imagelabel.h"
 #include "support/fixtures.h"
 
 namespace tav {
@@ -56,10 +64,15 @@ ProcessResult run(const QString& program, const QStringList& args, const QProces
     return r;
 }
 
-// The project's CUPS fixture, stopped again when this goes out of scope.
+// The project's CUPS fixture, stopped again when this goes out of scope. The scheduler, the
+// queue names and the cups-pdf device settings are shared by every process on the machine, so
+// the fixture holds a machine-wide lock for its whole life: two printing tests (of one ctest
+// run or of two checkouts) take turns instead of removing each other's queue.
 class CupsFixture {
   public:
     explicit CupsFixture(const QString& stateDir) {
+        lockFd_ = ::open("/tmp/tav-cups-test.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lockFd_ >= 0) ::flock(lockFd_, LOCK_EX);
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAV_CUPS_STATE"), stateDir);
         env.insert(QStringLiteral("TAV_CUPS_QUEUE"), kQueue);
@@ -69,6 +82,7 @@ class CupsFixture {
     }
     ~CupsFixture() {
         if (started) script_({QStringLiteral("stop")});
+        if (lockFd_ >= 0) ::close(lockFd_);  // releases the lock
     }
     ProcessResult start(const QString& outDir) {
         ProcessResult r = script_({QStringLiteral("start"), outDir});
@@ -87,6 +101,7 @@ class CupsFixture {
     }
     QString script;
     bool started = false;
+    int lockFd_ = -1;
 };
 
 // Adds a queue on the cups-pdf device of the fixture; its name starts with the fixture's
@@ -147,16 +162,7 @@ class CupsTest : public test::ModelTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(f->workFolder()));
-        f->book().bookTypeName = QStringLiteral("Basic");
-        for (int index = 1; index <= 15; ++index) {
-            f->book().currentPage = index;
-            f->book().setTavType();
-            // Right-hand page: x from the fold (0) to 1480, y from -740 to 740.
-            TItemStatus box = test::makeItem(kRectangle, 185, -555, 370, 370);
-            box.color = 0x000000FF;
-            f->list().items = test::itemList({box});
-            ASSERT_TRUE(f->PbfSave(kPageFolder));
-        }
+        ASSERT_TRUE(test::storeRedBoxBook(*f));
         f->book().pageSide = 2;
         ASSERT_TRUE(f->switchToPage(1, kSideKeep, TForm2::kDiscardPage));
     }
@@ -303,6 +309,37 @@ TEST_F(CupsTest, OddRunMarginsSetupDialogAndPrinterChanges) {
     EXPECT_EQ(gone.printed, 4);
     EXPECT_EQ(fb.messages(), QStringList{kPrintFailedText});
     EXPECT_EQ(f->book().currentPage, 5);
+
+    // The print screen's own widgets: the queue chosen in its list, its print button pressed.
+    {
+        PrintScreen prt(nullptr);
+        prt.attach(printer, std::make_unique<ModelPrintSource>(*f, renderer), fb);
+        prt.model()->jobTitle = QStringLiteral("tav-print-button");
+        prt.show();
+        prt.prepare();
+        auto* printers = prt.findChild<QComboBox*>(QStringLiteral("printerCombo"));
+        ASSERT_NE(printers, nullptr);
+        const int queue = printers->findText(kQueue);
+        ASSERT_GE(queue, 0);
+        printers->setCurrentIndex(queue);
+        emit printers->activated(queue);
+        fb.clear();
+        QTest::mouseClick(prt.findChild<ImageLabel*>(QStringLiteral("printLabel")), Qt::LeftButton);
+        EXPECT_TRUE(fb.messages().isEmpty()) << fb.messages().join('|').toStdString();
+    }
+    // (The jobs of the removed queue may or may not have been written: wait for this one.)
+    QStringList buttonPdfs;
+    PdfInfo button;
+    for (int tries = 0; tries < 600 && button.pages == 0; ++tries) {
+        QThread::msleep(100);
+        buttonPdfs = pdfsIn(out, QStringLiteral("tav-print-button"));
+        if (buttonPdfs.size() == 1 && QFileInfo(buttonPdfs[0]).size() > 0)
+            button = pdfInfo(buttonPdfs[0], cups.env);
+    }
+    ASSERT_EQ(buttonPdfs.size(), 1);
+    EXPECT_EQ(button.pages, 1);
+    EXPECT_NEAR(button.width, sheetPt, 2);
+    EXPECT_NEAR(button.height, sheetPt, 2);
 
     // A queue added and removed while the program runs is noticed.
     printer.checkPrintersChanged();  // the queues of the steps above are seen

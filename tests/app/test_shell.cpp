@@ -6,12 +6,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <deque>
 
 #include "app/scriptedfeedback.h"
@@ -420,6 +422,32 @@ TEST(PrinterProblem, NoPrinterAndOtherFailures) {
     MemoryPrinterLayer one;
     one.setPrinters({MemoryPrinterLayer::standardPrinter(QStringLiteral("PDF"), 300, true)});
     EXPECT_EQ(printerProblem(one), QString());
+}
+
+// Information and warning boxes offer a single Yes; the plain box of showmess its OK.
+TEST(FeedbackBoxes, ButtonsOfEachKindOfBox) {
+    struct Case {
+        void (WidgetFeedback::*show)(const QString&);
+        QMessageBox::StandardButton only;
+    };
+    const Case cases[] = {{&WidgetFeedback::information, QMessageBox::Yes},
+                          {&WidgetFeedback::warning, QMessageBox::Yes},
+                          {&WidgetFeedback::showmess, QMessageBox::Ok}};
+    for (const Case& c : cases) {
+        WidgetFeedback fb(nullptr);
+        QList<QAbstractButton*> buttons;
+        QMessageBox::StandardButton seen = QMessageBox::NoButton;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            buttons = box->buttons();
+            if (buttons.size() == 1) seen = box->standardButton(buttons.front());
+            box->done(0);
+        });
+        (fb.*c.show)(QStringLiteral("テスト"));
+        EXPECT_EQ(buttons.size(), 1);
+        EXPECT_EQ(seen, c.only);
+    }
 }
 
 TEST(FileFilter, DialogFilterKeepsTheTextOnce) {

@@ -414,19 +414,39 @@ TEST_F(DocumentTest, OpenReportsUnreadableFiles) {
         {Bytes().header("TavExtra        ").tag("PageInfo").i32(0).entry("a/b", "z").b, kReadFailed,
          QStringLiteral("Extra")},
     };
+    // A document that cannot be read leaves the current book as it was, on disk and in memory,
+    // with the document's path and version of before; only what it unpacked goes.
+    put("3/tav.dat", pattern(30, 1));
+    put("img/0_.jpg", pattern(25, 7));
+    const auto before = tree(f->workFolder());
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.bookType.toStdString());
         fb.clear();
         f->book().bookTypeName = QStringLiteral("Basic");
         f->document().modified = true;
+        f->document().documentPath = QStringLiteral("/books/before.tvx");
+        f->document().documentVersion = {2, 0, 1, 0};
         writeFile(docPath(), c.bytes);
-        EXPECT_TRUE(f->openDocument(docPath()));
+        EXPECT_FALSE(f->openDocument(docPath()));
         EXPECT_EQ(fb.messages(), QStringList{c.message});
-        EXPECT_EQ(f->book().bookTypeName, c.bookType);
-        EXPECT_FALSE(f->document().modified);
+        EXPECT_EQ(f->book().bookTypeName, QStringLiteral("Basic"));
+        EXPECT_TRUE(f->document().modified);
+        EXPECT_EQ(f->document().documentPath, QStringLiteral("/books/before.tvx"));
+        EXPECT_EQ(f->document().documentVersion, (std::array<int, 4>{2, 0, 1, 0}));
+        EXPECT_EQ(tree(f->workFolder()), before);
         EXPECT_FALSE(fb.busyVisible);
         EXPECT_EQ(fb.hourglassDepth, 0);
         expectNothingOutsideWork();
     }
+    // A document read through replaces the book; the book kept aside meanwhile is gone.
+    ASSERT_EQ(f->writeDocument(docPath(QStringLiteral("good.tvx"))), 0);
+    put("5/tav.dat", pattern(30, 2));
+    fb.clear();
+    EXPECT_TRUE(f->openDocument(docPath(QStringLiteral("good.tvx"))));
+    EXPECT_TRUE(fb.messages().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(workPath("5/tav.dat")));
+    EXPECT_EQ(readFile(workPath("3/tav.dat")), pattern(30, 1));
+    expectNothingOutsideWork();
 }
 
 TEST_F(DocumentTest, OpenMissingFileLeavesWorkFolder) {

@@ -1,4 +1,5 @@
-// The status of a document open: how it ended, whether the editor shows the document, and the
+// The status of a document open: how it ended, whether the editor shows the document (only one
+// read completely; otherwise the current book stays), and the
 // header version kept exactly as read.
 #include <QDir>
 
@@ -36,10 +37,10 @@ TEST_F(OpenStatusTest, OutcomeOfEveryWayAnOpenEnds) {
         V version;
     } cases[] = {
         {"good.tvx", good, {}, O::kRead, true, V{{2, 0, 2, 0}}},
-        {"short.tvx", good.left(10), {}, O::kNotTav, true, V{}},
-        {"noversion.tvx", good.left(20), {}, O::kOtherVersion, true, V{}},
-        {"other.tvx", otherVersion, {}, O::kOtherVersion, true, V{{2, 0, 9, 0}}},
-        {"cut.tvx", good.left(good.size() / 2), {}, O::kReadFailed, true, V{{2, 0, 2, 0}}},
+        {"short.tvx", good.left(10), {}, O::kNotTav, false, V{}},
+        {"noversion.tvx", good.left(20), {}, O::kOtherVersion, false, V{}},
+        {"other.tvx", otherVersion, {}, O::kOtherVersion, false, V{{2, 0, 9, 0}}},
+        {"cut.tvx", good.left(good.size() / 2), {}, O::kReadFailed, false, V{{2, 0, 2, 0}}},
         {"missing.tvx", {}, {}, O::kNotFound, false, V{}},
         {"folder.tvx", {}, {}, O::kNotFound, false, V{}},
         {"inside", good, workPath(QStringLiteral("inside.tvx")), O::kInsideWork, false, V{}},

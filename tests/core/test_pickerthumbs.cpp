@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <cstring>
 #include <map>
@@ -18,6 +19,7 @@
 #include "picker/thumbcache.h"
 #include "picker/thumbdecode.h"
 #include "picker/thumbnailservice.h"
+#include "support/exifjpeg.h"
 #include "support/fixtures.h"
 
 namespace tav::test {
@@ -118,6 +120,121 @@ TEST(ThumbDecode, BrokenFilesGiveNoPicture) {
     QTemporaryDir tmp;
     EXPECT_TRUE(makeThumbnail(tmp.path() + "/missing.jpg", PickerKind::Jpeg).isNull());
     EXPECT_EQ(thumbnailPlaceholder().size(), QSize(84, 84));
+}
+
+QImage filled(int w, int h, QRgb c) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+// A noisy picture, so that its JPEG is far larger than what is read first.
+QImage noisy(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    quint32 s = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            s = s * 1103515245u + 12345u;
+            const int n = int(s >> 26);  // 0..63
+            img.setPixel(x, y, x < w / 2 ? qRgb(190 + n, n, n) : qRgb(n, n, 190 + n));
+        }
+    return img;
+}
+
+bool greenish(const QImage& t) {
+    const QRgb c = t.pixel(t.width() / 2, t.height() / 2);
+    return qGreen(c) > 150 && qRed(c) < 80 && qBlue(c) < 80;
+}
+
+// The camera's copy is used when it fits the photo; anything odd about it sends the browser
+// to the photo itself (red and blue halves here, the copy being green).
+TEST(ThumbDecode, ExifThumbnailUsedOnlyWhenItFits) {
+    const QByteArray green160 = jpegOf(filled(160, 120, qRgb(0, 200, 0)));
+    const QByteArray main43 = jpegOf(halves(800, 600));
+    QByteArray corrupt = green160;
+    for (qsizetype i = 200; i < corrupt.size() - 2; ++i) corrupt[i] = char(0x5A);
+    const struct {
+        const char* what;
+        QByteArray file;
+        bool fromCopy;
+        QSize size;
+    } cases[] = {
+        {"camera file", withExifThumbnail(main43, green160), true, {84, 63}},
+        {"big-endian", withExifThumbnail(main43, green160, 1, true), true, {84, 63}},
+        {"turned copy", withExifThumbnail(main43, green160, 6), true, {63, 84}},
+        {"letterboxed copy",
+         withExifThumbnail(jpegOf(halves(900, 600)), green160),
+         false,
+         {84, 55}},
+        {"copy too small",
+         withExifThumbnail(main43, jpegOf(filled(80, 60, qRgb(0, 200, 0)))),
+         false,
+         {84, 63}},
+        {"corrupt copy", withExifThumbnail(main43, corrupt), false, {84, 63}},
+        {"offset past the segment",
+         withExifThumbnail(main43, green160, 1, false, 100000),
+         false,
+         {84, 63}},
+        {"no end marker",
+         withExifThumbnail(main43, green160) + QByteArray(3, '\0'),
+         false,
+         {84, 63}},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        const QImage t = makeThumbnailFromData(c.file, PickerKind::Jpeg, 84, &error);
+        ASSERT_FALSE(t.isNull()) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(t.size(), c.size) << c.what;
+        EXPECT_EQ(greenish(t), c.fromCopy) << c.what;
+        EXPECT_EQ(t.format(), QImage::Format_RGB32) << c.what;
+    }
+    // The copy of a turned photo is turned as the photo is: its left (red) half ends on top.
+    const QImage turned = makeThumbnailFromData(
+        withExifThumbnail(jpegOf(filled(800, 600, qRgb(0, 200, 0))), jpegOf(halves(160, 120)), 6),
+        PickerKind::Jpeg);
+    ASSERT_EQ(turned.size(), QSize(63, 84));
+    EXPECT_GT(qRed(turned.pixel(31, 2)), 150);
+    EXPECT_GT(qBlue(turned.pixel(31, 81)), 150);
+    ExifThumbnailSpan span;
+    EXPECT_FALSE(findExifThumbnail(main43, &span));
+    EXPECT_FALSE(findExifThumbnail(withOrientation(main43, 6), &span));
+}
+
+// From a file, only the beginning is read for the copy; a file cut short gets no thumbnail
+// even though its copy is intact, a frame header beyond what is read first is still found, and
+// a photo too large is refused.
+TEST(ThumbDecode, ExifThumbnailFromFilesKeepsTheBrokenFileRule) {
+    QTemporaryDir tmp;
+    const QByteArray green160 = jpegOf(filled(160, 120, qRgb(0, 200, 0)));
+    const QByteArray plain = jpegOf(noisy(1200, 900));
+    const QByteArray camera = withExifThumbnail(plain, green160);
+    ASSERT_GT(camera.size(), kThumbProbeBytes * 2);
+    // Comment segments push the frame header past the first read.
+    QByteArray padded = camera;
+    const qsizetype afterExif = 4 + ((uchar(camera[4]) << 8) | uchar(camera[5]));
+    for (int i = 0; i < 4; ++i)
+        padded.insert(afterExif, QByteArray("\xFF\xFE\xFF\xF0", 4) + QByteArray(0xFFF0 - 2, 'c'));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool good, fromCopy;
+    } cases[] = {
+        {"camera.jpg", camera, true, true},
+        {"cut.jpg", camera.left(camera.size() * 4 / 5), false, false},
+        {"padded.jpg", padded, true, true},
+        {"plain.jpg", plain, true, false},
+        {"huge.jpg", withFrameSize(plain, 30000, 30000), false, false},
+    };
+    for (const auto& c : cases) {
+        const QString path = tmp.path() + "/" + c.name;
+        ASSERT_TRUE(writeFile(path, c.bytes));
+        const QImage t = makeThumbnail(path, PickerKind::Jpeg);
+        EXPECT_EQ(!t.isNull(), c.good) << c.name;
+        if (!t.isNull()) {
+            EXPECT_EQ(t.size(), QSize(84, 63)) << c.name;
+            EXPECT_EQ(greenish(t), c.fromCopy) << c.name;
+        }
+    }
 }
 
 TEST(ThumbCache, RoundTripAndDamagedFiles) {
@@ -242,6 +359,30 @@ TEST_F(ThumbServiceTest, CorruptFilesDoNotStopTheOthers) {
     }
     EXPECT_EQ(photosSeen, 12);
     EXPECT_EQ(got.size(), 12u);
+}
+
+// Batches carry exactly what the one-by-one signal carries, in the same order, each result once.
+TEST_F(ThumbServiceTest, BatchesHoldEveryResultOnceInDeliveryOrder) {
+    const QByteArray good = jpegOf(halves(320, 240));
+    for (int i = 0; i < 30; ++i) put(QString("p%1.jpg").arg(i, 2, 10, QChar('0')), good);
+    put("bad.jpg", QByteArray(500, 'b'));
+    ThumbnailService s(cache, 4);
+    std::vector<std::pair<int, bool>> batched;
+    int batches = 0;
+    QObject::connect(&s, &ThumbnailService::thumbnailsReady,
+                     [&](quint64 g, const QList<ThumbnailResult>& results) {
+                         EXPECT_EQ(g, s.generation());
+                         EXPECT_FALSE(results.isEmpty());
+                         ++batches;
+                         for (const ThumbnailResult& r : results)
+                             batched.emplace_back(r.index, r.failed);
+                     });
+    const auto got = visit(s);
+    std::vector<std::pair<int, bool>> single;
+    for (const Delivery& d : got) single.emplace_back(d.index, d.failed);
+    EXPECT_EQ(batched, single);
+    EXPECT_EQ(byIndex(got).size(), 31u);
+    EXPECT_GE(batches, 1);
 }
 
 TEST_F(ThumbServiceTest, VisibleItemsFirstThenOnwardsThenBack) {

@@ -132,9 +132,10 @@ TEST(ShowSelectionTest, TextWithRectangleDisablesFontAndSizeControls) {
     auto items = itemList(
         {makeSelectedItem(kText, 0, 0, 300, 35), makeSelectedItem(kRectangle, 0, 0, 100, 100)});
     PropertyControls pc;
-    pc.textControlsEnabled = true;
+    pc.textControlsEnabled = pc.textButtonsEnabled = true;
     ShowSelectionProperties(items, kRight, pc);
     EXPECT_FALSE(pc.textControlsEnabled);
+    EXPECT_FALSE(pc.textButtonsEnabled);
     EXPECT_FALSE(pc.sizeEnabled);
     EXPECT_TRUE(pc.placeEnabled);
 }
@@ -479,6 +480,25 @@ TEST(ColorBoxTest, KnownColoursSelectTheirEntryOthersTheCustomOne) {
     box.clear();
     EXPECT_FALSE(box.selected().has_value());
     for (int i = 0; i < box.count(); ++i) EXPECT_FALSE(box.nameAt(i).isEmpty());
+}
+
+TEST(ShowSelectionTest, EmptiedSelectionReleasesOnlyTheTextButtons) {
+    auto items = itemList({makeSelectedItem(kText, 0, 0, 300, 35)});
+    items[1].align = kAlignCentre;
+    PropertyControls pc;
+    ShowSelectionProperties(items, kRight, pc);
+    ASSERT_TRUE(pc.textButtonsEnabled);
+    ASSERT_EQ(pc.direction, WritingDirection::Horizontal);
+    const PropertyControls shown = pc;
+    maskTextButtons(pc);
+    EXPECT_FALSE(pc.textButtonsEnabled);
+    EXPECT_EQ(pc.direction, WritingDirection::None);
+    EXPECT_EQ(pc.alignment, AlignmentButton::None);
+    // The boxes and the font controls keep what they showed.
+    EXPECT_TRUE(pc.textControlsEnabled);
+    EXPECT_EQ(pc.fontSize.text, shown.fontSize.text);
+    EXPECT_EQ(pc.placeX, shown.placeX);
+    EXPECT_EQ(pc.colorBox.index, shown.colorBox.index);
 }
 
 }  // namespace

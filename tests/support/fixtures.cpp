@@ -81,6 +81,20 @@ std::vector<TItemStatus> itemList(std::initializer_list<TItemStatus> items) {
     return list;
 }
 
+bool storeRedBoxBook(TForm2& f) {
+    f.book().bookTypeName = QStringLiteral("Basic");
+    for (int index = 1; index <= 15; ++index) {
+        f.book().currentPage = index;
+        f.book().setTavType();
+        // Right-hand page: x from the fold (0) to 1480, y from -740 to 740.
+        TItemStatus box = makeItem(kRectangle, 185, -555, 370, 370);
+        box.color = 0x000000FF;
+        f.list().items = itemList({box});
+        if (!f.PbfSave(kPageFolder)) return false;
+    }
+    return true;
+}
+
 QImage solidImage(int w, int h, QRgb color) {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(color);

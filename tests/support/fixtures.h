@@ -60,6 +60,10 @@ TItemStatus makeItem(int kind, int cx, int cy, int w, int h);
 TItemStatus makeSelectedItem(int kind, int cx, int cy, int w, int h);
 // An item list as the model holds it: the scratch slot 0, then the given items.
 std::vector<TItemStatus> itemList(std::initializer_list<TItemStatus> items);
+// A "Basic" book in f's work folder whose right-hand pages 1, 3, .. 29 (page indices 1 to 15)
+// each carry a red box in their top-left corner (x 0..370, y -740..-370 from the fold and
+// middle); false when a page cannot be stored. The print tests' book.
+bool storeRedBoxBook(TForm2& f);
 // A solid-colour test picture.
 QImage solidImage(int w, int h, QRgb color);
 // File helpers.

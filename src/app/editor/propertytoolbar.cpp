@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "document/form2.h"
 #include "edit/fontlist.h"
@@ -146,10 +147,19 @@ PropertyToolbar::PropertyToolbar(TForm2& form, QWidget* parent) : QWidget(parent
         colorBox1_->addItem(swatch(c_.colorBox.colorAt(i)), c_.colorBox.nameAt(i));
     toolBar2_->addWidget(colorBox1_);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(panel2_);
-    layout->addWidget(toolBar2_, 1);
+    // Two rows: Panel2 (after whatever the host puts in front of it), then ToolBar2.
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    firstRow_ = new QHBoxLayout;
+    firstRow_->setContentsMargins(0, 0, 0, 0);
+    firstRow_->addWidget(panel2_);
+    firstRow_->addStretch(1);
+    rows->addLayout(firstRow_);
+    secondRow_ = new QHBoxLayout;
+    secondRow_->setContentsMargins(0, 0, 0, 0);
+    secondRow_->addWidget(toolBar2_, 1);
+    rows->addLayout(secondRow_);
 
     for (QObject* box :
          {static_cast<QObject*>(edtPlaceX_), static_cast<QObject*>(edtPlaceY_),
@@ -181,10 +191,24 @@ PropertyToolbar::PropertyToolbar(TForm2& form, QWidget* parent) : QWidget(parent
 
     writeControls();
     f_.addObserver(this);
+    // Hosted in a window: that window becoming active rebuilds the face list (a top-level bar
+    // hears it in changeEvent).
+    if (parent) {
+        activationSource_ = parent->window();
+        activationSource_->installEventFilter(this);
+    }
 }
 
 PropertyToolbar::~PropertyToolbar() {
     f_.removeObserver(this);
+}
+
+void PropertyToolbar::insertLeading(QWidget* w) {
+    firstRow_->insertWidget(0, w);
+}
+
+void PropertyToolbar::appendTrailing(QWidget* w) {
+    secondRow_->addWidget(w);
 }
 
 PageContext PropertyToolbar::pageContext() const {
@@ -229,18 +253,43 @@ ApplyResult PropertyToolbar::applyProperties() {
 }
 
 void PropertyToolbar::fillFontList() {
+    // What the boxes show now, typed but not yet committed, stays in them.
+    if (!busy_) readControls();
     c_.fontEntries = FillFontList();
     c_.fontIndex = -1;
     writeControls();
 }
 
+void PropertyToolbar::followSelection() {
+    if (loading_) return;
+    if (anySelected()) {
+        showSelectionProperties();
+    } else if (c_.textButtonsEnabled || c_.direction != WritingDirection::None ||
+               c_.alignment != AlignmentButton::None) {
+        // Nothing selected (toolmask): the text buttons are released and disabled, every box
+        // keeps what it shows.
+        if (!busy_) readControls();
+        maskTextButtons(c_);
+        writeControls();
+    }
+}
+
 void PropertyToolbar::notifyPageChanged(int page, int flags) {
-    (void)flags;
-    if (page == f_.book().currentPage && !loading_) showSelectionProperties();
+    // Edits and selection changes; a repaint for the pointer, the zoom or the scroll alone
+    // leaves a box the user is typing into alone.
+    if (page == f_.book().currentPage &&
+        (flags & (DocumentObserver::kPageItems | DocumentObserver::kPageSelection)))
+        followSelection();
 }
 
 void PropertyToolbar::notifyCurrentPageChanged(int, int) {
-    if (!loading_) showSelectionProperties();
+    followSelection();
+}
+
+void PropertyToolbar::clearFontSizeBox() {
+    if (!busy_) readControls();
+    c_.fontSize = {QString(), -1};
+    writeControls();
 }
 
 void PropertyToolbar::readControls() {
@@ -289,10 +338,10 @@ void PropertyToolbar::writeControls() {
     setPoint(cmbFontSize_, c_.fontSize);
     setPoint(cmbRowInterval_, c_.rowInterval);
     for (QWidget* w : {static_cast<QWidget*>(cmbFont_), static_cast<QWidget*>(cmbFontSize_),
-                       static_cast<QWidget*>(cmbRowInterval_), static_cast<QWidget*>(tlbTextYoko_),
-                       static_cast<QWidget*>(tlbTextTate_), static_cast<QWidget*>(tlbTextLeft_),
-                       static_cast<QWidget*>(tlbTextCenter_), static_cast<QWidget*>(tlbTextRight_)})
+                       static_cast<QWidget*>(cmbRowInterval_)})
         w->setEnabled(c_.textControlsEnabled);
+    for (QToolButton* b : {tlbTextYoko_, tlbTextTate_, tlbTextLeft_, tlbTextCenter_, tlbTextRight_})
+        b->setEnabled(c_.textButtonsEnabled);
     tlbTextYoko_->setChecked(c_.direction == WritingDirection::Horizontal);
     tlbTextTate_->setChecked(c_.direction == WritingDirection::Vertical);
     tlbTextLeft_->setChecked(c_.alignment == AlignmentButton::Head);
@@ -306,6 +355,11 @@ void PropertyToolbar::writeControls() {
 }
 
 bool PropertyToolbar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == activationSource_) {
+        if (event->type() == QEvent::ActivationChange && activationSource_->isActiveWindow())
+            fillFontList();
+        return false;
+    }
     if (event->type() == QEvent::KeyPress)
         return filterKey(watched, static_cast<QKeyEvent*>(event));
     if (event->type() == QEvent::FocusOut && !loading_ && !busy_) {

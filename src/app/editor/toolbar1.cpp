@@ -82,10 +82,10 @@ ToolBar1::ToolBar1(TForm2& model, CanvasEditing& editing, QWidget* parent)
         layout->addWidget(b);
         buttons_[entry.n] = b;
     }
-    auto* note = new QLabel(photoLimitNote(), this);
-    note->setObjectName(QStringLiteral("PanelNote"));
-    note->setAccessibleName(photoLimitNote());
-    layout->addWidget(note);
+    note_ = new QLabel(photoLimitNote(), this);
+    note_->setObjectName(QStringLiteral("PanelNote"));
+    note_->setAccessibleName(photoLimitNote());
+    layout->addWidget(note_);
     layout->addStretch(1);
     showStates();
     f_.addObserver(this);

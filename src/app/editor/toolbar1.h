@@ -5,6 +5,7 @@
 // the zoom. The selection-dependent buttons follow the toolbar notices (toolmask / toolshow,
 // the rotate tool only for one selected item). Every button's hint is its accessible name.
 
+#include <QLabel>
 #include <QToolButton>
 #include <QWidget>
 #include <map>
@@ -26,6 +27,8 @@ class ToolBar1 : public QWidget, public DocumentObserver {
 
     // ToolButton<n> (0..9, 11, 12, 14); nullptr for another number.
     QToolButton* button(int n) const;
+    // The note of the photo limit, PanelNote; a host may place it elsewhere.
+    QLabel* note() const { return note_; }
     // The hint of ToolButton<n>.
     static QString hint(int n);
 
@@ -38,6 +41,7 @@ class ToolBar1 : public QWidget, public DocumentObserver {
     TForm2& f_;
     CanvasEditing& editing_;
     std::map<int, QToolButton*> buttons_;
+    QLabel* note_;
 };
 
 }  // namespace tav

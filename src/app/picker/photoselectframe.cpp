@@ -132,10 +132,9 @@ PhotoSelectFrame::PhotoSelectFrame(PhotoPickerHost& host, QWidget* parent)
     setAccessibleName(QStringLiteral("写真選択"));
     thumbs_ = std::make_unique<ThumbnailService>(host_.thumbCacheFolder());
     buildUi();
-    connect(thumbs_.get(), &ThumbnailService::thumbnailReady, this,
-            [this](quint64 generation, int index, const QImage& image, bool failed) {
-                if (generation == thumbs_->generation())
-                    folderModel_->setThumbnail(index, image, failed);
+    connect(thumbs_.get(), &ThumbnailService::thumbnailsReady, this,
+            [this](quint64 generation, const QList<ThumbnailResult>& results) {
+                if (generation == thumbs_->generation()) folderModel_->setThumbnails(results);
             });
     resetButtons();
     refreshPhotos();

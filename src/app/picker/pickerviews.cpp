@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QUrl>
+#include <algorithm>
 
 #include "imaging/bmp.h"
 #include "picker/thumbdecode.h"
@@ -25,14 +26,35 @@ void PickerFolderModel::setEntries(std::vector<PickerEntry> entries) {
     endResetModel();
 }
 
-void PickerFolderModel::setThumbnail(int row, const QImage& image, bool failed) {
-    if (row < 0 || row >= rowCount()) return;
+bool PickerFolderModel::storeThumbnail(int row, const QImage& image, bool failed) {
+    if (row < 0 || row >= rowCount()) return false;
     const auto r = static_cast<size_t>(row);
     if (state_[r] == NoThumb) ++shown_;
     thumbs_[r] = image;
     state_[r] = failed ? ThumbFailed : ThumbShown;
+    return true;
+}
+
+void PickerFolderModel::setThumbnail(int row, const QImage& image, bool failed) {
+    if (!storeThumbnail(row, image, failed)) return;
     const QModelIndex i = index(row);
     emit dataChanged(i, i, {ThumbRole, ThumbStateRole});
+}
+
+void PickerFolderModel::setThumbnails(const QList<ThumbnailResult>& results) {
+    std::vector<int> rows;
+    rows.reserve(static_cast<size_t>(results.size()));
+    for (const ThumbnailResult& r : results)
+        if (storeThumbnail(r.index, r.image, r.failed)) rows.push_back(r.index);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // One notice per row: a list view repaints just that item, and nothing at all when it is
+    // off screen, whereas a notice over several rows repaints the whole viewport. The view
+    // paints once for the whole batch.
+    for (int row : rows) {
+        const QModelIndex i = index(row);
+        emit dataChanged(i, i, {ThumbRole, ThumbStateRole});
+    }
 }
 
 int PickerFolderModel::rowCount(const QModelIndex& parent) const {

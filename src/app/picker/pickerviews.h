@@ -13,6 +13,7 @@
 
 #include "picker/pickerhost.h"
 #include "picker/pickerrules.h"
+#include "picker/thumbnailservice.h"
 
 namespace tav {
 
@@ -26,6 +27,9 @@ class PickerFolderModel : public QAbstractListModel {
     using QAbstractListModel::QAbstractListModel;
     void setEntries(std::vector<PickerEntry> entries);
     void setThumbnail(int row, const QImage& image, bool failed);
+    // A batch of arrived thumbnails: all stored, then one change notice per row changed (each
+    // row once), so the view repaints the items on screen once per batch.
+    void setThumbnails(const QList<ThumbnailResult>& results);
     const std::vector<PickerEntry>& entries() const { return entries_; }
     int thumbnailsShown() const { return shown_; }
 
@@ -37,6 +41,7 @@ class PickerFolderModel : public QAbstractListModel {
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
   private:
+    bool storeThumbnail(int row, const QImage& image, bool failed);
     std::vector<PickerEntry> entries_;
     std::vector<QImage> thumbs_;
     std::vector<quint8> state_;

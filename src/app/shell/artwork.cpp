@@ -84,6 +84,10 @@ QSize buttonArtSize(ButtonArt art) {
         case ButtonArt::Download:
         case ButtonArt::Contact:
             return QSize(118, 27);
+        case ButtonArt::PrinterSetup:
+        case ButtonArt::Printing:
+        case ButtonArt::ExportPdf:
+            return QSize(170, 34);
         default:
             return QSize(84, 27);
     }
@@ -109,6 +113,12 @@ QString buttonArtCaption(ButtonArt art) {
             return QStringLiteral("ダウンロード");
         case ButtonArt::Contact:
             return QStringLiteral("お問い合わせ");
+        case ButtonArt::PrinterSetup:
+            return QStringLiteral("プリンタの設定");
+        case ButtonArt::Printing:
+            return QStringLiteral("印刷する");
+        case ButtonArt::ExportPdf:
+            return QStringLiteral("PDFに保存");
     }
     return QString();
 }

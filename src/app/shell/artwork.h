@@ -19,6 +19,10 @@ enum class ButtonArt {
     Help,       // imgLstHelp
     Download,   // imgLstDownload
     Contact,    // imgLstOtoiawase
+    // Buttons of the print screen's step column.
+    PrinterSetup,  // imgLstSetting
+    Printing,      // imgLstPrinting
+    ExportPdf,     // the PDF export button
 };
 
 // Logical size of a button's pictures.

@@ -4,10 +4,12 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPrinterInfo>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTimer>
@@ -17,10 +19,13 @@
 #include "book/booktypefile.h"
 #include "canvaswidget.h"
 #include "editor/textdialog.h"
+#include "headless/exportcommand.h"
 #include "navigator/modelnavigatorhost.h"
 #include "navigator/navigatorframe.h"
 #include "navigator/photostrip.h"
 #include "picker/photoselectframe.h"
+#include "print/bookpdf.h"
+#include "print/modelprintsource.h"
 #include "print/qtprinterlayer.h"
 #include "render/pagerenderer.h"
 #include "shell/artwork.h"
@@ -103,9 +108,10 @@ TForm1::TForm1(QString documentArg, const FeedbackFactory& makeFeedback)
 
     // The printer layer asks CUPS for its list when made: not before the print tab needs it.
     mainPanel_->printScreen()->printerCheck = [this] {
-        if (!printers_) printers_ = std::make_unique<QtPrinterLayer>();
+        if (!printers_) attachPrinters();
         return printerProblem(*printers_);
     };
+    mainPanel_->printScreen()->observe(*model_);
 
     gridSet_ = new BusyBox(this);
     feedback_->setBusyBox(gridSet_);
@@ -361,6 +367,26 @@ void TForm1::ChangeMenu(ScreenMode mode) {
         default:
             break;
     }
+}
+
+void TForm1::attachPrinters() {
+    printers_ = std::make_unique<QtPrinterLayer>();
+    PrintScreen* prt = mainPanel_->printScreen();
+    prt->attach(*printers_, std::make_unique<ModelPrintSource>(*model_, *renderer_), *feedback_);
+    prt->setupDialog = [this](QWidget* parent) { return printers_->execSetupDialog(parent); };
+    prt->listPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
+    prt->exportPdf = [this](const QString& path) {
+        return exportBookPdf(*model_, path, kExportDefaultDpi, *feedback_);
+    };
+    prt->pdfStartPath = [this] {
+        const QString doc = model_->document().documentPath;
+        if (doc.isEmpty())
+            return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                   QLatin1Char('/') + kAppTitle + QStringLiteral(".pdf");
+        const QFileInfo info(doc);
+        return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
+               QStringLiteral(".pdf");
+    };
 }
 
 void TForm1::tabClick(ScreenMode mode) {

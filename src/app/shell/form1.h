@@ -79,6 +79,8 @@ class TForm1 : public QMainWindow, public DocumentObserver {
     void buildLowBar(QWidget* bar);
     void tabClick(ScreenMode mode);
     void LabelH4Click();
+    // Makes the printer layer and connects the print screen to it and to the model.
+    void attachPrinters();
     void LabelSaveClick();
     void LabelLoadClick();
     void FormResize();

@@ -5,19 +5,18 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "canvaswidget.h"
+#include "editor/propertytoolbar.h"
 #include "editor/toolbar1.h"
 #include "navigator/modelnavigatorhost.h"
 #include "navigator/navigatorframe.h"
 #include "navigator/photostrip.h"
 #include "picker/photoselectframe.h"
 #include "picker/pickerhost.h"
-#include "print/printerlayer.h"
 
 namespace tav {
 
@@ -46,42 +45,6 @@ PhotoSelectScreen::~PhotoSelectScreen() {
     // The frame asks the host until it ends.
     delete frame_;
     frame_ = nullptr;
-}
-
-PrintScreen::PrintScreen(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("prt"));
-    setAccessibleName(QStringLiteral("印刷画面"));
-    fillBackground(this, QColor(255, 251, 240));
-    auto* frame = new QScrollArea(this);
-    frame->setObjectName(QStringLiteral("PrtFrame"));
-    frame->setAccessibleName(QStringLiteral("印刷プレビュー"));
-    printImage_ = new QLabel(frame);
-    printImage_->setObjectName(QStringLiteral("printImage"));
-    printImage_->setAccessibleName(QStringLiteral("プレビュー画像"));
-    printImage_->setAlignment(Qt::AlignCenter);
-    frame->setWidget(printImage_);
-    frame->setWidgetResizable(true);
-    prtFrame_ = frame;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(frame);
-}
-
-QString printerProblem(PrinterLayer& printers) {
-    const std::optional<QStringList> names = printers.printerNames();
-    if (names && names->isEmpty()) return QStringLiteral("プリンタがインストールされていません");
-    if (!names || printers.GetIndex() < 0) return QStringLiteral("プリンタエラー");
-    return QString();
-}
-
-void PrintScreen::leave() {
-    printImage_->clear();
-}
-
-void PrintScreen::prepare() {
-    const bool first = !visited_;
-    visited_ = true;
-    if (printStart) printStart(first);
 }
 
 namespace {
@@ -126,7 +89,6 @@ MainPanel::MainPanel(TForm2& model, PageRenderer& renderer, QWidget* parent) : Q
     tool_ = new QWidget(this);
     tool_->setObjectName(QStringLiteral("tool"));
     tool_->setAccessibleName(QStringLiteral("ツールバー"));
-    tool_->setFixedHeight(30);
     fillBackground(tool_, QColor(201, 201, 201));
 
     // The photo strip `DG` and the navigator `page` with its scroll box `SB6`, both over the
@@ -148,12 +110,17 @@ MainPanel::MainPanel(TForm2& model, PageRenderer& renderer, QWidget* parent) : Q
     auto* mainLayout = new QVBoxLayout(main_);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mainLayout->addWidget(canvas_);
-    // The tool bar drives the canvas's editing tools and follows the model's tool notices.
-    toolBar1_ = new ToolBar1(model, canvas_->editing(), tool_);
+    // The tool area: ToolBar1 (the canvas's editing tools) with Panel2 beside it, ToolBar2
+    // below; the property bars follow the model's change notices.
+    properties_ = new PropertyToolbar(model, tool_);
+    toolBar1_ = new ToolBar1(model, canvas_->editing(), properties_);
+    properties_->insertLeading(toolBar1_);
+    properties_->appendTrailing(toolBar1_->note());  // the first row has no room for it
+    connect(canvas_, &CanvasWidget::fontSizeBoxCleared, properties_,
+            &PropertyToolbar::clearFontSizeBox);
     auto* toolLayout = new QHBoxLayout(tool_);
     toolLayout->setContentsMargins(0, 0, 0, 0);
-    toolLayout->addWidget(toolBar1_);
-    toolLayout->addStretch(1);
+    toolLayout->addWidget(properties_);
     prt_ = new PrintScreen(centre);
     centreLayout->addWidget(main_, 0, 0);
     centreLayout->addWidget(prt_, 0, 0);  // the same place as `main`

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "print/printscreen.h"
+
 class QAbstractScrollArea;
 class QComboBox;
 class QLabel;
@@ -22,14 +24,9 @@ class NavigatorFrame;
 class PhotoSelectFrame;
 class PhotoStrip;
 class ToolBar1;
+class PropertyToolbar;
 class PageRenderer;
-class PrinterLayer;
 class TForm2;
-
-// What stops the print screen before it opens: empty when the current printer can be used,
-// "プリンタがインストールされていません" when the system has no printer, "プリンタエラー"
-// when the printer layer fails otherwise.
-QString printerProblem(PrinterLayer& printers);
 
 // Photo selection screen `imgFrame1`: the photo selection frame over the model's photo list.
 class PhotoSelectScreen : public QWidget {
@@ -47,29 +44,6 @@ class PhotoSelectScreen : public QWidget {
     QComboBox* folderCombo_;
 };
 
-// Print screen panel `prt` with the preview frame `PrtFrame`.
-class PrintScreen : public QWidget {
-    Q_OBJECT
-  public:
-    explicit PrintScreen(QWidget* parent);
-    QWidget* previewFrame() const { return prtFrame_; }
-
-    // Empty when a printer can be used, else the message to show (printerProblem of the
-    // window's printer layer; replaceable for tests).
-    std::function<QString()> printerCheck;
-    // Builds the print set-up and preview; firstVisit is true until it has run once.
-    std::function<void(bool firstVisit)> printStart;
-    // Leaving the print screen: paper list hidden, preview picture cleared.
-    void leave();
-    void prepare();
-    bool visited() const { return visited_; }
-
-  private:
-    QWidget* prtFrame_;
-    QLabel* printImage_;
-    bool visited_ = false;
-};
-
 // `MainPanel`: the design screen's parts, the tool bars `tool` on top, the photo strip `DG` on
 // the left, the navigator `page` (scroll box `SB6`) on the right and, in the middle, the canvas
 // panel `main` with the print screen `prt` in the same place.
@@ -80,6 +54,7 @@ class MainPanel : public QWidget {
     ~MainPanel() override;
     QWidget* tool() const { return tool_; }
     ToolBar1* toolBar1() const { return toolBar1_; }
+    PropertyToolbar* propertyToolbar() const { return properties_; }
     PhotoStrip* photoStrip() const { return dg_; }
     NavigatorFrame* navigator() const { return page_; }
     QScrollArea* navigatorScroll() const;
@@ -95,6 +70,7 @@ class MainPanel : public QWidget {
   private:
     QWidget* tool_;
     ToolBar1* toolBar1_ = nullptr;
+    PropertyToolbar* properties_ = nullptr;
     std::unique_ptr<ModelNavigatorHost> navHost_;
     PhotoStrip* dg_;
     NavigatorFrame* page_;

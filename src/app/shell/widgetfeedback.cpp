@@ -16,11 +16,13 @@ WidgetFeedback::WidgetFeedback(QWidget* owner) : owner_(owner) {}
 void WidgetFeedback::showmess(const QString& t) {
     QMessageBox::information(owner_, kAppTitle, t);
 }
+// Information and warning boxes answer with a single Yes button (はい); the plain box of
+// showmess keeps its OK.
 void WidgetFeedback::information(const QString& t) {
-    QMessageBox::information(owner_, kAppTitle, t);
+    QMessageBox::information(owner_, kAppTitle, t, QMessageBox::Yes);
 }
 void WidgetFeedback::warning(const QString& t) {
-    QMessageBox::warning(owner_, kAppTitle, t);
+    QMessageBox::warning(owner_, kAppTitle, t, QMessageBox::Yes);
 }
 bool WidgetFeedback::confirm(const QString& t) {
     return QMessageBox::question(owner_, kAppTitle, t, QMessageBox::Yes | QMessageBox::No) ==

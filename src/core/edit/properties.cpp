@@ -220,9 +220,9 @@ void ShowSelectionProperties(const std::vector<TItemStatus>& items, const PageCo
     else
         c.colorBox.clear();
 
-    c.textControlsEnabled = false;
+    c.textControlsEnabled = c.textButtonsEnabled = false;
     if (allText) {
-        c.textControlsEnabled = true;
+        c.textControlsEnabled = c.textButtonsEnabled = true;
         c.fontSize = {size, size.isEmpty() ? -1 : int(toolbarPointEntries().indexOf(size))};
         c.fontIndex = face.isEmpty() ? -1 : int(c.fontEntries.indexOf(face));
         c.rowInterval = {spacing,
@@ -235,6 +235,12 @@ void ShowSelectionProperties(const std::vector<TItemStatus>& items, const PageCo
         c.width.clear();
         c.height.clear();
     }
+}
+
+void maskTextButtons(PropertyControls& c) {
+    c.textButtonsEnabled = false;
+    c.direction = WritingDirection::None;
+    c.alignment = AlignmentButton::None;
 }
 
 namespace {

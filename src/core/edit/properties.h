@@ -120,7 +120,8 @@ struct PropertyControls {
     int fontIndex = -1;       // cmbFont's shown entry
     ComboState fontSize{QString::fromUtf16(kFontSizeStartText), -1};        // cmbFontSize, pt
     ComboState rowInterval{QString::fromUtf16(kRowIntervalStartText), -1};  // cmbRowInterval
-    bool textControlsEnabled = false;  // cmbFont, cmbFontSize, cmbRowInterval, five buttons
+    bool textControlsEnabled = false;  // cmbFont, cmbFontSize, cmbRowInterval
+    bool textButtonsEnabled = false;   // the five direction and alignment buttons
     WritingDirection direction = WritingDirection::None;
     AlignmentButton alignment = AlignmentButton::None;
     ColorBoxState colorBox;
@@ -136,6 +137,10 @@ struct PropertyControls {
 // a text item; with any text item selected the width and height boxes are disabled and empty.
 void ShowSelectionProperties(const std::vector<TItemStatus>& items, const PageContext& page,
                              PropertyControls& c);
+
+// The selection became empty (toolmask): the five direction and alignment buttons are released
+// and disabled; every other control keeps its contents.
+void maskTextButtons(PropertyControls& c);
 
 struct ApplyResult {
     bool changed = false;  // some item differs from before

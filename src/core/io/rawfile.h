@@ -52,9 +52,11 @@ Fd openOrMakeSubfolder(int parentFd, const QByteArray& name);
 bool writeAll(int fd, const void* data, std::int64_t n);
 // Writes size bytes as the whole content of the file at path (a native path) in one write,
 // never writing into a file that has other names: a file with a single name and the same
-// size is overwritten in place, anything else is removed and created anew. (Replacing by
-// rename or by truncation would force an immediate write-back on ext4, which made every page
-// change wait for the disk.) *written receives the file's status after the write.
+// size is overwritten in place; anything else is written whole as "<path>.part", then the old
+// name is removed and the new file renamed to it, so a failed write (a full disk) leaves the
+// old file as it was. (Replacing by rename over an existing file or by truncation would force
+// an immediate write-back on ext4, which made every page change wait for the disk; a rename
+// onto a free name does not.) *written receives the file's status after the write.
 bool writeFileInOneGo(const QByteArray& path, const char* data, std::int64_t size,
                       struct stat* written = nullptr);
 

@@ -3,10 +3,13 @@
 // keeps every failure rule of the photo import (truncated data, scan and memory limits, CMYK).
 #include "picker/thumbdecode.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QtEndian>
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" {
@@ -14,6 +17,7 @@ extern "C" {
 }
 
 #include "imaging/bmp.h"
+#include "imaging/exif.h"
 #include "imaging/jpeg.h"
 
 namespace tav {
@@ -62,7 +66,107 @@ void setError(QString* error, const QString& text) {
     if (error) *error = text;
 }
 
+// Byte-order aware reads inside the TIFF block of an EXIF segment; every read is checked.
+struct TiffReader {
+    const uchar* p;
+    quint64 size;
+    bool bigEndian;
+    bool u16(quint64 at, quint32* v) const {
+        if (at + 2 > size) return false;
+        *v = bigEndian ? qFromBigEndian<quint16>(p + at) : qFromLittleEndian<quint16>(p + at);
+        return true;
+    }
+    bool u32(quint64 at, quint32* v) const {
+        if (at + 4 > size) return false;
+        *v = bigEndian ? qFromBigEndian<quint32>(p + at) : qFromLittleEndian<quint32>(p + at);
+        return true;
+    }
+};
+
+// Offset and length of the JPEG that IFD1 of a TIFF block points to, relative to the block.
+bool ifd1Thumbnail(const TiffReader& t, quint64* offset, quint64* length) {
+    quint32 magic = 0, ifd0 = 0, count0 = 0, ifd1 = 0, count1 = 0;
+    if (!t.u16(2, &magic) || magic != 42 || !t.u32(4, &ifd0) || !t.u16(ifd0, &count0) ||
+        !t.u32(quint64(ifd0) + 2 + quint64(count0) * 12, &ifd1) || ifd1 == 0 ||
+        !t.u16(ifd1, &count1))
+        return false;
+    quint32 off = 0, len = 0;
+    for (quint32 i = 0; i < count1; ++i) {
+        const quint64 e = quint64(ifd1) + 2 + quint64(i) * 12;
+        quint32 tag = 0, type = 0, n = 0, value = 0;
+        if (!t.u16(e, &tag) || !t.u16(e + 2, &type) || !t.u32(e + 4, &n) || n != 1) {
+            if (e + 12 > t.size) return false;
+            continue;
+        }
+        if (type == 4) {
+            if (!t.u32(e + 8, &value)) return false;
+        } else if (type == 3) {
+            if (!t.u16(e + 8, &value)) return false;
+        } else {
+            continue;
+        }
+        if (tag == 0x0201) off = value;
+        if (tag == 0x0202) len = value;
+    }
+    if (off == 0 || len < 4 || quint64(off) + len > t.size) return false;
+    *offset = off;
+    *length = len;
+    return true;
+}
+
 }  // namespace
+
+bool findExifThumbnail(const QByteArray& data, ExifThumbnailSpan* span) {
+    const auto* p = reinterpret_cast<const uchar*>(data.constData());
+    const qsizetype n = data.size();
+    if (n < 4 || p[0] != 0xFF || p[1] != 0xD8) return false;
+    qsizetype at = 2;
+    // The EXIF segment comes among the application segments before the frame header.
+    while (at + 4 <= n) {
+        if (p[at] != 0xFF) return false;
+        const uchar marker = p[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9 ||
+            (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+             marker != 0xCC))
+            return false;  // scan, end or frame header: no EXIF segment before it
+        const qsizetype len = qFromBigEndian<quint16>(p + at + 2);
+        if (len < 2 || at + 2 + len > n) return false;
+        const uchar* payload = p + at + 4;
+        const qsizetype size = len - 2;
+        if (marker == 0xE1 && size >= 14 && std::memcmp(payload, "Exif\0\0", 6) == 0 &&
+            (std::memcmp(payload + 6, "II", 2) == 0 || std::memcmp(payload + 6, "MM", 2) == 0)) {
+            const TiffReader t{payload + 6, quint64(size - 6), payload[6] == 'M'};
+            quint64 off = 0, length = 0;
+            if (!ifd1Thumbnail(t, &off, &length)) return false;
+            span->offset = (payload + 6 - p) + qsizetype(off);
+            span->length = qsizetype(length);
+            span->orientation = parseExifOrientation(payload, std::size_t(size));
+            return true;
+        }
+        at += 2 + len;
+    }
+    return false;
+}
+
+QImage thumbnailFromExif(const QByteArray& data, bool fileEndsWithEoi, int side) {
+    ExifThumbnailSpan span;
+    int w = 0, h = 0, tw = 0, th = 0;
+    if (!fileEndsWithEoi || !findExifThumbnail(data, &span) || !jpegHeaderSize(data, &w, &h) ||
+        qint64(w) * h > kMaxThumbSourcePixels)
+        return {};
+    const QByteArray embedded = data.mid(span.offset, span.length);
+    if (!jpegHeaderSize(embedded, &tw, &th) || std::max(tw, th) < side) return {};
+    // The copy must have the photo's proportions to within one of its pixels.
+    if (std::abs(qint64(th) * w - qint64(tw) * h) > std::max(w, h)) return {};
+    QImage image = decodeJpeg(embedded, thumbDecodeDenom(tw, th, side), false);
+    if (image.isNull()) return {};
+    if (span.orientation >= 2) image = applyExifOrientation(image, span.orientation);
+    return fitThumbnail(image, side);
+}
 
 int thumbDecodeDenom(int width, int height, int side) {
     const int longer = width > height ? width : height;
@@ -99,7 +203,9 @@ QImage fitThumbnail(const QImage& image, int side) {
     return out;
 }
 
-QImage makeThumbnailFromData(const QByteArray& data, PickerKind kind, int side, QString* error) {
+namespace {
+
+QImage thumbnailFromWholeFile(const QByteArray& data, PickerKind kind, int side, QString* error) {
     if (kind == PickerKind::Jpeg) {
         int w = 0, h = 0;
         if (!jpegHeaderSize(data, &w, &h)) {
@@ -129,9 +235,66 @@ QImage makeThumbnailFromData(const QByteArray& data, PickerKind kind, int side, 
     return {};
 }
 
+bool endsWithEoi(const QByteArray& data) {
+    return data.size() >= 2 && uchar(data[data.size() - 2]) == 0xFF &&
+           uchar(data[data.size() - 1]) == 0xD9;
+}
+
+}  // namespace
+
+QImage makeThumbnailFromData(const QByteArray& data, PickerKind kind, int side, QString* error) {
+    if (kind == PickerKind::Jpeg) {
+        const QImage fromExif = thumbnailFromExif(data, endsWithEoi(data), side);
+        if (!fromExif.isNull()) return fromExif;
+    }
+    return thumbnailFromWholeFile(data, kind, side, error);
+}
+
 QImage makeThumbnail(const QString& path, PickerKind kind, int side, QString* error) {
-    QByteArray data;
-    if (!readJpegFile(path, &data, error)) return {};  // one bounded read, any kind of file
+    if (kind != PickerKind::Jpeg) {
+        QByteArray data;
+        if (!readJpegFile(path, &data, error)) return {};  // one bounded read, any kind of file
+        return thumbnailFromWholeFile(data, kind, side, error);
+    }
+    // A JPEG: its beginning and its last two bytes first, for the EXIF thumbnail; the rest
+    // only when that copy cannot be used.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        setError(error, file.errorString());
+        return {};
+    }
+    const qint64 size = file.size();
+    if (size <= 0 || size > kMaxJpegFileBytes) {
+        setError(error,
+                 size <= 0 ? QStringLiteral("Empty file") : QStringLiteral("File too large"));
+        return {};
+    }
+    const qint64 head = std::min(size, kThumbProbeBytes);
+    QByteArray data(static_cast<qsizetype>(size), Qt::Uninitialized);
+    if (file.read(data.data(), head) != head) {
+        setError(error, QStringLiteral("Short read"));
+        return {};
+    }
+    if (head < size) {
+        char tail[2] = {};
+        const bool eoi = file.seek(size - 2) && file.read(tail, 2) == 2 && uchar(tail[0]) == 0xFF &&
+                         uchar(tail[1]) == 0xD9;
+        const QByteArray first =
+            QByteArray::fromRawData(data.constData(), static_cast<qsizetype>(head));
+        const QImage fromExif = thumbnailFromExif(first, eoi, side);
+        if (!fromExif.isNull()) return fromExif;
+        // A photo too large for a thumbnail is refused before the rest of it is read.
+        int w = 0, h = 0;
+        if (jpegHeaderSize(first, &w, &h) && qint64(w) * h > kMaxThumbSourcePixels) {
+            setError(error, QStringLiteral("Image too large (%1 x %2)").arg(w).arg(h));
+            return {};
+        }
+        if (!file.seek(head) || file.read(data.data() + head, size - head) != size - head) {
+            setError(error, QStringLiteral("Short read"));
+            return {};
+        }
+    }
+    // The whole file: its copy again where the first read ended before the frame header.
     return makeThumbnailFromData(data, kind, side, error);
 }
 

@@ -14,7 +14,6 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
-#include <deque>
 #include <mutex>
 
 #include "imaging/jpeg.h"
@@ -26,16 +25,13 @@ namespace tav {
 namespace {
 
 // Largest number of results handed over in one turn of the receiving thread's event loop, so
-// that a burst of cache hits never holds that thread for long.
-constexpr size_t kResultsPerTurn = 48;
+// that a burst of cache hits never holds that thread for long; the rest follow in the next
+// turn, after the view has painted.
+constexpr qsizetype kResultsPerTurn = 256;
 
 enum : quint8 { kPending = 0, kTaken = 1, kDone = 2 };
 
-struct ThumbResult {
-    int index = 0;
-    QImage image;
-    bool failed = false;
-};
+using ThumbResult = ThumbnailResult;
 
 }  // namespace
 
@@ -49,13 +45,17 @@ struct ThumbJob {
     std::once_flag cacheLoaded;
     ThumbCacheMap oldCache;  // read once by the first worker, then only read
 
-    std::mutex m;  // guards everything below
+    // The first item on screen, set by the receiving thread without taking the lock.
+    std::atomic<int> visFirst{0};
+
+    // Guards everything below. The receiving thread only ever tries it (a worker holding it
+    // may have been put aside by the scheduler), so it never waits for a worker.
+    std::mutex m;
     std::vector<quint8> state;
-    int visFirst = 0, visLast = -1;
     int remaining = 0;  // photos not delivered yet
     int activeWorkers = 0;
     ThumbCacheMap fresh;  // thumbnails made during this visit
-    std::deque<ThumbResult> outbox;
+    QList<ThumbResult> outbox;
     bool drainPosted = false;
     bool doneSignalled = false;
 
@@ -65,7 +65,7 @@ struct ThumbJob {
         std::lock_guard lock(m);
         if (cancelled.load()) return -1;
         const int n = static_cast<int>(state.size());
-        const int from = std::clamp(visFirst, 0, n);
+        const int from = std::clamp(visFirst.load(), 0, n);
         auto claim = [this](int i) {
             if (state[static_cast<size_t>(i)] != kPending) return false;
             state[static_cast<size_t>(i)] = kTaken;
@@ -160,20 +160,26 @@ struct ThumbWorker {
             if (postNow) service->post(job);
         }
         bool last = false;
-        ThumbCacheMap toWrite;
         {
             std::lock_guard lock(j.m);
             last = --j.activeWorkers == 0;
-            if (last && !j.fresh.isEmpty() && !j.cacheFile.isEmpty()) toWrite = j.mergedCache();
         }
-        if (!toWrite.isEmpty()) writeThumbCache(j.cacheFile, toWrite);
+        // The last worker alone still touches `fresh`, so the merge needs no lock.
+        if (last && !j.fresh.isEmpty() && !j.cacheFile.isEmpty()) {
+            const ThumbCacheMap toWrite = j.mergedCache();
+            if (!toWrite.isEmpty()) writeThumbCache(j.cacheFile, toWrite);
+        }
     }
 };
 
 ThumbnailService::ThumbnailService(QString cacheFolder, int threads, QObject* parent)
     : QObject(parent), cacheDir(std::move(cacheFolder)) {
-    threadCount = threads > 0 ? threads : std::max(1, QThread::idealThreadCount() - 1);
+    threadCount = threads > 0 ? threads : std::max(1, QThread::idealThreadCount());
     pool.setMaxThreadCount(threadCount);
+    paceTimer.setSingleShot(true);
+    connect(&paceTimer, &QTimer::timeout, this, [this] {
+        if (job) drain(job);
+    });
 }
 
 ThumbnailService::~ThumbnailService() {
@@ -207,16 +213,14 @@ quint64 ThumbnailService::setFolder(const QString& folder, const std::vector<Pic
     return j->generation;
 }
 
-void ThumbnailService::setVisibleRange(int first, int last) {
-    if (!job) return;
-    std::lock_guard lock(job->m);
-    job->visFirst = first;
-    job->visLast = last;
+void ThumbnailService::setVisibleRange(int first, int /*last*/) {
+    if (job) job->visFirst.store(first);
 }
 
 void ThumbnailService::cancel() {
     if (job) job->cancelled.store(true);
     job.reset();
+    paceTimer.stop();
 }
 
 bool ThumbnailService::waitForIdle(int msecs) {
@@ -225,27 +229,56 @@ bool ThumbnailService::waitForIdle(int msecs) {
 
 void ThumbnailService::post(const std::shared_ptr<ThumbJob>& j) {
     QMetaObject::invokeMethod(
-        this, [this, j] { drain(j); }, Qt::QueuedConnection);
+        this, [this, j] { deliverSoon(j); }, Qt::QueuedConnection);
+}
+
+// Hands the results over now, or when kThumbDeliveryIntervalMs have passed since the last
+// hand-over; results that arrive meanwhile join that batch.
+void ThumbnailService::deliverSoon(const std::shared_ptr<ThumbJob>& j) {
+    if (j != job || paceTimer.isActive()) return;
+    const qint64 since = sinceDrain.isValid() ? sinceDrain.elapsed() : kThumbDeliveryIntervalMs;
+    if (since >= kThumbDeliveryIntervalMs)
+        drain(j);
+    else
+        paceTimer.start(int(kThumbDeliveryIntervalMs - since));
 }
 
 void ThumbnailService::drain(const std::shared_ptr<ThumbJob>& j) {
-    std::vector<ThumbResult> batch;
+    QList<ThumbResult> batch;
     bool again = false, done = false;
     {
-        std::lock_guard lock(j->m);
-        while (!j->outbox.empty() && batch.size() < kResultsPerTurn) {
-            batch.push_back(std::move(j->outbox.front()));
-            j->outbox.pop_front();
+        std::unique_lock lock(j->m, std::try_to_lock);
+        if (!lock.owns_lock()) {  // a worker holds it: try again in a millisecond
+            if (j == job) paceTimer.start(1);
+            return;
+        }
+        if (j->outbox.size() <= kResultsPerTurn) {
+            batch.swap(j->outbox);
+        } else {
+            batch = j->outbox.first(kResultsPerTurn);
+            j->outbox.remove(0, kResultsPerTurn);
         }
         again = !j->outbox.empty();
         j->drainPosted = again;
         if (!again && j->remaining == 0 && !j->doneSignalled) done = j->doneSignalled = true;
     }
-    if (again) post(j);
+    sinceDrain.start();
+    // What did not fit comes in the next turn, once the view has painted this batch.
+    if (again)
+        QMetaObject::invokeMethod(
+            this,
+            [this, j] {
+                if (j == job) drain(j);
+            },
+            Qt::QueuedConnection);
     if (j != job) return;  // a folder the browser has left
+    if (!batch.isEmpty()) {
+        emit thumbnailsReady(j->generation, batch);
+        if (j != job) return;  // a receiver moved on to another folder
+    }
     for (const ThumbResult& r : batch) {
         emit thumbnailReady(j->generation, r.index, r.image, r.failed);
-        if (j != job) return;  // a receiver moved on to another folder
+        if (j != job) return;
     }
     if (done) emit folderDone(j->generation);
 }

@@ -6,14 +6,20 @@
 // items first and then onwards from them (look-ahead), and hands each one back through a
 // queued signal, so the receiving thread never decodes, reads or writes a file. Leaving the
 // folder (another setFolder or cancel) stops the work: no thumbnail of the old folder arrives
-// afterwards. Each folder's thumbnails are cached in one file of the cache folder (the work
-// folder's "thumb"); the cache is read and written by the workers too. A file that cannot be
-// decoded gets `failed` (and the placeholder is shown); it never stops the others.
+// afterwards. Results reach the receiving thread in batches, at most one every
+// kThumbDeliveryIntervalMs (the first at once), so a stream of thumbnails costs that thread one
+// short turn per frame rather than one per thumbnail. Each folder's thumbnails are cached in one
+// file of the cache folder (the work folder's "thumb"); the cache is read and written by the
+// workers too. A file that cannot be decoded gets `failed` (and the placeholder is shown); it never
+// stops the others.
 
+#include <QElapsedTimer>
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -23,11 +29,23 @@ namespace tav {
 
 struct ThumbJob;
 
+// Shortest time between two hand-overs of results to the receiving thread: one frame at 60 Hz.
+constexpr int kThumbDeliveryIntervalMs = 16;
+
+// One thumbnail as handed over: item `index` of the folder, the picture, or failed = true and
+// a null picture when none could be made.
+struct ThumbnailResult {
+    int index = 0;
+    QImage image;
+    bool failed = false;
+};
+
 class ThumbnailService : public QObject {
     Q_OBJECT
   public:
     // cacheFolder: where the per-folder cache files live; empty or missing means no cache.
-    // threads: worker count (0: one per core but one, which stays free for the window).
+    // threads: worker count (0: one per core; the workers run at a lower priority than the
+    // receiving thread, which so always gets its core back at once).
     explicit ThumbnailService(QString cacheFolder, int threads = 0, QObject* parent = nullptr);
     ~ThumbnailService() override;
 
@@ -47,7 +65,11 @@ class ThumbnailService : public QObject {
     QString cacheFolder() const { return cacheDir; }
 
   signals:
-    // A thumbnail (or failed = true and a null image) for item `index` of folder `generation`.
+    // The thumbnails finished since the last hand-over, for folder `generation`, in the order
+    // they were made; a view updates its items from them at once.
+    void thumbnailsReady(quint64 generation, const QList<tav::ThumbnailResult>& results);
+    // The same results one by one, right after thumbnailsReady, for receivers that take one
+    // at a time.
     void thumbnailReady(quint64 generation, int index, const QImage& image, bool failed);
     // Every photo of folder `generation` has been delivered.
     void folderDone(quint64 generation);
@@ -55,6 +77,7 @@ class ThumbnailService : public QObject {
   private:
     void drain(const std::shared_ptr<ThumbJob>& job);
     void post(const std::shared_ptr<ThumbJob>& job);
+    void deliverSoon(const std::shared_ptr<ThumbJob>& job);
     friend struct ThumbWorker;
 
     QString cacheDir;
@@ -62,6 +85,8 @@ class ThumbnailService : public QObject {
     int threadCount;
     std::shared_ptr<ThumbJob> job;
     quint64 currentGeneration = 0;
+    QTimer paceTimer;          // the next hand-over, while the last one is too recent
+    QElapsedTimer sinceDrain;  // since the last hand-over
 };
 
 }  // namespace tav

@@ -117,11 +117,11 @@ void drawHoleMarks(QPainter& p, SheetLayout layout, bool front, int side, int W,
 void drawBindingStrip(QPainter& p, bool turned, int side, int W, int H, int strip) {
     if (strip <= 0) return;
     if (turned)
-        p.fillRect(QRect(0, 0, W, strip), Qt::white);
+        PageRenderer::FillRectGdi(p, 0, 0, W, strip, Qt::white);
     else if (side == 1)
-        p.fillRect(QRect(0, 0, strip, H), Qt::white);
+        PageRenderer::FillRectGdi(p, 0, 0, strip, H, Qt::white);
     else if (side == 2)
-        p.fillRect(QRect(W - strip, 0, strip, H), Qt::white);
+        PageRenderer::FillRectGdi(p, W - strip, 0, W, H, Qt::white);
 }
 
 int stripWidth(const QString& t, int extent) {
@@ -272,12 +272,13 @@ QImage drawPreview(const PreviewLayout& L, const PreviewInput& in, const QImage&
         if (L.inner) {
             const int W = printImage.width(), H = printImage.height();
             drawBindingStrip(q, L.turned, L.side, W, H, L.bindingStrip);
-            q.fillRect(QRect(0, H - L.mT, W, L.mT), Qt::white);
-            q.fillRect(QRect(W - L.mL, 0, L.mL, H), Qt::white);
+            // The unprintable margins of the sheet, white.
+            PageRenderer::FillRectGdi(q, 0, H - L.mT, W, H, Qt::white);
+            PageRenderer::FillRectGdi(q, W - L.mL, 0, W, H, Qt::white);
             if (std::abs(L.waku.height() - L.paperArea.height()) <= 2)
-                q.fillRect(QRect(0, 0, W, L.mB + 1), Qt::white);
+                PageRenderer::FillRectGdi(q, 0, 0, W, L.mB + 1, Qt::white);
             if (std::abs(L.waku.width() - L.paperArea.width()) <= 2)
-                q.fillRect(QRect(0, 0, L.mR + 1, L.waku.height()), Qt::white);
+                PageRenderer::FillRectGdi(q, 0, 0, L.mR + 1, L.waku.height(), Qt::white);
             drawHoleMarks(q, layout, true, L.side, W, H,
                           PreviewScale(L.preBm, in.pageWidth, in.pageHeight), innerWidth,
                           L.preBm.height());

@@ -34,9 +34,8 @@ void PrintScreenModel::notify() {
 
 PrinterStatus PrintScreenModel::PrintStart() {
     const PrintPageRequest page = source.currentPage();
-    const PrinterStatus status =
-        tav::PrintStart(printer, state, fb, page.bookTypeName, page.pageWidth, page.pageHeight,
-                        [this] { PreparePrint(false); });
+    status = tav::PrintStart(printer, state, fb, page.bookTypeName, page.pageWidth, page.pageHeight,
+                             [this] { PreparePrint(false); });
     // Without a printer there is no sheet to show: no stale picture of a former one.
     if (status != PrinterStatus::Ok) preview = QImage();
     notify();

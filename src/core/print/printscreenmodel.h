@@ -44,6 +44,7 @@ class PrintScreenModel {
     PrintScreenState state;
     PreviewLayout previewLayout;
     QImage preview;                                 // the scene; null until built
+    PrinterStatus status = PrinterStatus::Ok;       // of the last PrintStart
     std::function<void()> changed;                  // state or preview changed: refresh widgets
     QString jobTitle = QStringLiteral("タヴリオ");  // print jobs are titled with the program's name
 

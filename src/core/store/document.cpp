@@ -26,6 +26,7 @@
 #include "io/rawfile.h"
 #include "store/docentry.h"
 #include "store/itemfile.h"
+#include "store/restoreguard.h"
 
 namespace tav {
 
@@ -539,7 +540,7 @@ bool TForm2::SaveFile() {
     return true;
 }
 
-// A document that cannot be read completely is reported and whatever was unpacked is shown.
+// A document that cannot be read completely is reported and the current book stays as it was.
 OpenStatus TForm2::openDocument(const QString& requested) {
     Notices n(*this);
     fb_.hourglass(true);
@@ -559,28 +560,56 @@ OpenStatus TForm2::openDocument(const QString& requested) {
             fb_.showmess(kMsgReadFailed);
             result.outcome = OpenOutcome::kInsideWork;
         } else {
-            document_.documentPath = path;
             fb_.setBusyText(QStringLiteral("読み込み中..."));
             fb_.busyOn();
-            deleteTmpFolder();
+            // The current book moves aside (next to the work folder, under a dated name) until
+            // the document has been read through: a file that is no document, of another
+            // version or cut short then leaves the book as it was; a crash during the read
+            // leaves it there too. Without a work folder there is nothing to keep.
+            const bool hadWork = QFileInfo::exists(layout_.root());
+            const QString kept =
+                hadWork ? moveWorkFolderAside(layout_.root(), QDateTime::currentDateTime())
+                        : QString();
+            if (hadWork && kept.isEmpty()) {
+                fb_.showmess(kMsgReadFailed);
+                fb_.busyOff();
+                fb_.hourglass(false);
+                result.outcome = OpenOutcome::kReadFailed;
+                return result;
+            }
+            pages_.cache.files().clear();
             fb_.pause(100);
             ensureFolder(layout_.root());
+            const QString previousPath = document_.documentPath;
+            const std::array<int, 4> previousVersion = document_.documentVersion;
+            const QString previousCode = book_.documentTypeCode;
+            document_.documentPath = path;
             const int rc = readDocument(path);
             result.outcome = rc == 0     ? OpenOutcome::kRead
                              : rc == 255 ? OpenOutcome::kNotTav
                              : rc == 254 ? OpenOutcome::kOtherVersion
                                          : OpenOutcome::kReadFailed;
-            if (rc == 0)
+            if (rc == 0) {
+                if (!kept.isEmpty()) QDir(kept).removeRecursively();
                 document_.windowCaption = kAppTitle + QLatin1Char(' ') + path;
-            else
+                ConvertFileVer2000to2010();
+                book_.pageSide = 0;
+                book_.bookTypeFromCode(book_.documentTypeCode);
+                rebuildFromWorkFolder();
+                document_.modified = false;
+            } else {
                 fb_.showmess(rc == 255   ? kMsgNotTav
                              : rc == 254 ? kMsgOtherVersion
                                          : kMsgReadFailed);
-            ConvertFileVer2000to2010();
-            book_.pageSide = 0;
-            book_.bookTypeFromCode(book_.documentTypeCode);
-            rebuildFromWorkFolder();
-            document_.modified = false;
+                // What was unpacked goes; the book comes back as it was, in memory and on disk.
+                deleteTmpFolder();
+                if (!kept.isEmpty()) QDir().rename(kept, layout_.root());
+                ensureFolder(layout_.root());
+                document_.documentPath = previousPath;
+                document_.documentVersion = previousVersion;
+                book_.documentTypeCode = previousCode;
+                fb_.busyOff();
+            }
         }
     }
     fb_.hourglass(false);

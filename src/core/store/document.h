@@ -18,19 +18,16 @@ enum class OpenOutcome : int {
     kNotFound,      // the file is missing or a folder; reported, nothing changed
     kInsideWork,    // the file lies in the work folder; refused, nothing changed
     kRead,          // read completely
-    kNotTav,        // shorter than the type code; reported, what was unpacked is shown
-    kOtherVersion,  // not the current version; reported, what was unpacked is shown
-    kReadFailed,    // any other failure; reported, what was unpacked is shown
+    kNotTav,        // shorter than the type code; reported, the current book stays
+    kOtherVersion,  // not the current version; reported, the current book stays
+    kReadFailed,    // any other failure; reported, the current book stays
 };
 
 struct OpenStatus {
     OpenOutcome outcome = OpenOutcome::kCancelled;
     bool readThrough() const { return outcome == OpenOutcome::kRead; }
-    // The editor was rebuilt from the work folder (a complete or a partial read).
-    bool shown() const {
-        return outcome != OpenOutcome::kCancelled && outcome != OpenOutcome::kNotFound &&
-               outcome != OpenOutcome::kInsideWork;
-    }
+    // The editor was rebuilt from the work folder: the document was read completely.
+    bool shown() const { return outcome == OpenOutcome::kRead; }
     explicit operator bool() const { return shown(); }
 };
 

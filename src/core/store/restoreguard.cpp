@@ -1,10 +1,17 @@
 #include "store/restoreguard.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "tavdef.h"
 
@@ -23,6 +30,23 @@ bool writeMark(const QString& folder) {
     if (!f.open(QIODevice::WriteOnly)) return false;
     f.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
     return f.commit();
+}
+
+// Asks the kernel to read every file of the folder ahead (POSIX_FADV_WILLNEED), without
+// waiting for the reads; sub-folders are not entered.
+void readFolderAhead(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(dir))
+        if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+    ::closedir(dir);
+    for (const std::string& n : names) {
+        const int fd = ::open((folder + '/' + n).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+        ::close(fd);
+    }
 }
 
 bool exists(const QString& path) {
@@ -55,9 +79,21 @@ RestoreResult runGuardedRestore(const QString& workFolder, const std::function<b
     } else {
         ensureFolder(workFolder);
         // Without the mark a crash in the restore would repeat at every start: do not try.
-        if (writeMark(workFolder) && restore()) {
-            QFile::remove(markPath(workFolder));
-            return r;
+        if (writeMark(workFolder)) {
+            // The restore reads the page folders one after the other, then the photo store,
+            // each file waiting for the disk in turn. Asked for all at once beforehand, the
+            // disk serves them together while the restore works on the first ones.
+            std::jthread readAhead([root = QFile::encodeName(workFolder).toStdString()] {
+                for (int p = 0; p < kPageIndexCount; ++p)
+                    readFolderAhead(root + '/' + std::to_string(p));
+                readFolderAhead(root + '/' + kPhotoStoreFolder);
+            });
+            const bool restored = restore();
+            readAhead.join();  // done with the folder before it may move aside
+            if (restored) {
+                QFile::remove(markPath(workFolder));
+                return r;
+            }
         }
         r.outcome = RestoreOutcome::Failed;
     }

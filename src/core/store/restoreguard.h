@@ -31,7 +31,9 @@ struct RestoreResult {
 
 // Runs restore() guarded by the mark. When it fails or a stale mark is found, the work folder
 // is moved aside (moveWorkFolderAside with `now`) and an empty one made in its place; the
-// caller then starts with an empty book. The work folder is created when missing.
+// caller then starts with an empty book. The work folder is created when missing. While
+// restore() runs, the files of the page folders and of the photo store are asked of the disk
+// ahead (a thread that only gives the kernel read-ahead hints), so they arrive together.
 RestoreResult runGuardedRestore(const QString& workFolder, const std::function<bool()>& restore,
                                 const QDateTime& now = QDateTime::currentDateTime());
 
