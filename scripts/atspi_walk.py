@@ -29,17 +29,17 @@ def app():
 VIEWS = (pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE,
          pyatspi.ROLE_LIST_BOX)
 
-# views=True walks into the item views too (for a list known to be settled).
-def find_all(node, pred, out, top=True, views=False):
+# everything=True walks into item views and hidden parts too (a combo box's closed list).
+def find_all(node, pred, out, top=True, everything=False):
     try:
         if pred(node):
             out.append(node)
-        if (node.getRole() in VIEWS and not views) or (not top and not showing(node)):
+        if not everything and (node.getRole() in VIEWS or (not top and not showing(node))):
             return out
         for i in range(node.childCount):
             c = node.getChildAtIndex(i)
             if c is not None:
-                find_all(c, pred, out, False, views)
+                find_all(c, pred, out, False, everything)
     except Exception:
         pass
     return out

@@ -181,7 +181,7 @@ if screen("ページを印刷します", "印刷画面", may_refuse=True) == "sh
                         "-m", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"], check=True,
                        stderr=subprocess.DEVNULL)
         wait("the added printer in the list",
-             lambda: find_all(panel, lambda n: n.name == added, [], views=True))
+             lambda: find_all(panel, lambda n: n.name == added, [], everything=True))
         print("printer added:", added)
 screen(tab_photos, "写真選択画面")
 press(named(frame, "タヴリオエディタを終了します", pyatspi.ROLE_PUSH_BUTTON))
