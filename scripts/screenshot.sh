@@ -17,16 +17,8 @@ cmake --build "$build" --target tav-editor tav-makebook >/dev/null
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" TAV_WORK_BASE="$tmp/work"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}"
-fi
+source scripts/xvfb-session-env.sh
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-unset QT_LOGGING_RULES
-export TAV_SCRIPTS="$PWD/scripts"
 
 QT_QPA_PLATFORM=offscreen "$build/tests/tav-makebook" "$tmp/book.tvx"
 
