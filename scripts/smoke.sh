@@ -4,8 +4,10 @@
 # that died during its restore (the work must be kept aside), walks through its three screens
 # by pressing the tab buttons through AT-SPI (as a screen reader or a scripted check would),
 # lists the accessible names of the bar buttons (and, with a printer, of the print screen's
-# controls), quits through the quit button and fails on any
-# warning the program prints or when the work folder is left behind.
+# controls), visits the page navigator (a page chosen by its thumbnail), the photo strip and the
+# photo selection frame's controls (a bitmap on the desktop added through the add button shows
+# in the photo list and the strip), quits through the quit button answering the save question
+# and fails on any warning the program prints or when the work folder is left behind.
 # Usage: scripts/smoke.sh [BUILD_DIR]   (default: build-test; configured and built when missing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,69 +27,16 @@ for f in bin/tav-editor share/applications/tavrio.desktop share/mime/packages/ta
 done
 desktop-file-validate "$prefix/share/applications/tavrio.desktop"
 
-# A private home, runtime folder and work base: nothing of the user's is touched.
-export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/run" TAV_WORK_BASE="$tmp/work"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
-# In a sanitizer build: libxkbcommon hands strndup X atom names that end without a NUL at the
-# given length, which AddressSanitizer's strict string checks report although strndup stops
-# there. The tests keep the strict checks for our own code.
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-  export ASAN_OPTIONS="${ASAN_OPTIONS//strict_string_checks=1/strict_string_checks=0}"
-fi
-unset QT_LOGGING_RULES
+source scripts/xvfb-session-env.sh
 
 cat >"$tmp/drive.py" <<'PY'
 import os, subprocess, sys, time
 import pyatspi
-
-def wait(what, fn, secs=30):
-    end = time.time() + secs
-    while time.time() < end:
-        r = fn()
-        if r:
-            return r
-        time.sleep(0.2)
-    sys.exit("smoke: timed out waiting for " + what)
-
-def app():
-    d = pyatspi.Registry.getDesktop(0)
-    for i in range(d.childCount):
-        a = d.getChildAtIndex(i)
-        if a is not None and a.name == "tavrio":
-            return a
-    return None
-
-def find_all(node, pred, out):
-    try:
-        if pred(node):
-            out.append(node)
-        for i in range(node.childCount):
-            c = node.getChildAtIndex(i)
-            if c is not None:
-                find_all(c, pred, out)
-    except Exception:
-        pass
-    return out
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
+sys.path.insert(0, os.environ["TAV_SCRIPTS"])
+from atspi_walk import *
 
 def buttons(root):
     return find_all(root, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and showing(n), [])
-
-def press(node):
-    act = node.queryAction()
-    for i in range(act.nActions):
-        if act.getName(i) in ("Press", "press", "click"):
-            act.doAction(i)
-            return
-    act.doAction(0)
-
-def named(root, name, role=None):
-    found = find_all(root, lambda n: n.name == name and (role is None or n.getRole() == role), [])
-    return found[0] if found else None
 
 a = wait("the program on the accessibility bus", app)
 # The work folder was left by a start that died during its restore: the program says where it
@@ -148,7 +97,55 @@ def screen(tab, panel, may_refuse=False):
     print("screen:", tab)
     return how
 
+def count(node):
+    try:
+        return node.childCount
+    except Exception:
+        return -1
+
+# The photo selection screen: its controls by name, the desktop's bitmap selected in the folder
+# browser and added; the photo list grid grows by a row.
+for name in ("1つ上のフォルダへ", "フォルダの内容", "写真追加", "削除", "選んだ写真"):
+    wait("the photo selection control " + name, lambda: shown_named(frame, name))
+# An editable combo box is named by its text under AT-SPI: the folder box by its description.
+def folder_box():
+    found = find_all(frame, lambda n: n.getRole() == pyatspi.ROLE_COMBO_BOX and showing(n)
+                     and n.description == "写真を探すフォルダ", [])
+    return found[0] if found else None
+box = wait("the folder box", folder_box)
+wait("the desktop in the folder box", lambda: box.name.endswith("/Desktop"))
+print("photo selection controls: ok, folder", box.name.rsplit("/", 1)[-1])
+browser = shown_named(frame, "フォルダの内容")
+def desktop_listed():
+    for i in range(count(browser)):
+        c = browser.getChildAtIndex(i)
+        if c is not None and c.name == "photo.bmp":
+            return i + 1
+    return None
+item = wait("the desktop's bitmap in the folder browser", desktop_listed) - 1
+grid = shown_named(frame, "選んだ写真")
+cells = count(grid)
+# Chosen as a screen reader chooses a row of a list (Qt serves the table interface for it).
+browser.queryTable().addRowSelection(item)
+wait("the add button to be offered", lambda: shown_named(frame, "写真追加", pyatspi.ROLE_PUSH_BUTTON))
+press(named(frame, "写真追加", pyatspi.ROLE_PUSH_BUTTON))
+wait("the added photo in the photo list", lambda: count(grid) > cells)
+print("photo added: the photo list has", count(grid), "cells")
+
+# The design screen: the photo strip holds the photo; a thumbnail of the navigator makes its
+# page current and its label the highlighted one.
 screen("ページを編集・デザインします", "ページ編集")
+strip = wait("the photo strip", lambda: shown_named(frame, "写真一覧"))
+wait("the photo in the photo strip", lambda: count(strip) >= 1)
+navigator = wait("the page navigator", lambda: shown_named(frame, "ページ一覧"))
+thumb = wait("the thumbnail of pages 4-5", lambda: shown_named(navigator, "4-5ページ",
+                                                                 pyatspi.ROLE_PUSH_BUTTON))
+press(thumb)
+def highlighted(text):
+    labels = find_all(navigator, lambda n: n.getRole() == pyatspi.ROLE_LABEL and n.name == text, [])
+    return any(l.description == "選択中のページ番号" for l in labels)
+wait("page 4 highlighted in the navigator", lambda: highlighted("4"))
+print("navigator: pages 4-5 chosen, page 4 highlighted")
 if screen("ページを印刷します", "印刷画面", may_refuse=True) == "shown":
     # With a printer the screen opens: its step column's controls by accessible name.
     panel = named(frame, "印刷画面")
@@ -172,21 +169,23 @@ if screen("ページを印刷します", "印刷画面", may_refuse=True) == "sh
                         "-m", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd"], check=True,
                        stderr=subprocess.DEVNULL)
         wait("the added printer in the list",
-             lambda: named(panel, added, pyatspi.ROLE_LIST_ITEM) or named(panel, added))
+             lambda: find_all(panel, lambda n: n.name == added, [], everything=True))
         print("printer added:", added)
 screen(tab_photos, "写真選択画面")
 press(named(frame, "タヴリオエディタを終了します", pyatspi.ROLE_PUSH_BUTTON))
-if os.environ.get("TAV_CUPS_QUEUE"):
-    # The printer change reloaded the page, which counts as a change of the book: the close
-    # asks whether to save it. No.
-    def save_question():
-        for box in find_all(a, lambda n: n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
-                            and showing(n), []):
+# The book holds the photo added (and, with a printer added, a reloaded page): the close asks
+# whether to save it. No.
+def save_question():
+    for box in find_all(a, lambda n: n.getRole() in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG)
+                        and showing(n), []):
+        if find_all(box, lambda n: n.getRole() == pyatspi.ROLE_LABEL
+                    and n.name == "終了する前に保存しますか？", []):
             for b in find_all(box, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON, []):
                 if "いいえ" in b.name or b.name.replace("&", "") in ("No", "No (N)"):
                     return b
-        return None
-    press(wait("the save question", save_question, 10))
+    return None
+press(wait("the save question at quit", save_question))
+print("quit: the save question answered No")
 PY
 
 cat >"$tmp/session.sh" <<EOF
@@ -204,6 +203,18 @@ kill \$launcher 2>/dev/null
 [ \$drv -eq 0 ] || exit \$drv
 exit \$rc
 EOF
+# A 24-bit bitmap on the desktop, where the photo selection frame opens first.
+mkdir -p "$HOME/Desktop"
+/usr/bin/python3 - "$HOME/Desktop/photo.bmp" <<'PY'
+import struct, sys
+w, h = 64, 48
+row = b"".join(bytes((x * 4 % 256, 120, 200)) for x in range(w))
+pad = (4 - len(row) % 4) % 4
+data = (row + b"\0" * pad) * h
+head = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+open(sys.argv[1], "wb").write(head + info + data)
+PY
 # What a start killed during its restore leaves: the work folder with its restore mark.
 work="$TAV_WORK_BASE/tav_backup_editor"
 mkdir -p "$work/3"
@@ -220,7 +231,7 @@ if [ "${TAV_SMOKE_PRINTER:-0}" = 1 ]; then
 fi
 
 set +e
-timeout 120 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$tmp/session.sh" \
+timeout 300 xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- bash "$tmp/session.sh" \
   2> >(grep -v 'Failed to set fd limit' >&2)
 rc=$?
 set -e

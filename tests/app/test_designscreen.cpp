@@ -114,7 +114,9 @@ class DesignScreenTest : public ::testing::Test {
 TEST_F(DesignScreenTest, ToolAreaHoldsToolBar1WithPanel2BesideItAndToolBar2Below) {
     auto* tool = find<QWidget>("tool");
     QWidget* toolBar1 = find<ToolBar1>("ToolBar1");
-    auto* panel2 = find<QWidget>("Panel2");
+    // The photo selection frame has a Panel2 of its own: the tool area's is looked for in it.
+    auto* panel2 = tool->findChild<QWidget*>(QStringLiteral("Panel2"));
+    ASSERT_NE(panel2, nullptr);
     auto* toolBar2 = find<QWidget>("ToolBar2");
     for (QWidget* w : {toolBar1, panel2, toolBar2, find<QWidget>("PanelNote")}) {
         EXPECT_TRUE(tool->isAncestorOf(w)) << w->objectName().toStdString();

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <deque>
 
+#include "app/scriptedfeedback.h"
 #include "book/booktype.h"
 #include "book/booktypefile.h"
 #include "print/memoryprinterlayer.h"
@@ -30,39 +31,6 @@
 
 namespace tav {
 namespace {
-
-// Answers the boxes and dialogs from queues and records what was shown; never sleeps. The busy
-// box stays the real one.
-class ScriptedFeedback : public WidgetFeedback {
-  public:
-    using WidgetFeedback::WidgetFeedback;
-    void showmess(const QString& t) override { messages << t; }
-    void information(const QString& t) override { messages << t; }
-    void warning(const QString& t) override { messages << t; }
-    void errorBox(const QString& t) override { messages << t; }
-    bool confirm(const QString& t) override {
-        messages << t;
-        if (answers.empty()) return true;
-        const bool a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    void pause(int ms) override { pauses.push_back(ms); }
-    bool fileDialog(bool, const QString&, const QString&, const QString&,
-                    QString& chosen) override {
-        if (paths.empty() || paths.front().isEmpty()) {
-            if (!paths.empty()) paths.pop_front();
-            return false;
-        }
-        chosen = paths.front();
-        paths.pop_front();
-        return true;
-    }
-    QStringList messages;
-    std::deque<bool> answers;
-    std::deque<QString> paths;
-    std::vector<int> pauses;
-};
 
 class ShellTest : public ::testing::Test {
   protected:
@@ -292,7 +260,7 @@ TEST_F(ShellTest, EveryControlHasAUniqueAccessibleName) {
 TEST_F(ShellTest, ResizeKeepsTheSideColumnsAndCentresTheBusyBox) {
     start();
     window->ChangeMenu(smDesign);
-    auto* dg = find<QScrollArea>("DG");
+    auto* dg = find<QAbstractScrollArea>("DG");
     auto* sb6 = find<QScrollArea>("SB6");
     BusyBox* box = find<BusyBox>("GridSet");
     for (QSize s : {QSize(1280, 800), QSize(640, 480), QSize(1901, 1111), QSize(300, 300)}) {
@@ -379,7 +347,8 @@ TEST_F(ShellTest, BookTypeChangeRescalesEveryPageAndKeepsTheType) {
     EXPECT_EQ(f.book().bookTypeName, QStringLiteral("Grand"));
     EXPECT_EQ(readBookTypeFile(workFolder()), QStringLiteral("Grand"));
     EXPECT_TRUE(QFileInfo::exists(page5 + QStringLiteral("/tav.dat")));
-    EXPECT_EQ(f.book().currentPage, 16);
+    // The rebuilt navigator leaves its first page current, the one it highlights.
+    EXPECT_EQ(f.book().currentPage, 0);
     f.switchToPage(3, kSideKeep, TForm2::kDiscardPage);
     ASSERT_EQ(f.list().High(), 1);
     const double ratio = double(bookTypeSizes(QStringLiteral("Grand")).innerWidth) /

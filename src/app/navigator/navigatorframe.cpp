@@ -236,6 +236,16 @@ void NavigatorFrame::SelectPageRect(int tag, bool on) {
     sb6_->repaint();
 }
 
+void NavigatorFrame::showActiveLabel(int labelNo) {
+    for (int n = 0; n < kNavigatorLabelCount; ++n) {
+        const bool on = labelTags_[n] == labelNo;
+        if (highlighted_[n] == on) continue;
+        highlighted_[n] = on;
+        paintLabel(labels_[n], on);
+    }
+    sb6_->repaint();
+}
+
 void NavigatorFrame::refreshThumbnail(int page) {
     NavigatorThumbnail* t = page >= 0 && page < kPageIndexCount ? thumbs_[page] : nullptr;
     if (!t || t->tag != page || !layout_.thumbnails[page].shown) return;

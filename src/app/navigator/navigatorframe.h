@@ -58,6 +58,9 @@ class NavigatorFrame : public QWidget {
     void SelectPageRect(int tag, bool on);
     // The click handler of every thumbnail.
     void pageClick(NavigatorThumbnail* t);
+    // Exactly label `labelNo` highlighted, the others not (a page change made elsewhere: the
+    // page keys, a document opened); one repaint.
+    void showActiveLabel(int labelNo);
     // Asks the host again for the picture of page index `page` (after an edit of that page).
     void refreshThumbnail(int page);
 

@@ -1,5 +1,7 @@
 #include "picker/photoselectframe.h"
 
+#include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -76,10 +78,56 @@ void wirePointer(PointerWidget* w, State& state, std::function<void()> redraw) {
     };
 }
 
+// The painted add and delete buttons as buttons for assistive technology: their press action
+// does what a click does, from the event loop (as a click would, and so the caller's request
+// is answered before the photos are copied). The delete button is unavailable while it takes
+// no pointer.
+class PickerButtonAccessible : public QAccessibleWidget {
+  public:
+    explicit PickerButtonAccessible(PointerWidget* w)
+        : QAccessibleWidget(w, QAccessible::Button), button_(w) {}
+    QStringList actionNames() const override { return {pressAction()}; }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (!available()) s.disabled = true;
+        return s;
+    }
+    void doAction(const QString& name) override {
+        if (name != pressAction() || !available()) return;
+        QMetaObject::invokeMethod(
+            button_,
+            [b = button_] {
+                if (auto* add = qobject_cast<AddButtonWidget*>(b)) {
+                    if (add->onClick) add->onClick();
+                } else if ((!b->takesPointer || b->takesPointer()) && b->onUp) {
+                    b->onUp();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
+  private:
+    bool available() const { return !button_->takesPointer || button_->takesPointer(); }
+    QPointer<PointerWidget> button_;
+};
+
+QAccessibleInterface* pickerButtonFactory(const QString& className, QObject* object) {
+    if (className != QLatin1String("tav::AddButtonWidget") &&
+        className != QLatin1String("tav::DeleteButtonWidget"))
+        return nullptr;
+    auto* w = qobject_cast<PointerWidget*>(object);
+    return w ? new PickerButtonAccessible(w) : nullptr;
+}
+
 }  // namespace
 
 PhotoSelectFrame::PhotoSelectFrame(PhotoPickerHost& host, QWidget* parent)
     : QWidget(parent), host_(host) {
+    static const bool buttonsAccessible = [] {
+        QAccessible::installFactory(pickerButtonFactory);
+        return true;
+    }();
+    (void)buttonsAccessible;
     setObjectName(QStringLiteral("imgFrame1"));
     setAccessibleName(QStringLiteral("写真選択"));
     thumbs_ = std::make_unique<ThumbnailService>(host_.thumbCacheFolder());
@@ -106,7 +154,10 @@ void PhotoSelectFrame::buildUi() {
     QWidget* bar = panel("Panel6", this, grey);
     bar->setFixedHeight(29);
     auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(6, 2, 6, 2);
+    // The window gives the folder box the frame's width less 42 pixels: the up button, the
+    // margins and the spacing take exactly those, so the box never widens the window.
+    barLayout->setContentsMargins(6, 2, 4, 2);
+    barLayout->setSpacing(6);
     upButton_ = new QToolButton(bar);
     upButton_->setObjectName(QStringLiteral("Label1"));
     upButton_->setToolTip(QStringLiteral("1つ上のフォルダへ"));
@@ -118,6 +169,9 @@ void PhotoSelectFrame::buildUi() {
     folderBox_ = new QComboBox(bar);
     folderBox_->setObjectName(QStringLiteral("ComboBox3"));
     folderBox_->setAccessibleName(QStringLiteral("フォルダ"));
+    // Under AT-SPI an editable combo box is named by its text (the folder): the description
+    // says what it is.
+    folderBox_->setAccessibleDescription(QStringLiteral("写真を探すフォルダ"));
     folderBox_->setToolTip(QStringLiteral("フォルダ"));
     folderBox_->setEditable(true);
     folderBox_->setInsertPolicy(QComboBox::NoInsert);
@@ -217,7 +271,7 @@ void PhotoSelectFrame::buildUi() {
     // Panel4 with Grid1: the photo list.
     grid_ = new QTableView(this);
     grid_->setObjectName(QStringLiteral("Grid1"));
-    grid_->setAccessibleName(QStringLiteral("写真一覧"));
+    grid_->setAccessibleName(QStringLiteral("選んだ写真"));
     gridModel_ = new PhotoGridModel(host_, grid_);
     grid_->setModel(gridModel_);
     grid_->setItemDelegate(new PhotoGridDelegate(host_, grid_));
@@ -237,6 +291,10 @@ void PhotoSelectFrame::buildUi() {
                          grid_->verticalScrollBar()->sizeHint().width());
     grid_->viewport()->setAcceptDrops(true);
     grid_->viewport()->installEventFilter(this);
+    // The corner button of the hidden headers selects nothing here (one photo at a time).
+    grid_->setCornerButtonEnabled(false);
+    if (auto* corner = grid_->findChild<QAbstractButton*>())
+        corner->setAccessibleName(QStringLiteral("選んだ写真の角"));
     connect(grid_, &QTableView::clicked, this,
             [this](const QModelIndex& i) { gridClicked(i.column(), i.row()); });
     body->addWidget(grid_);

@@ -20,6 +20,10 @@
 #include "canvaswidget.h"
 #include "editor/textdialog.h"
 #include "headless/exportcommand.h"
+#include "navigator/modelnavigatorhost.h"
+#include "navigator/navigatorframe.h"
+#include "navigator/photostrip.h"
+#include "picker/photoselectframe.h"
 #include "print/bookpdf.h"
 #include "print/modelprintsource.h"
 #include "print/qtprinterlayer.h"
@@ -29,6 +33,7 @@
 #include "shell/busybox.h"
 #include "shell/imagelabel.h"
 #include "shell/screens.h"
+#include "shell/scrollareaaccessible.h"
 #include "shell/weblinks.h"
 #include "shell/widgetfeedback.h"
 #include "store/restoreguard.h"
@@ -60,6 +65,7 @@ class TopBar : public QWidget {
 
 TForm1::TForm1(QString documentArg, const FeedbackFactory& makeFeedback)
     : documentArg_(std::move(documentArg)) {
+    installScrollAreaAccessible();  // before any scroll area of the window is asked for
     setObjectName(QStringLiteral("TForm1"));
     feedback_ = makeFeedback ? makeFeedback(this) : std::make_unique<WidgetFeedback>(this);
     model_ = std::make_unique<TForm2>(*feedback_);
@@ -79,13 +85,14 @@ TForm1::TForm1(QString documentArg, const FeedbackFactory& makeFeedback)
     auto* client = new QWidget(tavPanel_);
     auto* overlap = new QGridLayout(client);
     overlap->setContentsMargins(0, 0, 0, 0);
-    imgFrame1_ = new PhotoSelectScreen(client);
+    imgFrame1_ = new PhotoSelectScreen(*model_, client);
     mainPanel_ = new MainPanel(*model_, *renderer_, client);
     // A double-click on a text item opens the text dialog, made on first use.
     mainPanel_->canvas()->textEditor = [this](int index) {
         if (!moji_) moji_ = new Tmoji(*feedback_, this);
         editText(*model_, index, *moji_);
     };
+    hostNavigator();
     overlap->addWidget(imgFrame1_, 0, 0);
     overlap->addWidget(mainPanel_, 0, 0);
     lowBarPanel_ = new QWidget(tavPanel_);
@@ -125,6 +132,42 @@ TForm1::~TForm1() {
     // A normal end removes the work folder; a crash leaves it for the next start.
     if (!keepWorkFolder_) model_->deleteTmpFolder();
     feedback_->pause(1000);
+}
+
+void TForm1::hostNavigator() {
+    NavigatorHooks& hooks = mainPanel_->navigatorHost().hooks;
+    hooks.onPrintScreen = [this] { return screenMode_ == smPrint; };
+    hooks.showPreview = [this](bool shown) {
+        mainPanel_->printScreen()->previewFrame()->setVisible(shown);
+    };
+    hooks.enableWindow = [this](bool enabled) { setEnabled(enabled); };
+    hooks.pageShown = [this] {
+        if (screenMode_ == smPrint)
+            mainPanel_->printScreen()->prepare();
+        else
+            mainPanel_->canvas()->repaintPage();
+    };
+    // A photo dropped back on the strip (or Return on it) goes to the default position.
+    hooks.dropPhoto = [this](int) { mainPanel_->canvas()->editing().dropPhoto(0, 0); };
+}
+
+void TForm1::rebuildNavigator() {
+    mainPanel_->navigator()->RebuildNavigator();
+    mainPanel_->canvas()->repaintPage();
+}
+
+void TForm1::notifyCurrentPageChanged(int, int current) {
+    const BookState& b = model_->book();
+    mainPanel_->navigator()->showActiveLabel(whatPageNo(current, b.pageSide, b.isSpreadBook));
+}
+
+void TForm1::notifyPageChanged(int page, int flags) {
+    if (flags & (kPageItems | kPagePictures)) mainPanel_->navigator()->refreshThumbnail(page);
+}
+
+void TForm1::notifyPhotoListChanged() {
+    mainPanel_->photoStrip()->refreshPhotoStrip();
+    imgFrame1_->frame()->refreshPhotos();
 }
 
 void TForm1::FormCreate() {
@@ -229,6 +272,7 @@ void TForm1::firstActivation() {
         writeBookTypeFile(model_->workFolder(), model_->book().bookTypeName);
         cmbVersion_->setCurrentText(model_->book().bookTypeName);
     }
+    rebuildNavigator();
     ChangeMenu(smPhotoSelect);
     tavPanel_->show();
     updateCaption();
@@ -365,8 +409,11 @@ void TForm1::cmbVersionCloseUp() {
     TForm2& f = *model_;
     const QString chosen = cmbVersion_->currentText();
     if (chosen == f.book().bookTypeName) return;
-    changeBookType(f, chosen);
-    mainPanel_->canvas()->repaintPage();
+    // Each page index is highlighted in the navigator while it is converted.
+    changeBookType(f, chosen, [this](int page, bool on) {
+        mainPanel_->navigator()->SelectPageRect(whatPageNo(page, model_->book().pageSide), on);
+    });
+    rebuildNavigator();
     if (screenMode_ == smPrint) ChangeMenu(smPrint);
     f.setToolMode(kToolSelect);
     f.notSelect();
@@ -383,6 +430,7 @@ void TForm1::LabelLoadClick() {
     if (model_->openDocument(QString())) {
         writeBookTypeFile(model_->workFolder(), model_->book().bookTypeName);
         cmbVersion_->setCurrentText(model_->book().bookTypeName);
+        rebuildNavigator();
         ChangeMenu(smPhotoSelect);
     }
     updateCaption();

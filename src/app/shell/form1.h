@@ -56,6 +56,12 @@ class TForm1 : public QMainWindow, public DocumentObserver {
     void updateCaption();
     // The caption follows the document's path and modified state.
     void notifyDocumentStateChanged() override { updateCaption(); }
+    // The navigator highlights the active half of the page made current.
+    void notifyCurrentPageChanged(int previous, int current) override;
+    // An edit of a page redraws its navigator thumbnail.
+    void notifyPageChanged(int page, int flags) override;
+    // The photo strip and the photo selection frame's grid follow the photo list.
+    void notifyPhotoListChanged() override;
 
   signals:
     void firstActivationFinished();
@@ -78,6 +84,10 @@ class TForm1 : public QMainWindow, public DocumentObserver {
     void LabelSaveClick();
     void LabelLoadClick();
     void FormResize();
+    // Wires the navigator, the photo strip and the photo selection frame to the window.
+    void hostNavigator();
+    // RebuildNavigator for the book type in force (start-up, document open, book type change).
+    void rebuildNavigator();
 
     std::unique_ptr<WidgetFeedback> feedback_;
     std::unique_ptr<TForm2> model_;

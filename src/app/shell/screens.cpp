@@ -12,6 +12,11 @@
 #include "canvaswidget.h"
 #include "editor/propertytoolbar.h"
 #include "editor/toolbar1.h"
+#include "navigator/modelnavigatorhost.h"
+#include "navigator/navigatorframe.h"
+#include "navigator/photostrip.h"
+#include "picker/photoselectframe.h"
+#include "picker/pickerhost.h"
 
 namespace tav {
 
@@ -22,17 +27,24 @@ void fillBackground(QWidget* w, const QColor& c) {
     w->setPalette(pal);
 }
 
-PhotoSelectScreen::PhotoSelectScreen(QWidget* parent) : QWidget(parent) {
+PhotoSelectScreen::PhotoSelectScreen(TForm2& model, QWidget* parent)
+    : QWidget(parent), host_(std::make_unique<Form2PickerHost>(model)) {
     setObjectName(QStringLiteral("imgFrame1"));
     setAccessibleName(QStringLiteral("写真選択画面"));
     fillBackground(this, QColor(200, 200, 200));
-    folderCombo_ = new QComboBox(this);
-    folderCombo_->setObjectName(QStringLiteral("ComboBox3"));
-    folderCombo_->setAccessibleName(QStringLiteral("写真のフォルダ"));
-    folderCombo_->setAccessibleDescription(QStringLiteral("写真を探すフォルダ"));
+    frame_ = new PhotoSelectFrame(*host_, this);
+    // The frame's class name: the screen itself carries the name the window knows it by.
+    frame_->setObjectName(QStringLiteral("TimgFrame"));
+    folderCombo_ = frame_->findChild<QComboBox*>(QStringLiteral("ComboBox3"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(folderCombo_, 0, Qt::AlignLeft);
-    layout->addStretch(1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame_);
+}
+
+PhotoSelectScreen::~PhotoSelectScreen() {
+    // The frame asks the host until it ends.
+    delete frame_;
+    frame_ = nullptr;
 }
 
 namespace {
@@ -79,24 +91,12 @@ MainPanel::MainPanel(TForm2& model, PageRenderer& renderer, QWidget* parent) : Q
     tool_->setAccessibleName(QStringLiteral("ツールバー"));
     fillBackground(tool_, QColor(201, 201, 201));
 
-    dg_ = new QScrollArea(this);
-    dg_->setObjectName(QStringLiteral("DG"));
-    dg_->setAccessibleName(QStringLiteral("写真一覧"));
-    dg_->setAccessibleDescription(QStringLiteral("ページに置く写真"));
+    // The photo strip `DG` and the navigator `page` with its scroll box `SB6`, both over the
+    // model through one host.
+    navHost_ = std::make_unique<ModelNavigatorHost>(model, renderer);
+    dg_ = new PhotoStrip(*navHost_, this);
     keepClientWidth(dg_, kPhotoStripClientWidth);
-
-    page_ = new QWidget(this);
-    page_->setObjectName(QStringLiteral("page"));
-    page_->setAccessibleName(QStringLiteral("ページ一覧"));
-    fillBackground(page_, QColor(201, 201, 201));
-    sb6_ = new QScrollArea(page_);
-    sb6_->setObjectName(QStringLiteral("SB6"));
-    sb6_->setAccessibleName(QStringLiteral("ページ一覧のスクロール"));
-    fillBackground(sb6_->viewport(), QColor(255, 251, 240));
-    keepClientWidth(sb6_, kNavigatorClientWidth);
-    auto* pageLayout = new QVBoxLayout(page_);
-    pageLayout->setContentsMargins(0, 0, 0, 0);
-    pageLayout->addWidget(sb6_);
+    page_ = new NavigatorFrame(*navHost_, this);
 
     auto* centre = new QWidget(this);
     auto* centreLayout = new QGridLayout(centre);
@@ -134,6 +134,18 @@ MainPanel::MainPanel(TForm2& model, PageRenderer& renderer, QWidget* parent) : Q
     grid->addWidget(page_, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(1, 1);
+}
+
+MainPanel::~MainPanel() {
+    // The strip and the navigator ask the host until they end.
+    delete dg_;
+    delete page_;
+    dg_ = nullptr;
+    page_ = nullptr;
+}
+
+QScrollArea* MainPanel::navigatorScroll() const {
+    return page_->scrollBox();
 }
 
 }  // namespace tav

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "print/printscreen.h"
 
@@ -17,20 +18,29 @@ class QScrollArea;
 namespace tav {
 
 class CanvasWidget;
+class Form2PickerHost;
+class ModelNavigatorHost;
+class NavigatorFrame;
+class PhotoSelectFrame;
+class PhotoStrip;
 class ToolBar1;
 class PropertyToolbar;
 class PageRenderer;
 class TForm2;
 
-// Photo selection screen `imgFrame1`.
+// Photo selection screen `imgFrame1`: the photo selection frame over the model's photo list.
 class PhotoSelectScreen : public QWidget {
     Q_OBJECT
   public:
-    explicit PhotoSelectScreen(QWidget* parent);
+    PhotoSelectScreen(TForm2& model, QWidget* parent);
+    ~PhotoSelectScreen() override;
+    PhotoSelectFrame* frame() const { return frame_; }
     // The folder combo `ComboBox3`, whose width follows the top bar.
     QComboBox* folderCombo() const { return folderCombo_; }
 
   private:
+    std::unique_ptr<Form2PickerHost> host_;
+    PhotoSelectFrame* frame_;
     QComboBox* folderCombo_;
 };
 
@@ -41,12 +51,15 @@ class MainPanel : public QWidget {
     Q_OBJECT
   public:
     MainPanel(TForm2& model, PageRenderer& renderer, QWidget* parent);
+    ~MainPanel() override;
     QWidget* tool() const { return tool_; }
     ToolBar1* toolBar1() const { return toolBar1_; }
     PropertyToolbar* propertyToolbar() const { return properties_; }
-    QScrollArea* photoStrip() const { return dg_; }
-    QWidget* navigator() const { return page_; }
-    QScrollArea* navigatorScroll() const { return sb6_; }
+    PhotoStrip* photoStrip() const { return dg_; }
+    NavigatorFrame* navigator() const { return page_; }
+    QScrollArea* navigatorScroll() const;
+    // What the navigator and the photo strip ask of the model; the window sets its hooks.
+    ModelNavigatorHost& navigatorHost() const { return *navHost_; }
     QWidget* canvasPanel() const { return main_; }
     CanvasWidget* canvas() const { return canvas_; }
     PrintScreen* printScreen() const { return prt_; }
@@ -58,9 +71,9 @@ class MainPanel : public QWidget {
     QWidget* tool_;
     ToolBar1* toolBar1_ = nullptr;
     PropertyToolbar* properties_ = nullptr;
-    QScrollArea* dg_;
-    QWidget* page_;
-    QScrollArea* sb6_;
+    std::unique_ptr<ModelNavigatorHost> navHost_;
+    PhotoStrip* dg_;
+    NavigatorFrame* page_;
     QWidget* main_;
     CanvasWidget* canvas_;
     PrintScreen* prt_;

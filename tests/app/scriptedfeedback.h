@@ -1,0 +1,45 @@
+#pragma once
+// The window's feedback for widget tests of the whole window (test_shell, test_windowhost).
+
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+#include "shell/widgetfeedback.h"
+
+namespace tav {
+
+// Answers the boxes and dialogs from queues and records what was shown; never sleeps. The busy
+// box stays the real one.
+class ScriptedFeedback : public WidgetFeedback {
+  public:
+    using WidgetFeedback::WidgetFeedback;
+    void showmess(const QString& t) override { messages << t; }
+    void information(const QString& t) override { messages << t; }
+    void warning(const QString& t) override { messages << t; }
+    void errorBox(const QString& t) override { messages << t; }
+    bool confirm(const QString& t) override {
+        messages << t;
+        if (answers.empty()) return true;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void pause(int ms) override { pauses.push_back(ms); }
+    bool fileDialog(bool, const QString&, const QString&, const QString&,
+                    QString& chosen) override {
+        if (paths.empty() || paths.front().isEmpty()) {
+            if (!paths.empty()) paths.pop_front();
+            return false;
+        }
+        chosen = paths.front();
+        paths.pop_front();
+        return true;
+    }
+    QStringList messages;
+    std::deque<bool> answers;
+    std::deque<QString> paths;
+    std::vector<int> pauses;
+};
+
+}  // namespace tav
