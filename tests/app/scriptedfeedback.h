@@ -1,5 +1,6 @@
 #pragma once
-// The window's feedback for widget tests of the whole window (test_shell, test_windowhost).
+// The window's feedback for widget tests of the whole window (test_shell, test_windowhost,
+// test_designscreen).
 
 #include <QStringList>
 #include <deque>

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "app/scriptedfeedback.h"
 #include "canvaswidget.h"
 #include "edit/fontlist.h"
 #include "edit/properties.h"
@@ -22,26 +23,10 @@
 #include "editor/toolbar1.h"
 #include "shell/form1.h"
 #include "shell/screens.h"
-#include "shell/widgetfeedback.h"
 #include "support/fixtures.h"
 
 namespace tav {
 namespace {
-
-// Records the boxes instead of showing them and never sleeps.
-class QuietFeedback : public WidgetFeedback {
-  public:
-    using WidgetFeedback::WidgetFeedback;
-    void showmess(const QString& t) override { messages << t; }
-    void information(const QString& t) override { messages << t; }
-    void warning(const QString& t) override { messages << t; }
-    bool confirm(const QString& t) override {
-        messages << t;
-        return false;
-    }
-    void pause(int) override {}
-    QStringList messages;
-};
 
 class DesignScreenTest : public ::testing::Test {
   protected:
@@ -49,7 +34,7 @@ class DesignScreenTest : public ::testing::Test {
         ASSERT_TRUE(base.isValid());
         qputenv("TAV_WORK_BASE", base.path().toLocal8Bit());
         window = std::make_unique<TForm1>(QString(), [this](QWidget* owner) {
-            auto fb = std::make_unique<QuietFeedback>(owner);
+            auto fb = std::make_unique<ScriptedFeedback>(owner);
             feedback = fb.get();
             return fb;
         });
@@ -107,7 +92,7 @@ class DesignScreenTest : public ::testing::Test {
 
     QTemporaryDir base;
     std::unique_ptr<TForm1> window;
-    QuietFeedback* feedback = nullptr;
+    ScriptedFeedback* feedback = nullptr;
     CanvasWidget* canvas = nullptr;
 };
 
