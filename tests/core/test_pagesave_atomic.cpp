@@ -92,7 +92,15 @@ QMap<QString, QByteArray> filesIn(const QString& folder) {
 }
 
 bool journalComplete(const QString& folder) {
-    return readFile(folder + QStringLiteral("/.pending/journal")).endsWith("end\n");
+    return readFile(folder + QStringLiteral("/tav.journal")).endsWith("end\n");
+}
+bool journalThere(const QString& folder) {
+    return QFileInfo::exists(folder + QStringLiteral("/tav.journal"));
+}
+// Whether anything of a save is left in the folder: its journal or a staged file.
+bool saveLeftOver(const QString& folder) {
+    return journalThere(folder) ||
+           !QDir(folder).entryList({QStringLiteral("*.new")}, QDir::Files).isEmpty();
 }
 
 // Runs op with the save's steps answered by fault.
@@ -197,7 +205,7 @@ Reference reference(const EditCase& c) {
         },
         [&] { EXPECT_TRUE(run.f->PbfSave(kPageFolder)); });
     r.after = loadFresh(run.work);
-    EXPECT_FALSE(QFileInfo::exists(run.folder + QStringLiteral("/.pending")));
+    EXPECT_FALSE(saveLeftOver(run.folder));
     return r;
 }
 
@@ -223,7 +231,7 @@ TEST_P(PageSaveAtomic, AKillAtAnyStepLeavesThePageBeforeOrAfterTheEdit) {
                 << "stopped at step " << stopAt << ": " << describe(loaded);
         }
         (loaded == ref.after ? edited : old) += 1;
-        EXPECT_FALSE(QFileInfo::exists(run.folder + QStringLiteral("/.pending"))) << stopAt;
+        EXPECT_FALSE(saveLeftOver(run.folder)) << stopAt;
     }
     EXPECT_GT(old, 0);
     EXPECT_GT(edited, 0);
@@ -241,7 +249,7 @@ TEST_P(PageSaveAtomic, AFailingStepLeavesTheFolderAsItWasOrCompletesLater) {
         withFaults(
             [&](int step) { return step == failAt ? SaveStepFault::fail : SaveStepFault::proceed; },
             [&] { saved = run.f->PbfSave(kPageFolder); });
-        if (!saved && !QFileInfo::exists(run.folder + QStringLiteral("/.pending"))) {
+        if (!saved && !journalThere(run.folder)) {
             ++refused;
             EXPECT_EQ(filesIn(run.folder), before) << "failed at step " << failAt;
             EXPECT_EQ(loadFresh(run.work), ref.before) << "failed at step " << failAt;
@@ -251,7 +259,7 @@ TEST_P(PageSaveAtomic, AFailingStepLeavesTheFolderAsItWasOrCompletesLater) {
         // The model saves the edit once the disk lets it.
         EXPECT_TRUE(run.f->PbfSave(kPageFolder)) << failAt;
         EXPECT_EQ(loadFresh(run.work), ref.after) << "saved again after step " << failAt;
-        EXPECT_EQ(filesIn(run.folder).count(QStringLiteral(".pending")), 0) << failAt;
+        EXPECT_FALSE(saveLeftOver(run.folder)) << failAt;
     }
     EXPECT_GT(refused, 0);
 }
@@ -307,7 +315,7 @@ TEST_F(PageSaveJournal, AJournalLeftByAKillIsFinishedByTheStartUpRestore) {
     RecordingFeedback fb2;
     TForm2 g(fb2, f->workFolder());
     ASSERT_TRUE(g.rebuildFromWorkFolder());
-    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/.pending")));
+    EXPECT_FALSE(saveLeftOver(folder()));
     EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/5.bmp")));
     EXPECT_EQ(loadFresh(f->workFolder()), edited);
 }
@@ -323,7 +331,7 @@ TEST_F(PageSaveJournal, TheDocumentPacksAPageWhoseSaveWasCutShortAsSaved) {
         [&] { EXPECT_FALSE(f->PbfSave(kPageFolder)); });
     const QString doc = tmp.filePath(QStringLiteral("book.tvx"));
     ASSERT_EQ(f->writeDocument(doc), 0);
-    EXPECT_FALSE(QFileInfo::exists(folder() + QStringLiteral("/.pending")));
+    EXPECT_FALSE(saveLeftOver(folder()));
     const QByteArray packed = readFile(doc);
     EXPECT_TRUE(packed.contains(encodeItemFile(f->list().items, f->list().High())));
     EXPECT_FALSE(packed.contains("tav page save"));
@@ -336,15 +344,15 @@ TEST_F(PageSaveJournal, AJournalThatIsIncompleteOrNamesForeignFilesCommitsNothin
     const QByteArray bogus = "BM not the picture";
     const QByteArray journals[] = {
         "tav page save 1\nmove 1.bmp\n",                     // cut short: no closing line
+        "tav page save 1\nmove 1.bmp\nen",                   // cut short in the closing line
         "tav page save 1\nmove ../1.bmp\nend\n",             // a name leaving the folder
         "tav page save 1\nmove photo.jpg\nend\n",            // not a page folder file
-        "tav page save 1\nmove 1.bmp\nremove 1.bmp\nend\n",  // one name twice
+        "tav page save 1\nmove 1.bmp\nremove 1.bmp\nend\n",  // moved and removed
         "tav page save 9\nmove 1.bmp\nend\n",                // a layout we do not know
     };
     for (const QByteArray& journal : journals) {
-        ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("/.pending")));
-        ASSERT_TRUE(writeFile(folder() + QStringLiteral("/.pending/1.bmp"), bogus));
-        ASSERT_TRUE(writeFile(folder() + QStringLiteral("/.pending/journal"), journal));
+        ASSERT_TRUE(writeFile(folder() + QStringLiteral("/1.bmp.new"), bogus));
+        ASSERT_TRUE(writeFile(folder() + QStringLiteral("/tav.journal"), journal));
         EXPECT_TRUE(settlePageFolder(folder()));
         EXPECT_EQ(filesIn(folder()), before) << journal.constData();
     }
@@ -423,7 +431,7 @@ TEST_F(PageSaveJournal, APageSavedInALoopSurvivesSigkillAtRandomMoments) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saver ended before it was killed";
-        if (QFileInfo::exists(workPath(QStringLiteral("5/.pending")))) ++interrupted;
+        if (journalThere(workPath(QStringLiteral("5")))) ++interrupted;
         const PageState loaded = loadFresh(f->workFolder());
         ASSERT_TRUE(loaded == a || loaded == b) << "round " << round << ": " << describe(loaded);
         (loaded == a ? seenA : seenB) += 1;

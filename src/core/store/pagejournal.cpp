@@ -1,6 +1,5 @@
 #include "store/pagejournal.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,72 +25,62 @@ PageSaveFaultHook& faultHook() {
     return hook;
 }
 
-// The journal's text: the header, "move NAME" and "remove NAME" lines, the closing line.
-QByteArray journalText(const std::vector<QByteArray>& moves,
-                       const std::vector<QByteArray>& removals) {
-    QByteArray text = kJournalHeader;
-    text += '\n';
-    for (const QByteArray& name : moves) text += "move " + name + '\n';
-    for (const QByteArray& name : removals) text += "remove " + name + '\n';
-    text += kJournalEnd;
-    text += '\n';
-    return text;
+QByteArray stagedName(const QByteArray& name) {
+    return name + kStagedSuffix;
 }
 
-// Reads a journal's lists; false unless it is complete (header to closing line) and names only
-// files a page folder holds, each once.
+// A journal's lists: the staged files ("move NAME") and the removals ("remove NAME") between
+// the header and the closing line. closed tells whether the closing line is there; an open
+// journal is read up to its last whole line (it grows a line at a time). False when it is not
+// one of ours or names anything but the files a page folder holds, none both moved and removed.
 bool parseJournal(const QByteArray& text, std::vector<QByteArray>& moves,
-                  std::vector<QByteArray>& removals) {
+                  std::vector<QByteArray>& removals, bool& closed) {
     moves.clear();
     removals.clear();
-    if (!text.endsWith('\n')) return false;
-    const QList<QByteArray> lines = text.left(text.size() - 1).split('\n');
-    if (lines.size() < 2 || lines.front() != kJournalHeader || lines.back() != kJournalEnd)
-        return false;
+    closed = false;
+    QList<QByteArray> lines = text.split('\n');
+    lines.removeLast();  // empty after a final newline, else a line cut short
+    if (lines.isEmpty() || lines.front() != kJournalHeader) return false;
     std::vector<QByteArray> seen;
-    for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
+    for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray& line = lines[i];
+        if (line == kJournalEnd && i + 1 == lines.size()) {
+            closed = true;
+            break;
+        }
         const bool move = line.startsWith("move ");
         if (!move && !line.startsWith("remove ")) return false;
         const QByteArray name = line.mid(move ? 5 : 7);
-        if (!isPageFolderFileName(name) || std::find(seen.begin(), seen.end(), name) != seen.end())
+        if (!isPageFolderFileName(name)) return false;
+        if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
+            // Noted again after a link that could not be made: the same move, once.
+            if (move && std::find(moves.begin(), moves.end(), name) != moves.end()) continue;
             return false;
+        }
         seen.push_back(name);
         (move ? moves : removals).push_back(name);
     }
     return true;
 }
 
-// Reads the journal in the staging folder; false when there is none that is complete.
-bool readJournal(int staging, std::vector<QByteArray>& moves, std::vector<QByteArray>& removals) {
-    const raw::Fd fd(
-        ::openat(staging, kPendingJournal, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat st {};
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_size > kMaxJournalBytes)
-        return false;
-    QByteArray text(static_cast<qsizetype>(st.st_size), '\0');
-    return raw::preadAll(fd.get(), text.data(), text.size(), 0) &&
-           parseJournal(text, moves, removals);
-}
-
-// Carries out a committed journal: each staged file that is still staged takes its name in the
-// folder (the old file of that name removed first, so no file is replaced by the rename: ext4
-// would write a file replaced that way back to disk at once), then the removals. Every step may
-// be repeated after an interruption. `step` is asked before each; false from it ends the work
-// there, as does the first failure (the journal then stays for the next settle).
+// Carries out a closed journal: each staged file that is still staged takes its name (the old
+// file of that name removed first, so no file is replaced by the rename: ext4 would write a
+// file replaced that way back to disk at once), then the removals. Every step may be repeated
+// after an interruption. `step` is asked before each; false from it ends the work there, as
+// does the first failure (the journal then stays for the next settle).
 template <typename Step>
-bool finishJournal(int dir, int staging, const std::vector<QByteArray>& moves,
+bool finishJournal(int dir, const std::vector<QByteArray>& moves,
                    const std::vector<QByteArray>& removals, Step step) {
     for (const QByteArray& name : moves) {
+        const QByteArray staged = stagedName(name);
         struct stat st {};
-        if (::fstatat(staging, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (::fstatat(dir, staged.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT) continue;  // moved before the interruption
             return false;
         }
         if (!step()) return false;
         if (::unlinkat(dir, name.constData(), 0) != 0 && errno != ENOENT) return false;
-        if (::renameat(staging, name.constData(), dir, name.constData()) != 0) return false;
+        if (::renameat(dir, staged.constData(), dir, name.constData()) != 0) return false;
     }
     for (const QByteArray& name : removals) {
         if (!step()) return false;
@@ -100,27 +89,17 @@ bool finishJournal(int dir, int staging, const std::vector<QByteArray>& moves,
     return true;
 }
 
-// Removes the staging folder with whatever it holds (plain files only are expected there).
-void removeStaging(int dir, int staging) {
-    if (::unlinkat(dir, kPendingSaveFolder, AT_REMOVEDIR) == 0) return;
-    const int listFd = ::dup(staging);
-    if (listFd < 0) return;
-    DIR* d = ::fdopendir(listFd);
-    if (!d) {
-        ::close(listFd);
-        return;
-    }
-    ::rewinddir(d);
-    std::vector<std::string> names;
-    while (dirent* e = ::readdir(d)) {
-        const std::string name = e->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
-    for (const std::string& name : names)
-        if (::unlinkat(staging, name.c_str(), 0) != 0)
-            ::unlinkat(staging, name.c_str(), AT_REMOVEDIR);
-    ::unlinkat(dir, kPendingSaveFolder, AT_REMOVEDIR);
+void removeStaged(int dir, const std::vector<QByteArray>& moves) {
+    for (const QByteArray& name : moves) ::unlinkat(dir, stagedName(name).constData(), 0);
+}
+
+// Every name a staged file of a page folder may have.
+std::vector<QByteArray> everyFolderFileName() {
+    std::vector<QByteArray> names{kItemFileName};
+    for (int n = 0; n <= kCacheSlots; ++n)
+        for (const char* prefix : {"", "t"})
+            names.push_back(prefix + QByteArray::number(n) + ".bmp");
+    return names;
 }
 
 }  // namespace
@@ -142,25 +121,29 @@ bool isPageFolderFileName(const QByteArray& name) {
 }
 
 bool settlePageFolder(const QString& folder) {
-    const QByteArray pending = raw::native(folder) + '/' + kPendingSaveFolder;
+    const QByteArray path = raw::native(folder) + '/' + kPageJournal;
     struct stat st {};
-    if (::lstat(pending.constData(), &st) != 0) return false;
+    if (::lstat(path.constData(), &st) != 0) return false;
     const raw::Fd dir = raw::openFolder(folder);
     if (!dir.valid()) return false;
-    if (!S_ISDIR(st.st_mode)) {
-        ::unlinkat(dir.get(), kPendingSaveFolder, 0);  // not ours: never followed
-        return true;
-    }
-    const raw::Fd staging(
-        ::openat(dir.get(), kPendingSaveFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!staging.valid()) return true;
     std::vector<QByteArray> moves, removals;
-    if (readJournal(staging.get(), moves, removals)) {
-        if (!finishJournal(dir.get(), staging.get(), moves, removals, [] { return true; }))
-            return true;  // stays committed; tried again at the next settle
-        ::unlinkat(staging.get(), kPendingJournal, 0);
+    bool closed = false;
+    QByteArray text;
+    if (S_ISREG(st.st_mode) && st.st_size <= kMaxJournalBytes) {
+        const raw::Fd fd(
+            ::openat(dir.get(), kPageJournal, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        text.resize(static_cast<qsizetype>(st.st_size));
+        if (!fd.valid() || !raw::preadAll(fd.get(), text.data(), text.size(), 0)) text.clear();
     }
-    removeStaging(dir.get(), staging.get());
+    if (parseJournal(text, moves, removals, closed) && closed) {
+        if (!finishJournal(dir.get(), moves, removals, [] { return true; }))
+            return true;  // stays committed; tried again at the next settle
+    } else {
+        // Not committed: whatever was staged goes (every name a staged file may have, as an
+        // unreadable journal does not say which).
+        removeStaged(dir.get(), everyFolderFileName());
+    }
+    ::unlinkat(dir.get(), kPageJournal, 0);  // a link or anything else of that name: not followed
     return true;
 }
 
@@ -179,27 +162,44 @@ bool PageFolderSave::step() {
     return fault == SaveStepFault::proceed;
 }
 
-bool PageFolderSave::openStaging() {
-    if (staging_.valid()) return true;
+bool PageFolderSave::openJournal() {
+    if (journal_.valid()) return true;
     if (!dir_.valid()) dir_ = raw::openFolder(folder_);
     if (!dir_.valid() || !step()) return false;
-    if (::mkdirat(dir_.get(), kPendingSaveFolder, 0777) != 0) {
-        // Left by an earlier save that was interrupted: finish or discard it first, so this
-        // save starts from a settled folder.
-        if (errno != EEXIST) return false;
+    const auto create = [&] {
+        return raw::Fd(::openat(dir_.get(), kPageJournal,
+                                O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
+                                0666));
+    };
+    journal_ = create();
+    if (!journal_.valid() && errno == EEXIST) {
+        // Left by an earlier save that was interrupted: finish or undo it first, so this save
+        // starts from a settled folder.
         settlePageFolder(folder_);
-        if (::mkdirat(dir_.get(), kPendingSaveFolder, 0777) != 0) return false;
+        journal_ = create();
     }
-    staging_ = raw::Fd(
-        ::openat(dir_.get(), kPendingSaveFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    return staging_.valid();
+    if (!journal_.valid()) return false;
+    const QByteArray header = QByteArray(kJournalHeader) + '\n';
+    if (raw::writeAll(journal_.get(), header.constData(), header.size())) return true;
+    journal_.reset();
+    ::unlinkat(dir_.get(), kPageJournal, 0);
+    return false;
+}
+
+bool PageFolderSave::note(const char* what, const QByteArray& name) {
+    const QByteArray line = QByteArray(what) + ' ' + name + '\n';
+    return raw::writeAll(journal_.get(), line.constData(), line.size());
 }
 
 bool PageFolderSave::stageBytes(const QByteArray& name, const char* data, std::int64_t size,
                                 struct stat* written) {
-    if (stopped_ || !openStaging()) return false;
+    if (stopped_ || !openJournal()) return false;
     if (!step() && !stopped_) return false;
-    raw::Fd fd(::openat(staging_.get(), name.constData(),
+    if (!note("move", name)) return false;
+    moves_.push_back(name);
+    const QByteArray staged = stagedName(name);
+    ::unlinkat(dir_.get(), staged.constData(), 0);  // a leftover never takes the new bytes
+    raw::Fd fd(::openat(dir_.get(), staged.constData(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.valid()) return false;
     if (stopped_) {
@@ -208,18 +208,16 @@ bool PageFolderSave::stageBytes(const QByteArray& name, const char* data, std::i
     }
     bool ok = raw::writeAll(fd.get(), data, size);
     if (written) ok = ::fstat(fd.get(), written) == 0 && ok;
-    ok = fd.close() && ok;
-    if (!ok) {
-        ::unlinkat(staging_.get(), name.constData(), 0);
-        return false;
-    }
-    moves_.push_back(name);
-    return true;
+    return fd.close() && ok;
 }
 
 bool PageFolderSave::stageLink(const QByteArray& name, const QByteArray& source) {
-    if (stopped_ || !openStaging() || !step()) return false;
-    if (::linkat(AT_FDCWD, source.constData(), staging_.get(), name.constData(), 0) != 0)
+    if (stopped_ || !openJournal() || !step()) return false;
+    if (!note("move", name)) return false;
+    const QByteArray staged = stagedName(name);
+    ::unlinkat(dir_.get(), staged.constData(), 0);
+    // Noted but not linked: the caller writes the bytes instead, noting the name again.
+    if (::linkat(AT_FDCWD, source.constData(), dir_.get(), staged.constData(), 0) != 0)
         return false;
     moves_.push_back(name);
     return true;
@@ -232,45 +230,38 @@ void PageFolderSave::stageRemoval(const QByteArray& name) {
 bool PageFolderSave::commit() {
     if (stopped_) return false;
     if (empty()) return true;
-    if (!openStaging()) {
+    if (!openJournal()) {
         if (!stopped_) discard();
         return false;
     }
-    const QByteArray text = journalText(moves_, removals_);
+    QByteArray closing;
+    for (const QByteArray& name : removals_) closing += "remove " + name + '\n';
+    closing += kJournalEnd;
+    closing += '\n';
     const bool go = step();
-    if (!go && !stopped_) {
+    if (stopped_) {
+        raw::writeAll(journal_.get(), closing.constData(), closing.size() - 2);
+        return false;
+    }
+    // One write of a few bytes; the closing line makes the journal complete.
+    if (!go || !raw::writeAll(journal_.get(), closing.constData(), closing.size()) ||
+        !journal_.close()) {
         discard();
         return false;
     }
-    {
-        raw::Fd fd(::openat(staging_.get(), kPendingJournal,
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-        if (stopped_) {
-            if (fd.valid()) raw::writeAll(fd.get(), text.constData(), text.size() - 2);
-            return false;
-        }
-        // One write of a few hundred bytes; its closing line makes the journal complete.
-        const bool ok =
-            fd.valid() && raw::writeAll(fd.get(), text.constData(), text.size()) && fd.close();
-        if (!ok) {
-            discard();
-            return false;
-        }
-    }
     committed_ = true;
-    const auto hooked = [this] { return step(); };
-    if (!finishJournal(dir_.get(), staging_.get(), moves_, removals_, hooked)) return false;
+    if (!finishJournal(dir_.get(), moves_, removals_, [this] { return step(); })) return false;
     if (!step()) return false;
-    ::unlinkat(staging_.get(), kPendingJournal, 0);
-    if (!step()) return false;
-    removeStaging(dir_.get(), staging_.get());
+    ::unlinkat(dir_.get(), kPageJournal, 0);
     return true;
 }
 
 void PageFolderSave::discard() {
-    if (!staging_.valid()) return;
-    removeStaging(dir_.get(), staging_.get());
-    staging_.reset();
+    if (!journal_.valid() && moves_.empty()) return;
+    journal_.reset();
+    removeStaged(dir_.get(), moves_);
+    ::unlinkat(dir_.get(), kPageJournal, 0);
+    moves_.clear();
 }
 
 }  // namespace tav

@@ -4,18 +4,18 @@
 // save that changes several of them must never be seen half done, even by the next start after
 // a kill.
 //
-// A save stages every file that changes inside the folder's sub-folder ".pending", under its
-// final name (each a new file, never written in place; a picture another file already holds is
-// hard-linked there). Then it writes ".pending/journal", listing the staged files to move into
-// the folder and the files to remove, in one write ending in a closing line: the journal's last
-// line is the commit point. Only then are the moves and removals done, and the journal and the
-// staging folder removed. A staging folder found later is settled first: with a complete
-// journal its moves and removals are finished (roll forward), without one it is discarded,
-// which leaves the folder as the save before had left it. The document writer packs only the
-// folder's own plain files, so nothing staged is ever packed.
+// A save writes every file that changes as a new file beside it, "<name>.new" (never written in
+// place; a picture another file already holds is hard-linked there). Before the first of them
+// it creates the folder's journal "tav.journal" and notes each name in it before staging it;
+// the line closing the journal, written once everything is staged, is the commit point. Only
+// then are the staged files moved onto their names and the files no longer needed removed, and
+// the journal removed last. A journal found later is settled first: a closed one is finished
+// (roll forward), an open one is undone (its staged files removed), which leaves the folder as
+// the save before had left it. The document writer packs only the folder's own file names, so
+// nothing staged is ever packed.
 //
 // Every name in a journal is checked against the folder's fixed set of file names before it is
-// used; a journal that is not complete and valid commits nothing.
+// used; a journal that is not closed and valid commits nothing.
 
 #include <QByteArray>
 #include <QString>
@@ -26,8 +26,8 @@
 
 namespace tav {
 
-inline constexpr char kPendingSaveFolder[] = ".pending";
-inline constexpr char kPendingJournal[] = "journal";
+inline constexpr char kPageJournal[] = "tav.journal";
+inline constexpr char kStagedSuffix[] = ".new";
 
 // What a test makes of one step of a page save (see setPageSaveFaultHook).
 enum class SaveStepFault {
@@ -35,9 +35,9 @@ enum class SaveStepFault {
     fail,     // the step fails as a write on a full disk does
     stop,     // the save ends here as if the process had been killed (a write half done)
 };
-// Called before every step that touches the disk in a save that changes something (staging
-// each file, writing the journal, each move, each removal, removing the journal and the
-// staging folder), with the number of the step from 0. Tests use it to interrupt a save at
+// Called before every step that touches the disk in a save that changes something (creating
+// the journal, staging each file, closing the journal, each move, each removal, removing the
+// journal), with the number of the step from 0. Tests use it to interrupt a save at
 // every step; no hook (the default) costs one test per step.
 using PageSaveFaultHook = std::function<SaveStepFault(int step)>;
 void setPageSaveFaultHook(PageSaveFaultHook hook);
@@ -46,7 +46,7 @@ void setPageSaveFaultHook(PageSaveFaultHook hook);
 // n in 0..16 (0 is the first slot of folders written by older versions).
 bool isPageFolderFileName(const QByteArray& name);
 
-// Finishes or discards an interrupted save of the page folder at `folder` (see above). True
+// Finishes or undoes an interrupted save of the page folder at `folder` (see above). True
 // when there was something to settle (the caller's record of what the folder's files hold is
 // then stale). Cheap when there is nothing: one status call.
 bool settlePageFolder(const QString& folder);
@@ -55,7 +55,7 @@ bool settlePageFolder(const QString& folder);
 class PageFolderSave {
   public:
     explicit PageFolderSave(QString folder);
-    ~PageFolderSave();  // discards what is staged unless committed (or stopped by the hook)
+    ~PageFolderSave();  // undoes what is staged unless committed (or stopped by the hook)
     PageFolderSave(const PageFolderSave&) = delete;
     PageFolderSave& operator=(const PageFolderSave&) = delete;
 
@@ -70,8 +70,8 @@ class PageFolderSave {
     void stageRemoval(const QByteArray& name);
     // Whether anything was staged.
     bool empty() const { return moves_.empty() && removals_.empty(); }
-    // Writes the journal (the commit point), then moves and removes. False when the journal
-    // could not be written (nothing changed, everything staged discarded) or a move or removal
+    // Closes the journal (the commit point), then moves and removes. False when the journal
+    // could not be closed (nothing changed, everything staged discarded) or a move or removal
     // failed after it (the journal stays, the next settle finishes it); committed() tells which.
     bool commit();
     bool committed() const { return committed_; }
@@ -79,12 +79,13 @@ class PageFolderSave {
     bool stopped() const { return stopped_; }
 
   private:
-    bool openStaging();
+    bool openJournal();
+    bool note(const char* what, const QByteArray& name);  // a journal line
     bool step();  // false: the hook stopped or failed this step
     void discard();
 
     QString folder_;
-    raw::Fd dir_, staging_;
+    raw::Fd dir_, journal_;
     std::vector<QByteArray> moves_, removals_;
     bool committed_ = false;
     bool stopped_ = false;
