@@ -281,18 +281,20 @@ class PageSaveJournal : public ModelTest {
 TEST_F(PageSaveJournal, ASaveThatChangesNothingTakesNoStep) {
     fivePhotos(*f);
     ASSERT_TRUE(f->PbfSave(kPageFolder));
-    ASSERT_TRUE(f->PbfLoad(kPageFolder));
     int steps = 0;
-    withFaults(
-        [&](int) {
-            ++steps;
-            return SaveStepFault::proceed;
-        },
-        [&] {
-            EXPECT_TRUE(f->PbfSave(kPageFolder));
-            EXPECT_TRUE(f->PbfSave(kUndoAll));  // the load's snapshot holds all of it already
-        });
+    const auto count = [&](int) {
+        ++steps;
+        return SaveStepFault::proceed;
+    };
+    // Right after a save: the files put in place are known by their new stamps.
+    withFaults(count, [&] { EXPECT_TRUE(f->PbfSave(kPageFolder)); });
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
+    withFaults(count, [&] {
+        EXPECT_TRUE(f->PbfSave(kPageFolder));
+        EXPECT_TRUE(f->PbfSave(kUndoAll));  // the load's snapshot holds all of it already
+    });
     EXPECT_EQ(steps, 0);
+    EXPECT_FALSE(saveLeftOver(folder()));
 }
 
 TEST_F(PageSaveJournal, AJournalLeftByAKillIsFinishedByTheStartUpRestore) {
