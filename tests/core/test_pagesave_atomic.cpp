@@ -361,6 +361,29 @@ TEST_F(PageSaveJournal, AJournalThatIsIncompleteOrNamesForeignFilesCommitsNothin
     EXPECT_FALSE(settlePageFolder(folder()));  // nothing left to settle
 }
 
+TEST_F(PageSaveJournal, ACommittedJournalThatCannotBeFinishedIsKeptUntilItCan) {
+    threePhotos(*f);
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
+    // Committed: 1.bmp takes the staged picture. But something made 1.bmp a folder.
+    ASSERT_TRUE(writeBmpFile(folder() + QStringLiteral("/1.bmp.new"), picture(9)));
+    ASSERT_TRUE(
+        writeFile(folder() + QStringLiteral("/tav.journal"), "tav page save 1\nmove 1.bmp\nend\n"));
+    ASSERT_TRUE(QFile::remove(folder() + QStringLiteral("/1.bmp")));
+    ASSERT_TRUE(QDir().mkpath(folder() + QStringLiteral("/1.bmp/inside")));
+    EXPECT_TRUE(settlePageFolder(folder()));
+    EXPECT_TRUE(journalComplete(folder()));
+    // A save there refuses and leaves the journal and what it stages alone.
+    f->list().items[1].centerX += 5;
+    EXPECT_FALSE(f->PbfSave(kPageFolder));
+    EXPECT_TRUE(journalComplete(folder()));
+    EXPECT_EQ(readBmpFile(folder() + QStringLiteral("/1.bmp.new")), picture(9));
+    // Once the folder is out of the way, the next load finishes the save.
+    ASSERT_TRUE(QDir(folder() + QStringLiteral("/1.bmp")).removeRecursively());
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
+    EXPECT_FALSE(saveLeftOver(folder()));
+    EXPECT_EQ(f->pages().cache.picture(1).convertToFormat(QImage::Format_RGB32), picture(9));
+}
+
 TEST_F(PageSaveJournal, FolderFileNamesAreTheFixedSet) {
     for (const char* name : {"tav.dat", "1.bmp", "t1.bmp", "16.bmp", "t16.bmp", "0.bmp"})
         EXPECT_TRUE(isPageFolderFileName(name)) << name;

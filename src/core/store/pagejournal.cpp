@@ -179,11 +179,9 @@ bool PageFolderSave::openJournal() {
         journal_ = create();
     }
     if (!journal_.valid()) return false;
+    journalMade_ = true;
     const QByteArray header = QByteArray(kJournalHeader) + '\n';
-    if (raw::writeAll(journal_.get(), header.constData(), header.size())) return true;
-    journal_.reset();
-    ::unlinkat(dir_.get(), kPageJournal, 0);
-    return false;
+    return raw::writeAll(journal_.get(), header.constData(), header.size());
 }
 
 bool PageFolderSave::note(const char* what, const QByteArray& name) {
@@ -257,7 +255,9 @@ bool PageFolderSave::commit() {
 }
 
 void PageFolderSave::discard() {
-    if (!journal_.valid() && moves_.empty()) return;
+    // Only a journal this save made goes (one it found may be a committed one still to finish).
+    if (!journalMade_) return;
+    journalMade_ = false;
     journal_.reset();
     removeStaged(dir_.get(), moves_);
     ::unlinkat(dir_.get(), kPageJournal, 0);

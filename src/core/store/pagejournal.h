@@ -87,6 +87,7 @@ class PageFolderSave {
     QString folder_;
     raw::Fd dir_, journal_;
     std::vector<QByteArray> moves_, removals_;
+    bool journalMade_ = false;
     bool committed_ = false;
     bool stopped_ = false;
     int steps_ = 0;
