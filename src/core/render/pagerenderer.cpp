@@ -182,6 +182,7 @@ void PageRenderer::MPaint(const RenderTarget& t) {
             // The item pass places the origin of the other targets itself; placing it here
             // as well gives the frame the same origin whatever the item pass does.
             if (target != dtScreen) PlaceOrigin(target);
+            preparePhotoRenderings(target);
             DrawPageBackground(p, target);
             if (target == dtScreen && !guidesHidden) DrawGuides(p);
             DrawItems(p, target);

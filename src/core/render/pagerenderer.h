@@ -205,6 +205,10 @@ class PageRenderer {
     void DrawPhotoItem(QPainter& p, int target, int left, int item, int top);
     // Finished photo renderings of the screen-like targets, reused across repaints.
     PhotoDrawCache photoCache;
+    // Makes the cached renderings that the photos of the current page need on target t (screen,
+    // navigator, preview) and that are not cached yet, all at once on every core, so that
+    // the drawing pass only copies them. Needs the origin of t in place.
+    void preparePhotoRenderings(int target);
 
     // ---- selection overlay (render/overlay.cpp) --------------------------------------------
     // Selection marks and live drag outlines; called by MPaint for dtScreen only.
@@ -224,6 +228,15 @@ class PageRenderer {
 
   private:
     RenderTarget target_;
+    // What a screen-like target draws for a photo item: its thumbnail (nullptr: nothing), the
+    // rendering and its top-left pixel, and whether the rendering is small enough to cache.
+    struct ScreenPhoto {
+        const QImage* thumb = nullptr;
+        PhotoRenderParams params;
+        QPoint pos;
+        bool cacheable = false;
+    };
+    ScreenPhoto screenPhoto(int target, const TItemStatus& P) const;
     int imageWidth() const {
         return target_.image    ? target_.image->width()
                : target_.device ? target_.device->width()
