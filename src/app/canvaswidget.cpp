@@ -242,6 +242,8 @@ void CanvasWidget::scheduleRepaint() {
     QMetaObject::invokeMethod(
         this,
         [this] {
+            // A repaint made since it was scheduled has drawn what it was for.
+            if (!repaintScheduled_) return;
             repaintScheduled_ = false;
             repaintPage();
         },
@@ -255,6 +257,9 @@ void CanvasWidget::repaintPage() {
         repaintPending_ = true;
         return;
     }
+    // This repaint draws the model as it is now, so one still waiting in the queue (a page
+    // change notices the canvas and then has it repainted at once) has nothing left to do.
+    repaintScheduled_ = false;
     drawing_ = true;
     do {
         repaintPending_ = false;
