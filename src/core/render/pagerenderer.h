@@ -179,6 +179,12 @@ class PageRenderer {
     // image is first made the paint box size (RGB32) when it is not.
     void MPaint(const RenderTarget& t);
 
+    // Screen repaints fill the page background and the frame's surrounding bands first, in
+    // one pass over the back buffer on every core, and draw guides and items clipped to the
+    // page area the bands leave free: the same pixels as the passes one after the other on
+    // one painter. Off: background and bands are drawn by those passes (tests compare both).
+    bool fillBaseFirst = true;
+
     // ---- page frames and guides (frames.cpp) -----------------------------------------------
     // The page area in white (screen: the area plus 2 pixels right and down; other targets:
     // the whole image).
@@ -237,6 +243,11 @@ class PageRenderer {
         bool cacheable = false;
     };
     ScreenPhoto screenPhoto(int target, const TItemStatus& P) const;
+    // The screen's background and bands filled at once (fillBaseFirst), for a book type with
+    // a frame; false (nothing done) otherwise. Leaves the free page area in screenInside_.
+    bool fillScreenBase();
+    bool screenBaseFilled_ = false;  // during a screen repaint: the bands are drawn already
+    QRect screenInside_;
     int imageWidth() const {
         return target_.image    ? target_.image->width()
                : target_.device ? target_.device->width()
