@@ -54,6 +54,8 @@ inline double turnRadians(int angle) {
 // Pixels of one rendering above which a screen-like drawing renders only its visible part
 // instead of caching the whole rendering.
 constexpr qint64 kMaxCachedPixels = 4ll << 20;
+// Pixels of renderings worth one more thread when several are made at once.
+constexpr qint64 kPixelsPerThread = 64 << 10;
 // Rows per band when a rendering is made and drawn in parts.
 constexpr int kBandRows = 128;
 // Largest turned photo kept for the next one (2048 x 2048 pixels in 32 bits).
@@ -304,11 +306,19 @@ void PhotoDrawCache::prepare(const std::vector<Request>& wanted) {
     if (missing.empty()) return;
     // The renderings are pure pixel work on pictures nobody writes meanwhile; only the
     // cache's own bookkeeping stays on the calling thread.
+    qint64 pixels = 0;
+    for (const Request* m : missing) {
+        const QSize size = m->params.size();
+        pixels += qint64(size.width()) * size.height();
+    }
     std::vector<QImage> made(missing.size());
-    forEachIndex(static_cast<int>(missing.size()), [&](int i) {
-        made[i] = RenderPhoto(missing[i]->picture, missing[i]->params,
-                              QRect(QPoint(0, 0), missing[i]->params.size()));
-    });
+    forEachIndex(
+        static_cast<int>(missing.size()),
+        [&](int i) {
+            made[i] = RenderPhoto(missing[i]->picture, missing[i]->params,
+                                  QRect(QPoint(0, 0), missing[i]->params.size()));
+        },
+        threadsForWork(pixels, kPixelsPerThread));
     for (size_t i = 0; i < missing.size(); ++i)
         insert(missing[i]->picture.cacheKey(), missing[i]->params, std::move(made[i]));
 }

@@ -100,18 +100,21 @@ bool PageRenderer::fillScreenBase() {
     // Rows in bands over the cores: each pixel is written once, with the colour the background
     // and the frame's bands would have left on it.
     constexpr int kRows = 64;
-    forEachIndex((H + kRows - 1) / kRows, [&](int band) {
-        for (int y = band * kRows; y < std::min(H, (band + 1) * kRows); ++y) {
-            QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
-            if (inside.isEmpty() || y < inside.top() || y > inside.bottom()) {
-                std::fill(row, row + W, sur);
-                continue;
-            }
-            std::fill(row, row + inside.left(), sur);
-            std::fill(row + inside.left(), row + inside.right() + 1, white);
-            std::fill(row + inside.right() + 1, row + W, sur);
-        }
-    });
+    constexpr qint64 kPixelsPerThread = 256 << 10;
+    forEachIndex((H + kRows - 1) / kRows,
+                 [&](int band) {
+                     for (int y = band * kRows; y < std::min(H, (band + 1) * kRows); ++y) {
+                         QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
+                         if (inside.isEmpty() || y < inside.top() || y > inside.bottom()) {
+                             std::fill(row, row + W, sur);
+                             continue;
+                         }
+                         std::fill(row, row + inside.left(), sur);
+                         std::fill(row + inside.left(), row + inside.right() + 1, white);
+                         std::fill(row + inside.right() + 1, row + W, sur);
+                     }
+                 },
+                 threadsForWork(qint64(W) * H, kPixelsPerThread));
     return true;
 }
 
