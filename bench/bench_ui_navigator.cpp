@@ -4,8 +4,11 @@
 //
 //   NavigatorClick/withScreen  a click on the thumbnail of the other spread (3 <-> 4): save
 //                              the page left, load the new one, draw its thumbnail and the
-//                              1280 x 800 screen: what the user waits for after a click
-//   NavigatorClick/noScreen    the same without the screen drawing (the canvas's share)
+//                              1280 x 800 screen through the real canvas widget (its back
+//                              buffer drawn by the renderer, then painted into the window by
+//                              the event loop), the window's pending paints done: what the
+//                              user waits for after a click
+//   NavigatorClick/noScreen    the same without a canvas (the canvas's share)
 //   PageSwitchReference        the reference: PbfSave(kPageFolder), other page index,
 //   PbfLoad(kPageFolder) of
 //                              the same two pages, nothing drawn
@@ -31,6 +34,7 @@
 #include <string>
 
 #include "benchsupport.h"
+#include "canvaswidget.h"
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
 #include "imaging/bmp.h"
@@ -51,9 +55,8 @@ struct Book {
     std::unique_ptr<PageRenderer> renderer;
     std::unique_ptr<ModelNavigatorHost> host;
     std::unique_ptr<NavigatorFrame> nav;
-    bool drawScreen = true;
+    std::unique_ptr<CanvasWidget> canvas;  // while the screen is drawn
     bool ok = true;
-    QImage screen;  // the canvas's back buffer
 
     Book() {
         for (int page = 0; page < kPageIndexCount; ++page) {
@@ -71,8 +74,9 @@ struct Book {
         ok = f->switchToPage(0, kSideKeep, TForm2::kDiscardPage) && ok;
         renderer = std::make_unique<PageRenderer>(*f);
         host = std::make_unique<ModelNavigatorHost>(*f, *renderer);
+        // The window's hook: the canvas draws the page shown (when there is one).
         host->hooks.pageShown = [this] {
-            if (drawScreen) renderer->MPaint(RenderTarget::screen(screen));
+            if (canvas) canvas->repaintPage();
         };
         nav = std::make_unique<NavigatorFrame>(*host);
         nav->resize(nav->width(), 800);
@@ -89,16 +93,25 @@ Book& book() {
 
 void NavigatorClick(benchmark::State& state) {
     Book& b = book();
-    b.drawScreen = state.range(0) != 0;
+    if (state.range(0) != 0) {
+        b.canvas = std::make_unique<CanvasWidget>(*b.f, *b.renderer);
+        b.canvas->resize(b.f->view().canvasWidth, b.f->view().canvasHeight);
+        b.canvas->show();
+    }
     b.nav->RebuildNavigator();
     b.nav->thumbnail(3)->click();
+    QApplication::processEvents();
     if (!b.ok || b.f->book().currentPage != 3) state.SkipWithError("set-up failed");
     for (auto _ : state) {
         const int other = b.f->book().currentPage == 3 ? 4 : 3;
         b.nav->thumbnail(other)->click();
+        // Repaints and paints the click left in the event queue, as the window's loop runs
+        // them before the next input.
+        QApplication::processEvents();
         if (b.f->book().currentPage != other || b.f->pages().cache.imageCount() != kPhotos)
             state.SkipWithError("page change failed");
     }
+    b.canvas.reset();
 }
 
 void PageSwitchReference(benchmark::State& state) {

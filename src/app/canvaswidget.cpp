@@ -9,11 +9,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
+#include <algorithm>
+#include <cstring>
 
 #include "edit/mojiinput.h"
 #include "edit/toolvalues.h"
 #include "editor/alignmentmenu.h"
+#include "imaging/parallel.h"
 #include "navigator/photostrip.h"
 
 namespace tav {
@@ -242,6 +246,8 @@ void CanvasWidget::scheduleRepaint() {
     QMetaObject::invokeMethod(
         this,
         [this] {
+            // A repaint made since it was scheduled has drawn what it was for.
+            if (!repaintScheduled_) return;
             repaintScheduled_ = false;
             repaintPage();
         },
@@ -255,6 +261,9 @@ void CanvasWidget::repaintPage() {
         repaintPending_ = true;
         return;
     }
+    // This repaint draws the model as it is now, so one still waiting in the queue (a page
+    // change notices the canvas and then has it repainted at once) has nothing left to do.
+    repaintScheduled_ = false;
     drawing_ = true;
     do {
         repaintPending_ = false;
@@ -277,9 +286,60 @@ void CanvasWidget::goToPage(int page) {
     f_.switchToPage(page, kSideAuto);
 }
 
-void CanvasWidget::paintEvent(QPaintEvent*) {
+namespace {
+
+// Copies the back buffer into the window's backing store without the painter: the rows of
+// the part to be painted, split over the cores. Only where the painter would have made the
+// same bytes: a raster backing store image of the window's size at pixel ratio 1 in a 32-bit
+// format (the back buffer is opaque, so its bytes are the same in all of them), the widget
+// painted at its place in the window and nowhere outside the painter's own clip. False when
+// any of that does not hold; the caller then draws through the painter.
+bool copyToBackingStore(QPainter& p, QWidget& w, const QRegion& region, const QImage& src) {
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || src.isNull() ||
+        src.format() != QImage::Format_RGB32)
+        return false;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return false;
+    auto* store = static_cast<QImage*>(device);
+    const QImage::Format format = store->format();
+    if (store->devicePixelRatio() != 1.0 || store->size() != w.window()->size() ||
+        (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+         format != QImage::Format_ARGB32_Premultiplied) ||
+        !p.transform().isIdentity())
+        return false;
+    const QPoint offset = w.mapTo(w.window(), QPoint(0, 0));
+    QRegion target = region.intersected(src.rect().intersected(w.rect())).translated(offset);
+    const QRegion clip = engine->systemClip();
+    if (!clip.isEmpty()) target &= clip;
+    target &= store->rect();
+    // The painter keeps the store's pixel address; reading it without a detach keeps it valid.
+    uchar* dst = const_cast<uchar*>(store->constBits());
+    const qsizetype dstStride = store->bytesPerLine(), srcStride = src.bytesPerLine();
+    const uchar* from = src.constBits();
+    for (const QRect& r : target) {
+        constexpr int kRows = 64;
+        const int bands = (r.height() + kRows - 1) / kRows;
+        forEachIndex(
+            bands,
+            [&](int band) {
+                const int y0 = r.top() + band * kRows, y1 = std::min(r.bottom() + 1, y0 + kRows);
+                for (int y = y0; y < y1; ++y)
+                    std::memcpy(dst + y * dstStride + r.left() * 4,
+                                from + (y - offset.y()) * srcStride + (r.left() - offset.x()) * 4,
+                                size_t(r.width()) * 4);
+            },
+            threadsForWork(qint64(r.width()) * r.height(), 256 << 10));
+    }
+    return true;
+}
+
+}  // namespace
+
+void CanvasWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    p.drawImage(0, 0, backBuffer_);
+    // The whole back buffer is new after every repaint: copied on all cores where it can be.
+    if (!copyToBackingStore(p, *this, e->region(), backBuffer_)) p.drawImage(0, 0, backBuffer_);
 }
 
 void CanvasWidget::resizeEvent(QResizeEvent*) {

@@ -3,14 +3,17 @@
 // double-click on a text item and a photo dropped from the photo strip. The canvas is 200 x 150
 // pixels at zoom level 2 (0.1 pixel per unit): the page origin is at (100, 75).
 #include <QApplication>
+#include <QBackingStore>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSet>
 #include <QTest>
 #include <memory>
 
 #include "canvaswidget.h"
+#include "edit/toolvalues.h"
 #include "editor/toolbar1.h"
 #include "navigator/photostrip.h"
 #include "support/fixtures.h"
@@ -189,6 +192,44 @@ TEST_F(CanvasWidgetTest, APhotoDroppedFromTheStripIsPlacedAtThePointer) {
     QDragEnterEvent enter(QPoint(kOx, kOy), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(canvas, &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+// The window shows the page exactly as the renderer draws it (the canvas copies its back
+// buffer into the window's backing store itself where it can), and a widget lying over the
+// canvas stays on top of it.
+TEST_F(CanvasWidgetTest, TheWindowShowsThePageAsDrawnUnderWidgetsAboveIt) {
+    TItemStatus box = makeItem(kRectangle, -200, -100, 600, 400);
+    box.color = 0x00336699;
+    add(box);
+    auto* cover = new QLabel(top.get());
+    cover->setAutoFillBackground(true);
+    QPalette red = cover->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    cover->setPalette(red);
+    cover->setGeometry(50, 60, 30, 30);  // over canvas pixels (50..79, 20..49)
+    cover->show();
+    cover->raise();
+    QApplication::processEvents();
+    // A new look painted at once: what lies above the canvas is painted again over it.
+    f->list().items[1].color = 0x00996633;
+    canvas->repaintPage();
+    canvas->repaint();
+    QImage expected;
+    PrepareToolValues(*f);
+    renderer->MPaint(RenderTarget::screen(expected));
+    ASSERT_EQ(expected.size(), canvas->size());
+    QPaintDevice* device = top->backingStore()->paintDevice();
+    ASSERT_TRUE(device && device->devType() == QInternal::Image);
+    const QImage& window = *static_cast<QImage*>(device);
+    int differing = 0;
+    for (int y = 0; y < canvas->height(); ++y)
+        for (int x = 0; x < canvas->width(); ++x) {
+            const bool covered = x >= 50 && x < 80 && y >= 20 && y < 50;
+            const QRgb want = covered ? qRgb(255, 0, 0) : expected.pixel(x, y);
+            if (window.pixel(x, y + 40) != want) ++differing;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(window.pixel(kOx - 10, kOy - 5 + 40), rgbFromRef(0x00996633));
 }
 
 }  // namespace

@@ -257,5 +257,79 @@ TEST_F(RendererTest, FrameCutsItemsAtThePageEdge) {
     EXPECT_EQ(thumb.pixel(100 - nhw - 2, 50), rgbFromRef(kColorCream));
 }
 
+// Screen repaints fill background and bands first and clip guides and items to the page area:
+// byte for byte what the passes give one after the other, on pages with photos (plain, keyed,
+// turned), text written across and down, shapes, selection marks and items reaching over the
+// page edge, on spreads, the first spread, the cover and "Petit", scrolled and zoomed in.
+TEST_F(RendererTest, BaseFilledFirstGivesTheSamePixelsAsThePassesInTurn) {
+    struct Case {
+        const char* type;
+        int page, side, zoom, scrollX, scrollY;
+    };
+    const Case cases[] = {
+        {"Basic", 5, 2, 5, 0, 0},     {"Basic", 1, 2, 5, 0, 0},       {"Basic", 0, 0, 4, 0, 0},
+        {"Petit", 3, 1, 5, 0, 0},     {"Grand", 16, 1, 6, 300, -200}, {"Basic", 5, 1, 8, 2000, 900},
+        {"Basic", 5, 2, 5, -9000, 0},
+    };
+    f->view().canvasWidth = 1280;
+    f->view().canvasHeight = 800;
+    for (const Case& c : cases) {
+        setPage(QString::fromUtf8(c.type), c.page, c.side);
+        f->view().zoomLevel = c.zoom;
+        f->view().scrollX = c.scrollX;
+        f->view().scrollY = c.scrollY;
+        f->pages().cache.clear();
+        QImage picture(8, 6, QImage::Format_RGB32);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x)
+                picture.setPixel(x, y, qRgb(30 * x, 40 * y, x == y ? 0 : 255));
+        picture.setPixel(3, 3, 0xFF00FF00);
+        f->pages().cache.setPicture(1, picture);
+        f->pages().cache.setThumbnail(1, picture);
+        std::vector<TItemStatus> items(1);
+        for (int n = 0; n < 4; ++n) {
+            TItemStatus photo = makeItem(kPhoto, -1100 + 700 * n, -500, 600, 400);
+            photo.imageNo = 1;
+            photo.isBitmap = n % 2 == 1;
+            photo.angle = n >= 2 ? 25 : 0;
+            photo.selected = n == 3;
+            items.push_back(photo);
+        }
+        TItemStatus across = makeItem(kText, -600, 300, 500, 60);
+        across.text = QStringLiteral("横書きの文字\r\nABC 二行目");
+        across.fontSize = 60;
+        across.linePitch = 80;
+        across.selected = true;
+        items.push_back(across);
+        TItemStatus down = across;
+        down.fontName = QStringLiteral("@ＭＳ Ｐゴシック");
+        down.text = QStringLiteral("縦書き１２３");
+        down.centerX = 500;
+        down.angle = 10;
+        items.push_back(down);
+        TItemStatus box = makeItem(kRectangle, 0, 700, 900, 300);
+        box.angle = 15;
+        box.color = 0x00336699;
+        items.push_back(box);
+        TItemStatus ring = makeItem(kEllipse, 1200, 0, 1600, 3000);  // over the page edges
+        ring.color = 0x00993366;
+        items.push_back(ring);
+        f->list().items = items;
+        f->setItemSelect();
+
+        TestRenderer passes(*f);
+        passes.fillBaseFirst = false;
+        passes.guidesHidden = false;
+        passes.MPaint(dtScreen);
+        f->list().items = items;  // the text layout may have sized the boxes
+        f->setItemSelect();
+        TestRenderer base(*f);
+        base.guidesHidden = false;
+        base.MPaint(dtScreen);
+        EXPECT_EQ(base.backBuffer, passes.backBuffer)
+            << c.type << " " << c.page << " zoom " << c.zoom;
+    }
+}
+
 }  // namespace
 }  // namespace tav::test

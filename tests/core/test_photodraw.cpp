@@ -242,6 +242,26 @@ TEST_F(PhotoDrawTest, CachedRenderingIsReusedUntilThePictureChanges) {
     EXPECT_EQ(r->photoCache.size(), 1);
 }
 
+// A repaint makes the renderings of its photos before it draws, each distinct one once (on the
+// processor's cores), and the drawing pass finds every one of them: nothing is rendered twice,
+// and a repaint of the unchanged page renders nothing.
+TEST_F(PhotoDrawTest, RepaintMakesEachRenderingOnceBeforeDrawing) {
+    setPictures(QImage(), halves(4, 2, kRed, kBlue));
+    f->pages().cache.setThumbnail(2, halves(4, 2, kBlue, kRed));
+    addPhoto(false, 0);
+    addPhoto(false, 0);             // the same rendering again
+    addPhoto(true, 30);             // turned, keyed
+    addPhoto(false, 15, 300, 100);  // turned JPEG photo of another picture
+    f->list().items.back().imageNo = 2;
+    addPhoto(false, 0).centerX = 40000;  // far off the paint box: never drawn
+    r->MPaint(dtScreen);
+    EXPECT_EQ(r->photoCache.renderCount(), 3u);
+    const QImage first = r->backBuffer;
+    r->MPaint(dtScreen);
+    EXPECT_EQ(r->photoCache.renderCount(), 3u);
+    EXPECT_EQ(r->backBuffer, first);
+}
+
 // Drawing the cached rendering replaces the target under every opaque pixel and leaves it
 // exactly as it was under every key pixel.
 TEST_F(PhotoDrawTest, DrawnTurnedPhotoIsTheKeyedSquareCopiedOverTheTarget) {

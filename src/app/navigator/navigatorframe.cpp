@@ -232,8 +232,10 @@ void NavigatorFrame::SelectPageRect(int tag, bool on) {
         if (labelTags_[n] != tag) continue;
         highlighted_[n] = on;
         paintLabel(labels_[n], on);
+        // Shown at once (a page change that follows does not return to the event loop before
+        // it has loaded); only the label changed, so only the label is painted.
+        labels_[n]->repaint();
     }
-    sb6_->repaint();
 }
 
 void NavigatorFrame::showActiveLabel(int labelNo) {
@@ -242,8 +244,8 @@ void NavigatorFrame::showActiveLabel(int labelNo) {
         if (highlighted_[n] == on) continue;
         highlighted_[n] = on;
         paintLabel(labels_[n], on);
+        labels_[n]->repaint();
     }
-    sb6_->repaint();
 }
 
 void NavigatorFrame::refreshThumbnail(int page) {
@@ -271,14 +273,15 @@ void NavigatorFrame::pageClick(NavigatorThumbnail* t) {
         SelectPageRect(whatPageNo(page, side), true);
         if (navigatorClickLoadsPage(current, oldSide, page, side, host_.onPrintScreen())) {
             if (host_.goToPage(page, side)) {
+                // The new page's thumbnail is the one part of the navigator that changed.
                 refreshThumbnail(page);
+                t->repaint();
             } else {
                 // The page being left stays current: its side and highlight come back.
                 SelectPageRect(whatPageNo(page, side), false);
                 host_.setPageSide(oldSide);
                 SelectPageRect(whatPageNo(current, oldSide), true);
             }
-            sb6_->repaint();
         }
     } catch (...) {
         // A failed page change ends the click quietly; the host has said what went wrong.

@@ -10,7 +10,12 @@
 
 namespace tav {
 
-void forEachIndex(int count, const std::function<void(int)>& task) {
+int threadsForWork(qint64 work, qint64 unitsPerThread) {
+    const qint64 n = unitsPerThread > 0 ? work / unitsPerThread : 1;
+    return static_cast<int>(std::clamp<qint64>(n, 1, std::max(1, QThread::idealThreadCount())));
+}
+
+void forEachIndex(int count, const std::function<void(int)>& task, int maxThreads) {
     struct Shared {
         std::function<void(int)> task;
         int count = 0;
@@ -26,7 +31,9 @@ void forEachIndex(int count, const std::function<void(int)>& task) {
             }
         }
     };
-    const int helpers = std::min(count, QThread::idealThreadCount()) - 1;
+    int threads = std::min(count, QThread::idealThreadCount());
+    if (maxThreads > 0) threads = std::min(threads, maxThreads);
+    const int helpers = threads - 1;
     if (helpers <= 0) {
         for (int i = 0; i < count; ++i) task(i);
         return;

@@ -2,6 +2,7 @@
 // Work split over the processor's cores: the bands of a turned picture, the bitmaps of a page
 // load.
 
+#include <QtGlobal>
 #include <functional>
 
 namespace tav {
@@ -9,7 +10,13 @@ namespace tav {
 // Runs task(0) .. task(count - 1), each exactly once, on the calling thread and on idle threads
 // of the global pool. The calling thread takes tasks too and only waits for tasks already
 // running elsewhere, so a call from a pool thread cannot wait for threads that never start.
-// Tasks must not depend on each other or on which thread runs them.
-void forEachIndex(int count, const std::function<void(int)>& task);
+// Tasks must not depend on each other or on which thread runs them. At most maxThreads threads
+// (the calling one included) take part when maxThreads > 0: waking a pool thread costs
+// microseconds, more than a small task gains from it.
+void forEachIndex(int count, const std::function<void(int)>& task, int maxThreads = 0);
+
+// How many threads are worth waking for `work` units when one thread should get at least
+// `unitsPerThread` of them: 1 to the processor's thread count.
+int threadsForWork(qint64 work, qint64 unitsPerThread);
 
 }  // namespace tav

@@ -11,6 +11,7 @@
 
 #include "document/itemstatus.h"
 #include "imaging/jpeg.h"
+#include "imaging/parallel.h"
 #include "imaging/rotatebitmap.h"
 #include "render/pagerenderer.h"
 #include "tavdef.h"
@@ -53,6 +54,8 @@ inline double turnRadians(int angle) {
 // Pixels of one rendering above which a screen-like drawing renders only its visible part
 // instead of caching the whole rendering.
 constexpr qint64 kMaxCachedPixels = 4ll << 20;
+// Pixels of renderings worth one more thread when several are made at once.
+constexpr qint64 kPixelsPerThread = 64 << 10;
 // Rows per band when a rendering is made and drawn in parts.
 constexpr int kBandRows = 128;
 // Largest turned photo kept for the next one (2048 x 2048 pixels in 32 bits).
@@ -252,20 +255,24 @@ QImage RenderPhoto(const QImage& picture, const PhotoRenderParams& params, const
 
 // ---- cache -------------------------------------------------------------------------------
 
-const QImage& PhotoDrawCache::rendering(const QImage& picture, const PhotoRenderParams& params) {
-    const qint64 sourceKey = picture.cacheKey();
+const QImage* PhotoDrawCache::find(qint64 sourceKey, const PhotoRenderParams& params) {
     ++clock_;
     for (Entry& e : entries_) {
         if (e.sourceKey == sourceKey && e.params == params) {
             e.lastUse = clock_;
-            return e.image;
+            return &e.image;
         }
     }
+    return nullptr;
+}
+
+const QImage& PhotoDrawCache::insert(qint64 sourceKey, const PhotoRenderParams& params,
+                                     QImage image) {
     Entry e;
     e.sourceKey = sourceKey;
     e.params = params;
-    e.image = RenderPhoto(picture, params, QRect(QPoint(0, 0), params.size()));
-    e.lastUse = clock_;
+    e.image = std::move(image);
+    e.lastUse = ++clock_;
     ++renders_;
     const qint64 bytes = e.image.sizeInBytes();
     while (!entries_.empty() && bytes_ + bytes > budget_) {
@@ -278,6 +285,42 @@ const QImage& PhotoDrawCache::rendering(const QImage& picture, const PhotoRender
     bytes_ += bytes;
     entries_.push_back(std::move(e));
     return entries_.back().image;
+}
+
+const QImage& PhotoDrawCache::rendering(const QImage& picture, const PhotoRenderParams& params) {
+    if (const QImage* hit = find(picture.cacheKey(), params)) return *hit;
+    return insert(picture.cacheKey(), params,
+                  RenderPhoto(picture, params, QRect(QPoint(0, 0), params.size())));
+}
+
+void PhotoDrawCache::prepare(const std::vector<Request>& wanted) {
+    std::vector<const Request*> missing;
+    for (const Request& r : wanted) {
+        const qint64 key = r.picture.cacheKey();
+        const auto same = [&](const Request* m) {
+            return m->picture.cacheKey() == key && m->params == r.params;
+        };
+        if (!find(key, r.params) && std::none_of(missing.begin(), missing.end(), same))
+            missing.push_back(&r);
+    }
+    if (missing.empty()) return;
+    // The renderings are pure pixel work on pictures nobody writes meanwhile; only the
+    // cache's own bookkeeping stays on the calling thread.
+    qint64 pixels = 0;
+    for (const Request* m : missing) {
+        const QSize size = m->params.size();
+        pixels += qint64(size.width()) * size.height();
+    }
+    std::vector<QImage> made(missing.size());
+    forEachIndex(
+        static_cast<int>(missing.size()),
+        [&](int i) {
+            made[i] = RenderPhoto(missing[i]->picture, missing[i]->params,
+                                  QRect(QPoint(0, 0), missing[i]->params.size()));
+        },
+        threadsForWork(pixels, kPixelsPerThread));
+    for (size_t i = 0; i < missing.size(); ++i)
+        insert(missing[i]->picture.cacheKey(), missing[i]->params, std::move(made[i]));
 }
 
 void PhotoDrawCache::keepOnlyPicturesOf(const PageImageCache& cache) {
@@ -415,16 +458,40 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
         return;
     }
 
+    const ScreenPhoto sp = screenPhoto(target, P);
+    if (!sp.thumb) return;
+    if (!sp.cacheable) {
+        drawRenderingInBands(p, *sp.thumb, sp.params, sp.pos);
+        return;
+    }
+    photoCache.keepOnlyPicturesOf(f.pages().cache);
+    const QImage& r = photoCache.rendering(*sp.thumb, sp.params);
+    if (!r.isNull()) p.drawImage(sp.pos, r);
+}
+
+PageRenderer::ScreenPhoto PageRenderer::screenPhoto(int target, const TItemStatus& P) const {
+    ScreenPhoto sp;
     // Screen-like targets draw from the thumbnail; an empty slot draws nothing.
     const QImage& thumb = f.pages().cache.imageDrawing(P.imageNo, true);
-    if (thumb.isNull() || thumb.width() == 0 || thumb.height() == 0 || bw <= 0 || bh <= 0) return;
-    QPoint pos(left, top);
+    const int cx = ToPxX(target, P.centerX), cy = ToPxY(target, P.centerY);
+    const int w = ToPxX(target, P.width), h = ToPxY(target, P.height);
+    const int left = originX + cx - w / 2, top = originY + cy - h / 2;
+    const int bw = originX + cx + w / 2 - left, bh = originY + cy + h / 2 - top;
+    if (thumb.isNull() || thumb.width() == 0 || thumb.height() == 0 || bw <= 0 || bh <= 0)
+        return sp;
+    sp.thumb = &thumb;
+    PhotoRenderParams& params = sp.params;
+    params.bw = bw;
+    params.bh = bh;
+    params.angle = P.angle;
+    const QRgb key = rgbFromRef(P.transColor);
+    sp.pos = QPoint(left, top);
     if (P.angle != 0) {
         params.turned = true;
         params.fill = P.isBitmap ? kCornerGreen : kCornerGrey;
         params.keyed = true;
         params.key = P.isBitmap ? key : kCornerGrey;
-        pos = turnedTopLeft(left, top, bw, bh, turnSquare(bw, bh).D);
+        sp.pos = turnedTopLeft(left, top, bw, bh, turnSquare(bw, bh).D);
     } else {
         params.angle = 0;
         params.keyed = P.isBitmap;
@@ -432,13 +499,27 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
         params.fill = kCornerGreen;
     }
     const QSize size = params.size();
-    if (qint64(size.width()) * size.height() > kMaxCachedPixels) {
-        drawRenderingInBands(p, thumb, params, pos);
-        return;
-    }
+    sp.cacheable = qint64(size.width()) * size.height() <= kMaxCachedPixels;
+    return sp;
+}
+
+void PageRenderer::preparePhotoRenderings(int target) {
+    const QImage* image = target_.image;
+    if (!image || (target != dtScreen && target != dtNavigator && target != dtPreview)) return;
     photoCache.keepOnlyPicturesOf(f.pages().cache);
-    const QImage& r = photoCache.rendering(thumb, params);
-    if (!r.isNull()) p.drawImage(pos, r);
+    const QRect device = image->rect();
+    std::vector<PhotoDrawCache::Request> wanted;
+    for (int i = 1; i <= f.list().High(); ++i) {
+        const TItemStatus& P = f.list().items[i];
+        // A photo over the size cap is drawn at its new size, which the drawing sets first.
+        if (P.kind != kPhoto ||
+            (P.angle != 0 && (P.width > kMaxRotatableSize || P.height > kMaxRotatableSize)))
+            continue;
+        const ScreenPhoto sp = screenPhoto(target, P);
+        if (sp.thumb && sp.cacheable && QRect(sp.pos, sp.params.size()).intersects(device))
+            wanted.push_back({*sp.thumb, sp.params});
+    }
+    photoCache.prepare(wanted);
 }
 
 }  // namespace tav

@@ -97,6 +97,14 @@ class PhotoDrawCache {
     explicit PhotoDrawCache(qint64 budgetBytes = 96ll << 20) : budget_(budgetBytes) {}
     // The rendering of the whole picture for params, from the cache or made now.
     const QImage& rendering(const QImage& picture, const PhotoRenderParams& params);
+    // Makes the renderings of `wanted` that the cache does not hold yet, on all cores, and
+    // keeps them; the rendering calls that follow for these pictures then only look them up.
+    // A request repeated in the list is made once.
+    struct Request {
+        QImage picture;
+        PhotoRenderParams params;
+    };
+    void prepare(const std::vector<Request>& wanted);
     void clear() {
         entries_.clear();
         bytes_ = 0;
@@ -110,6 +118,11 @@ class PhotoDrawCache {
     void keepOnlyPicturesOf(const PageImageCache& cache);
 
   private:
+    // The cached rendering of picture key and params, marked as used now; nullptr on a miss.
+    const QImage* find(qint64 sourceKey, const PhotoRenderParams& params);
+    // Keeps a rendering just made, dropping the least recently used ones over the budget.
+    const QImage& insert(qint64 sourceKey, const PhotoRenderParams& params, QImage image);
+
     struct Entry {
         qint64 sourceKey = 0;
         PhotoRenderParams params;

@@ -3,7 +3,10 @@
 // Everything here draws through the target layer (origin, extents, ToPxX/ToPxY), so the same
 // routines serve the screen, the navigator thumbnail and the print preview. Lengths in the
 // tables are units (0.1 mm); sx/sy convert them to target pixels.
+#include <algorithm>
+
 #include "book/booktype.h"
+#include "imaging/parallel.h"
 #include "render/pagerenderer.h"
 
 namespace tav {
@@ -74,6 +77,45 @@ void PageRenderer::DrawPageBackground(QPainter& p, int target) {
     }
     // Other targets: the whole image (the painter's device) in white.
     if (QPaintDevice* d = p.device()) FillRectGdi(p, 0, 0, d->width() + 1, d->height() + 1, white);
+}
+
+bool PageRenderer::fillScreenBase() {
+    QImage* img = target_.image;
+    if (!img || img->isNull() || img->format() != QImage::Format_RGB32 ||
+        !isKnownType(f.book().bookTypeName) || img->width() != f.view().canvasWidth ||
+        img->height() != f.view().canvasHeight)
+        return false;
+    const FrameGeom g = geom(dtScreen);
+    // The frame's bands cover everything of the paint box but this rectangle, which the page
+    // background has made white (the background reaches one pixel further on every side).
+    const QRect inside =
+        QRect(QPoint(g.ox - g.hw + 1, g.oy - g.hh + 1), QPoint(g.ox + g.hw, g.oy + g.hh - 1))
+            .intersected(img->rect());
+    screenInside_ = inside;
+    const QRgb sur = colorFromRef(f.view().canvasColor).rgba();
+    const QRgb white = 0xFFFFFFFFu;
+    const int W = img->width(), H = img->height();
+    uchar* bits = img->bits();  // detaches here, on this thread
+    const qsizetype stride = img->bytesPerLine();
+    // Rows in bands over the cores: each pixel is written once, with the colour the background
+    // and the frame's bands would have left on it.
+    constexpr int kRows = 64;
+    constexpr qint64 kPixelsPerThread = 256 << 10;
+    forEachIndex((H + kRows - 1) / kRows,
+                 [&](int band) {
+                     for (int y = band * kRows; y < std::min(H, (band + 1) * kRows); ++y) {
+                         QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
+                         if (inside.isEmpty() || y < inside.top() || y > inside.bottom()) {
+                             std::fill(row, row + W, sur);
+                             continue;
+                         }
+                         std::fill(row, row + inside.left(), sur);
+                         std::fill(row + inside.left(), row + inside.right() + 1, white);
+                         std::fill(row + inside.right() + 1, row + W, sur);
+                     }
+                 },
+                 threadsForWork(qint64(W) * H, kPixelsPerThread));
+    return true;
 }
 
 // ---- guides -----------------------------------------------------------------------------------
@@ -192,7 +234,7 @@ void PageRenderer::drawCommonInner(QPainter& p, int target, const FrameGeom& g) 
     const int ox = g.ox, oy = g.oy, hw = g.hw, hh = g.hh;
     if (target == dtScreen || target == dtNavigator) {
         const QColor sur = colorFromRef(target == dtScreen ? f.view().canvasColor : kColorCream);
-        fillBands(p, ox, oy, hw, hh, g.W, g.H, sur);
+        if (!(target == dtScreen && screenBaseFilled_)) fillBands(p, ox, oy, hw, hh, g.W, g.H, sur);
         // The first and the last spread hold only one page: the other half is cream.
         const QColor cream = colorFromRef(kColorCream);
         if (f.book().currentPage == 1) FillRectGdi(p, ox - hw, oy - hh, ox + 1, oy + hh + 1, cream);
@@ -231,7 +273,8 @@ void PageRenderer::drawPetitInner(QPainter& p, int target, const FrameGeom& g) {
     const int ox = g.ox, oy = g.oy, hw = g.hw, hh = g.hh;
     const bool banded = target == dtScreen || target == dtNavigator;
     const QColor sur = colorFromRef(target == dtScreen ? f.view().canvasColor : kColorCream);
-    if (banded) fillBands(p, ox, oy, hw, hh, g.W, g.H, sur);
+    if (banded && !(target == dtScreen && screenBaseFilled_))
+        fillBands(p, ox, oy, hw, hh, g.W, g.H, sur);
     // White binding strip over the fold (the cover's centre on page index 0).
     const int s = bookTypeSpine(f.book().bookTypeName);
     FillRectGdi(p, ox - g.sx(s), oy - hh, ox + g.sx(s) + 1, oy + hh + 1, Qt::white);

@@ -174,6 +174,7 @@ void PageRenderer::MPaint(const RenderTarget& t) {
             *t.image = QImage(w, h, QImage::Format_RGB32);
         originX = cPosX();
         originY = cPosY();
+        screenBaseFilled_ = fillBaseFirst && fillScreenBase();
     }
     {
         QPainter p;
@@ -182,14 +183,23 @@ void PageRenderer::MPaint(const RenderTarget& t) {
             // The item pass places the origin of the other targets itself; placing it here
             // as well gives the frame the same origin whatever the item pass does.
             if (target != dtScreen) PlaceOrigin(target);
-            DrawPageBackground(p, target);
+            preparePhotoRenderings(target);
+            if (screenBaseFilled_) {
+                // What guides and items would draw outside this area the bands cover anyway.
+                p.save();
+                p.setClipRect(screenInside_);
+            } else {
+                DrawPageBackground(p, target);
+            }
             if (target == dtScreen && !guidesHidden) DrawGuides(p);
             DrawItems(p, target);
+            if (screenBaseFilled_) p.restore();
             DrawPageFrame(p, target);
             if (target == dtScreen) DrawSelectionOverlay(p, target);
             p.end();
         }
     }
+    screenBaseFilled_ = false;
     f.book().currentPage = savedPage;
 }
 

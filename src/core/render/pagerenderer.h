@@ -179,6 +179,12 @@ class PageRenderer {
     // image is first made the paint box size (RGB32) when it is not.
     void MPaint(const RenderTarget& t);
 
+    // Screen repaints fill the page background and the frame's surrounding bands first, in
+    // one pass over the back buffer on every core, and draw guides and items clipped to the
+    // page area the bands leave free: the same pixels as the passes one after the other on
+    // one painter. Off: background and bands are drawn by those passes (tests compare both).
+    bool fillBaseFirst = true;
+
     // ---- page frames and guides (frames.cpp) -----------------------------------------------
     // The page area in white (screen: the area plus 2 pixels right and down; other targets:
     // the whole image).
@@ -205,6 +211,10 @@ class PageRenderer {
     void DrawPhotoItem(QPainter& p, int target, int left, int item, int top);
     // Finished photo renderings of the screen-like targets, reused across repaints.
     PhotoDrawCache photoCache;
+    // Makes the cached renderings that the photos of the current page need on target t (screen,
+    // navigator, preview) and that are not cached yet, all at once on every core, so that
+    // the drawing pass only copies them. Needs the origin of t in place.
+    void preparePhotoRenderings(int target);
 
     // ---- selection overlay (render/overlay.cpp) --------------------------------------------
     // Selection marks and live drag outlines; called by MPaint for dtScreen only.
@@ -224,6 +234,20 @@ class PageRenderer {
 
   private:
     RenderTarget target_;
+    // What a screen-like target draws for a photo item: its thumbnail (nullptr: nothing), the
+    // rendering and its top-left pixel, and whether the rendering is small enough to cache.
+    struct ScreenPhoto {
+        const QImage* thumb = nullptr;
+        PhotoRenderParams params;
+        QPoint pos;
+        bool cacheable = false;
+    };
+    ScreenPhoto screenPhoto(int target, const TItemStatus& P) const;
+    // The screen's background and bands filled at once (fillBaseFirst), for a book type with
+    // a frame; false (nothing done) otherwise. Leaves the free page area in screenInside_.
+    bool fillScreenBase();
+    bool screenBaseFilled_ = false;  // during a screen repaint: the bands are drawn already
+    QRect screenInside_;
     int imageWidth() const {
         return target_.image    ? target_.image->width()
                : target_.device ? target_.device->width()
