@@ -11,6 +11,7 @@
 #include "book/booktype.h"
 #include "book/booktypefile.h"
 #include "store/restoreguard.h"
+#include "document/workrestore.h"
 #include "support/fixtures.h"
 
 namespace tav {
@@ -128,6 +129,60 @@ TEST_F(RestoreGuardTest, ProcessKilledDuringItsRestoreLeavesTheFolderAsideAtTheN
                   work(), [] { return true; }, kNow)
                   .outcome,
               RestoreOutcome::Restored);
+}
+
+// The guard of a restore run in steps: the mark is on the disk from the guard's making to its
+// finish; a failure reported at the finish keeps the folder aside as a failed call does.
+TEST_F(RestoreGuardTest, StepwiseRestoreHoldsTheMarkUntilItsFinish) {
+    savePage2();
+    {
+        RestoreGuard guard(work());
+        ASSERT_TRUE(guard.mayRestore());
+        EXPECT_TRUE(QFileInfo::exists(mark()));
+        WorkFolderRestore restore(*f);
+        while (restore.step()) EXPECT_TRUE(QFileInfo::exists(mark()));
+        const RestoreResult r = guard.finish(restore.ok(), kNow);
+        EXPECT_EQ(r.outcome, RestoreOutcome::Restored);
+        EXPECT_FALSE(QFileInfo::exists(mark()));
+        EXPECT_EQ(guard.finish(false, kNow).outcome, RestoreOutcome::Restored);  // once only
+    }
+    RestoreGuard failing(work());
+    ASSERT_TRUE(failing.mayRestore());
+    const RestoreResult r = failing.finish(false, kNow);
+    EXPECT_EQ(r.outcome, RestoreOutcome::Failed);
+    EXPECT_EQ(r.keptAt, aside());
+    EXPECT_TRUE(QFileInfo::exists(aside() + QStringLiteral("/2/tav.dat")));
+    EXPECT_FALSE(QFileInfo::exists(mark()));
+}
+
+// A process killed between two steps of its restore (the window's event loop turning between
+// pages) is found out at the next start as one killed inside a single call.
+TEST_F(RestoreGuardTest, ProcessKilledBetweenRestoreStepsIsFoundAtTheNextStart) {
+    savePage2();
+    const QByteArray page2 = readFile(workPath(QStringLiteral("2/tav.dat")));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        RecordingFeedback childFb;
+        TForm2 model(childFb, work());
+        RestoreGuard guard(work());
+        WorkFolderRestore restore(model);
+        for (int s = 0; s < 5; ++s) restore.step();
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(0);  // not reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(QFileInfo::exists(mark()));
+
+    RestoreGuard next(work());
+    EXPECT_FALSE(next.mayRestore());
+    const RestoreResult r = next.finish(true, kNow);
+    EXPECT_EQ(r.outcome, RestoreOutcome::DiedBefore);
+    EXPECT_EQ(r.keptAt, aside());
+    EXPECT_EQ(readFile(aside() + QStringLiteral("/2/tav.dat")), page2);
+    EXPECT_TRUE(QDir(work()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST_F(RestoreGuardTest, DatedNameThatIsTakenGetsANumber) {

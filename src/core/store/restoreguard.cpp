@@ -71,35 +71,50 @@ QString moveWorkFolderAside(const QString& workFolder, const QDateTime& now) {
     return target;
 }
 
+RestoreGuard::RestoreGuard(const QString& workFolder) : workFolder_(workFolder) {
+    if (QFileInfo::exists(markPath(workFolder))) {
+        outcome_ = RestoreOutcome::DiedBefore;
+        return;
+    }
+    ensureFolder(workFolder);
+    // Without the mark a crash in the restore would repeat at every start: do not try.
+    if (!writeMark(workFolder)) {
+        outcome_ = RestoreOutcome::Failed;
+        return;
+    }
+    // The restore reads the page folders one after the other, then the photo store, each file
+    // waiting for the disk in turn. Asked for all at once beforehand, the disk serves them
+    // together while the restore works on the first ones.
+    readAhead_ = std::jthread([root = QFile::encodeName(workFolder).toStdString()] {
+        for (int p = 0; p < kPageIndexCount; ++p) readFolderAhead(root + '/' + std::to_string(p));
+        readFolderAhead(root + '/' + kPhotoStoreFolder);
+    });
+}
+
+RestoreGuard::~RestoreGuard() = default;  // the read-ahead thread is joined
+
+RestoreResult RestoreGuard::finish(bool restored, const QDateTime& now) {
+    if (finished_) return result_;
+    finished_ = true;
+    if (readAhead_.joinable()) readAhead_.join();  // done with the folder before it may move
+    if (outcome_ == RestoreOutcome::Restored) {
+        if (restored) {
+            QFile::remove(markPath(workFolder_));
+            return result_;
+        }
+        outcome_ = RestoreOutcome::Failed;
+    }
+    result_.outcome = outcome_;
+    result_.keptAt = moveWorkFolderAside(workFolder_, now);
+    if (!result_.keptAt.isEmpty()) ensureFolder(workFolder_);
+    return result_;
+}
+
 RestoreResult runGuardedRestore(const QString& workFolder, const std::function<bool()>& restore,
                                 const QDateTime& now) {
-    RestoreResult r;
-    if (QFileInfo::exists(markPath(workFolder))) {
-        r.outcome = RestoreOutcome::DiedBefore;
-    } else {
-        ensureFolder(workFolder);
-        // Without the mark a crash in the restore would repeat at every start: do not try.
-        if (writeMark(workFolder)) {
-            // The restore reads the page folders one after the other, then the photo store,
-            // each file waiting for the disk in turn. Asked for all at once beforehand, the
-            // disk serves them together while the restore works on the first ones.
-            std::jthread readAhead([root = QFile::encodeName(workFolder).toStdString()] {
-                for (int p = 0; p < kPageIndexCount; ++p)
-                    readFolderAhead(root + '/' + std::to_string(p));
-                readFolderAhead(root + '/' + kPhotoStoreFolder);
-            });
-            const bool restored = restore();
-            readAhead.join();  // done with the folder before it may move aside
-            if (restored) {
-                QFile::remove(markPath(workFolder));
-                return r;
-            }
-        }
-        r.outcome = RestoreOutcome::Failed;
-    }
-    r.keptAt = moveWorkFolderAside(workFolder, now);
-    if (!r.keptAt.isEmpty()) ensureFolder(workFolder);
-    return r;
+    RestoreGuard guard(workFolder);
+    const bool restored = guard.mayRestore() && restore();
+    return guard.finish(restored, now);
 }
 
 QString restoreFailureMessage(const RestoreResult& result) {

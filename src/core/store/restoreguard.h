@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <thread>
 
 namespace tav {
 
@@ -29,11 +30,40 @@ struct RestoreResult {
     QString keptAt;
 };
 
-// Runs restore() guarded by the mark. When it fails or a stale mark is found, the work folder
-// is moved aside (moveWorkFolderAside with `now`) and an empty one made in its place; the
-// caller then starts with an empty book. The work folder is created when missing. While
-// restore() runs, the files of the page folders and of the photo store are asked of the disk
-// ahead (a thread that only gives the kernel read-ahead hints), so they arrive together.
+// The guard of a restore that runs in steps (from an event loop): made before the first step,
+// finished after the last. Made, it checks for a mark left by an earlier start, writes its own
+// mark (on the disk before the first step) and starts asking the disk ahead for the files of
+// the page folders and of the photo store (a thread that only gives the kernel read-ahead
+// hints, so they arrive together while the restore works on the first ones). The work folder
+// is created when missing.
+class RestoreGuard {
+  public:
+    explicit RestoreGuard(const QString& workFolder);
+    ~RestoreGuard();
+    RestoreGuard(const RestoreGuard&) = delete;
+    RestoreGuard& operator=(const RestoreGuard&) = delete;
+
+    // Whether the restore may run: no mark of an earlier start was found and the mark was
+    // written. When false the restore must not run at all (a crash in it would repeat at
+    // every start); finish() then keeps the folder aside.
+    bool mayRestore() const { return outcome_ == RestoreOutcome::Restored; }
+    // After the last step (restored: the restore succeeded; not looked at when the restore was
+    // not allowed to run): the mark is removed, or the work folder is moved aside
+    // (moveWorkFolderAside with `now`) and an empty one made in its place. A second call
+    // returns the first one's result.
+    RestoreResult finish(bool restored, const QDateTime& now = QDateTime::currentDateTime());
+
+  private:
+    QString workFolder_;
+    RestoreOutcome outcome_ = RestoreOutcome::Restored;
+    std::jthread readAhead_;
+    bool finished_ = false;
+    RestoreResult result_;
+};
+
+// Runs restore() guarded by the mark (a RestoreGuard around one call). When it fails or a stale
+// mark is found, the work folder is moved aside (moveWorkFolderAside with `now`) and an empty one
+// made in its place; the caller then starts with an empty book.
 RestoreResult runGuardedRestore(const QString& workFolder, const std::function<bool()>& restore,
                                 const QDateTime& now = QDateTime::currentDateTime());
 
