@@ -7,10 +7,10 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "document/workrestore.h"
 #include "navigator/modelnavigatorhost.h"
 #include "navigator/navigatorframe.h"
 #include "navigator/photostrip.h"
-#include "document/workrestore.h"
 #include "support/fixtures.h"
 
 namespace tav::test {

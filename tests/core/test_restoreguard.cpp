@@ -10,8 +10,8 @@
 
 #include "book/booktype.h"
 #include "book/booktypefile.h"
-#include "store/restoreguard.h"
 #include "document/workrestore.h"
+#include "store/restoreguard.h"
 #include "support/fixtures.h"
 
 namespace tav {

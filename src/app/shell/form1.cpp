@@ -20,6 +20,7 @@
 #include "book/booktype.h"
 #include "book/booktypefile.h"
 #include "canvaswidget.h"
+#include "document/workrestore.h"
 #include "editor/textdialog.h"
 #include "headless/exportcommand.h"
 #include "navigator/modelnavigatorhost.h"
@@ -39,7 +40,6 @@
 #include "shell/weblinks.h"
 #include "shell/widgetfeedback.h"
 #include "store/restoreguard.h"
-#include "document/workrestore.h"
 
 namespace tav {
 
