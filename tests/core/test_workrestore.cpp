@@ -49,7 +49,7 @@ TEST_F(WorkRestoreTest, EveryPageLoadedOnceInOrderWithTheNoticesHeldToTheEnd) {
             EXPECT_FALSE(restore.finished());
         }
     }
-    EXPECT_EQ(steps, WorkFolderRestore::stepCount());
+    EXPECT_GE(steps, 2 + kPageIndexCount + 3);
     EXPECT_TRUE(restore.finished());
     EXPECT_FALSE(restore.step());
     EXPECT_TRUE(restore.ok());
@@ -110,6 +110,31 @@ TEST_F(WorkRestoreTest, UnreadablePageFailsTheRestoreButEveryStepRuns) {
     WorkFolderRestore again(*f);
     again.runAll();
     EXPECT_TRUE(again.ok());
+}
+
+// The photo list comes back from the photo store, its previews decoded on worker threads
+// while the steps wait for them: the same entries as the rebuild in one go.
+TEST_F(WorkRestoreTest, PhotoListFilledFromTheStoreAtTheEnd) {
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(test::addStoredPhoto(*f, tmp.path()));
+    ASSERT_TRUE(f->rebuildFromWorkFolder());
+    const TInfos whole = f->photos().photoList;
+    ASSERT_EQ(whole.size(), 3u);
+    observer.take();
+
+    WorkFolderRestore restore(*f);
+    bool emptiedMeanwhile = false;
+    while (restore.step()) emptiedMeanwhile |= f->photos().gaCount() == 0;
+    EXPECT_TRUE(emptiedMeanwhile);
+    ASSERT_EQ(f->photos().gaCount(), 3);
+    for (size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(f->photos().photoList[i].width, whole[i].width) << i;
+        EXPECT_EQ(f->photos().photoList[i].height, whole[i].height) << i;
+        EXPECT_EQ(f->photos().photoList[i].caption, whole[i].caption) << i;
+    }
+    EXPECT_EQ(f->photos().photoStripRowCount, 3);
+    const std::vector<std::string> lines = observer.take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "photos"), 1);
+    EXPECT_FALSE(fb.busyVisible);
 }
 
 // A restore given up halfway (its window closed) still sends the notices it held.

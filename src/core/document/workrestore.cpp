@@ -4,6 +4,7 @@
 
 #include "document/form2.h"
 #include "store/itemfile.h"
+#include "store/photolistload.h"
 #include "tavdef.h"
 
 namespace tav {
@@ -15,8 +16,13 @@ constexpr int kStepBegin = 0;
 constexpr int kStepFirstPage = 1;
 constexpr int kStepCover = kStepFirstPage + kPageIndexCount;
 constexpr int kStepPhotos = kStepCover + 1;
-constexpr int kStepEnd = kStepPhotos + 1;
+constexpr int kStepPhotoList = kStepPhotos + 1;  // repeated until the previews are decoded
+constexpr int kStepEnd = kStepPhotoList + 1;
 constexpr int kSteps = kStepEnd + 1;
+// The longest a step waits for the decoding of the previews, and the photos a step takes into
+// the list (each moves the busy box's progress bar, which is painted at once).
+constexpr int kPhotoWaitMs = 10;
+constexpr int kPhotosPerStep = 40;
 
 // Whether page index `page`, whose load failed, holds what cannot be read: an item file that
 // is there but too short to hold its count. An absent page is empty, and so is a page saved
@@ -42,11 +48,8 @@ struct WorkFolderRestore::HeldNotices {
 WorkFolderRestore::WorkFolderRestore(TForm2& model) : f_(model) {}
 
 WorkFolderRestore::~WorkFolderRestore() {
+    photos_.reset();
     closeNotices();
-}
-
-int WorkFolderRestore::stepCount() {
-    return kSteps;
 }
 
 bool WorkFolderRestore::finished() const {
@@ -75,7 +78,17 @@ bool WorkFolderRestore::step() {
         if (s < kStepCover && pageLoaded && f_.book().currentPage == page) pageLoaded(page);
     } else if (s == kStepPhotos) {
         fb.setBusyText(QStringLiteral("ページ処理中.."));
-        f_.infosLoad();
+        photos_ = std::make_unique<PhotoListLoad>(f_);
+    } else if (s == kStepPhotoList) {
+        if (!photos_->waitDecoded(kPhotoWaitMs)) {
+            next_ = s;  // again at the next turn
+            return true;
+        }
+        if (!photos_->finishSome(kPhotosPerStep)) {
+            next_ = s;
+            return true;
+        }
+        photos_.reset();
     } else {
         f_.editor().toolmask();
         fb.busyOff();

@@ -7,7 +7,10 @@
 //   page p    page index p (0..16) loaded from its page folder; pageLoaded(p) follows, while p
 //             is the current page (the navigator draws its thumbnail from it)
 //   cover     page index 0 loaded again, so the cover is current at the end
-//   photos    busy box "ページ処理中..", the photo list rebuilt from the photo store (infosLoad)
+//   photos    busy box "ページ処理中..", the photo list rebuilt from the photo store as
+//             infosLoad does: the store scanned and the previews set decoding on worker
+//             threads; the next steps wait a few milliseconds each for them (a window's event
+//             loop turns meanwhile), then fill the list a few dozen photos at a time
 //   end       the selection-dependent tool buttons disabled (toolmask), the busy box hidden
 //
 // The model's change notices are held for the whole rebuild and sent once, after the last
@@ -18,6 +21,7 @@
 
 namespace tav {
 
+class PhotoListLoad;
 class TForm2;
 
 class WorkFolderRestore {
@@ -39,8 +43,6 @@ class WorkFolderRestore {
     // False once the work folder could not be made or a stored page could not be read (an
     // absent page is simply empty). The remaining steps still run.
     bool ok() const { return ok_; }
-    // Number of steps of a whole restore.
-    static int stepCount();
 
   private:
     void closeNotices();
@@ -50,6 +52,7 @@ class WorkFolderRestore {
     bool ok_ = true;
     struct HeldNotices;
     std::unique_ptr<HeldNotices> notices_;
+    std::unique_ptr<PhotoListLoad> photos_;
 };
 
 }  // namespace tav
