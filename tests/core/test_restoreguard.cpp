@@ -155,6 +155,22 @@ TEST_F(RestoreGuardTest, StepwiseRestoreHoldsTheMarkUntilItsFinish) {
     EXPECT_FALSE(QFileInfo::exists(mark()));
 }
 
+// The read-ahead reads the page folders through in page order; a wait for one that is there
+// ends once it is read, and a guard without read-ahead never makes anyone wait.
+TEST_F(RestoreGuardTest, PageFoldersAreReadAheadInOrder) {
+    savePage2();
+    RestoreGuard guard(work());
+    ASSERT_TRUE(guard.mayRestore());
+    EXPECT_TRUE(guard.waitForPageFolder(kPageIndexCount - 1, 10000));
+    for (int p = 0; p < kPageIndexCount; ++p) EXPECT_TRUE(guard.waitForPageFolder(p, 0)) << p;
+    EXPECT_EQ(guard.finish(true, kNow).outcome, RestoreOutcome::Restored);
+
+    ASSERT_TRUE(writeFile(mark(), QByteArray("1\n")));
+    RestoreGuard stale(work());
+    ASSERT_FALSE(stale.mayRestore());
+    EXPECT_TRUE(stale.waitForPageFolder(0, 0));
+}
+
 // A process killed between two steps of its restore (the window's event loop turning between
 // pages) is found out at the next start as one killed inside a single call.
 TEST_F(RestoreGuardTest, ProcessKilledBetweenRestoreStepsIsFoundAtTheNextStart) {

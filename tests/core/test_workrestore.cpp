@@ -65,6 +65,25 @@ TEST_F(WorkRestoreTest, EveryPageLoadedOnceInOrderWithTheNoticesHeldToTheEnd) {
     EXPECT_FALSE(fb.busyVisible);
 }
 
+// A page whose files are not at hand yet ends the step without loading; the next step tries
+// it again, and nothing else moves meanwhile.
+TEST_F(WorkRestoreTest, PageNotReadyIsTriedAgainAtTheNextStep) {
+    WorkFolderRestore restore(*f);
+    int refusals = 2;
+    std::vector<int> asked, loaded;
+    restore.pageReady = [&](int page) {
+        asked.push_back(page);
+        return page != 3 || refusals-- <= 0;
+    };
+    restore.pageLoaded = [&](int page) { loaded.push_back(page); };
+    restore.runAll();
+    EXPECT_TRUE(restore.ok());
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), 3), 3);
+    EXPECT_EQ(asked.size(), static_cast<size_t>(kPageIndexCount + 2));  // the cover not again
+    EXPECT_EQ(loaded.size(), static_cast<size_t>(kPageIndexCount));
+    EXPECT_TRUE(std::is_sorted(loaded.begin(), loaded.end()));
+}
+
 // The steps give the same model as the rebuild in one go, busy texts included.
 TEST_F(WorkRestoreTest, StepsAndTheWholeRebuildAgree) {
     ASSERT_TRUE(f->rebuildFromWorkFolder());  // the first one adds the pages' undo snapshots

@@ -291,6 +291,11 @@ void TForm1::firstActivation() {
     nav->beginLoadedRebuild();
     restore_ = std::make_unique<WorkFolderRestore>(f);
     restore_->pageLoaded = [nav](int page) { nav->takeLoadedThumbnail(page); };
+    // A page is loaded once the read-ahead has its files in memory: the window waits for the
+    // disk a few milliseconds at a time, between turns of its event loop.
+    restore_->pageReady = [guard = restoreGuard_.get()](int page) {
+        return guard->waitForPageFolder(page, 10);
+    };
     QTimer::singleShot(0, this, &TForm1::restoreStep);
 }
 

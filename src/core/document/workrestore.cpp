@@ -73,6 +73,10 @@ bool WorkFolderRestore::step() {
     } else if (s < kStepPhotos) {
         // The cover step loads page 0 again. A page that cannot be read fails the rebuild.
         const int page = s < kStepCover ? s - kStepFirstPage : 0;
+        if (s < kStepCover && pageReady && !pageReady(page)) {
+            next_ = s;  // again at the next turn
+            return true;
+        }
         if (!f_.switchToPage(page, kSideKeep, TForm2::kDiscardPage) && pageUnreadable(f_, page))
             ok_ = false;
         if (s < kStepCover && pageLoaded && f_.book().currentPage == page) pageLoaded(page);

@@ -32,6 +32,10 @@ class WorkFolderRestore {
     WorkFolderRestore(const WorkFolderRestore&) = delete;
     WorkFolderRestore& operator=(const WorkFolderRestore&) = delete;
 
+    // Before page index `page` of the first pass is loaded: whether its files are at hand.
+    // False makes the step end without loading it; the next step tries again (a window waits
+    // a few milliseconds in it for the read-ahead, so its event loop keeps turning).
+    std::function<bool(int page)> pageReady;
     // After page index `page` of the first pass was loaded; it is the current page then.
     std::function<void(int page)> pageLoaded;
 

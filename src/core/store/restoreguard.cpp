@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +50,26 @@ void readFolderAhead(const std::string& folder) {
     }
 }
 
+// Reads every file of the folder through (into the page cache), sub-folders not entered;
+// stops early when asked to.
+void readFolderThrough(const std::string& folder, const std::stop_token& stop) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(dir))
+        if (e->d_name[0] != '.') names.emplace_back(e->d_name);
+    ::closedir(dir);
+    std::vector<char> buffer(1 << 20);
+    for (const std::string& n : names) {
+        if (stop.stop_requested()) return;
+        const int fd = ::open((folder + '/' + n).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        }
+        ::close(fd);
+    }
+}
+
 bool exists(const QString& path) {
     const QFileInfo fi(path);
     return fi.exists() || fi.isSymLink();
@@ -85,10 +106,33 @@ RestoreGuard::RestoreGuard(const QString& workFolder) : workFolder_(workFolder) 
     // The restore reads the page folders one after the other, then the photo store, each file
     // waiting for the disk in turn. Asked for all at once beforehand, the disk serves them
     // together while the restore works on the first ones.
-    readAhead_ = std::jthread([root = QFile::encodeName(workFolder).toStdString()] {
+    progress_ = std::make_shared<ReadProgress>();
+    readAhead_ = std::jthread([root = QFile::encodeName(workFolder).toStdString(),
+                               progress = progress_](std::stop_token stop) {
         for (int p = 0; p < kPageIndexCount; ++p) readFolderAhead(root + '/' + std::to_string(p));
         readFolderAhead(root + '/' + kPhotoStoreFolder);
+        for (int p = 0; p < kPageIndexCount && !stop.stop_requested(); ++p) {
+            readFolderThrough(root + '/' + std::to_string(p), stop);
+            {
+                const std::lock_guard<std::mutex> hold(progress->lock);
+                progress->pagesRead = p + 1;
+            }
+            progress->advanced.notify_all();
+        }
+        // Whatever happened, nobody waits for this thread any more.
+        {
+            const std::lock_guard<std::mutex> hold(progress->lock);
+            progress->pagesRead = kPageIndexCount;
+        }
+        progress->advanced.notify_all();
     });
+}
+
+bool RestoreGuard::waitForPageFolder(int page, int ms) {
+    if (!progress_) return true;
+    std::unique_lock<std::mutex> hold(progress_->lock);
+    return progress_->advanced.wait_for(hold, std::chrono::milliseconds(ms),
+                                        [&] { return progress_->pagesRead > page; });
 }
 
 RestoreGuard::~RestoreGuard() = default;  // the read-ahead thread is joined
@@ -96,7 +140,10 @@ RestoreGuard::~RestoreGuard() = default;  // the read-ahead thread is joined
 RestoreResult RestoreGuard::finish(bool restored, const QDateTime& now) {
     if (finished_) return result_;
     finished_ = true;
-    if (readAhead_.joinable()) readAhead_.join();  // done with the folder before it may move
+    if (readAhead_.joinable()) {
+        readAhead_.request_stop();  // a restore given up early need not wait for the reads
+        readAhead_.join();          // done with the folder before it may move
+    }
     if (outcome_ == RestoreOutcome::Restored) {
         if (restored) {
             QFile::remove(markPath(workFolder_));
