@@ -296,15 +296,23 @@ void TForm1::firstActivation() {
     restore_->pageReady = [guard = restoreGuard_.get()](int page) {
         return guard->waitForPageFolder(page, 10);
     };
-    QTimer::singleShot(0, this, &TForm1::restoreStep);
+    // A timer of its own (not a queued call), so that every other timer and the paints get
+    // their turn between two steps.
+    restoreTimer_ = new QTimer(this);
+    restoreTimer_->setSingleShot(true);
+    restoreTimer_->setInterval(0);
+    connect(restoreTimer_, &QTimer::timeout, this, &TForm1::restoreStep);
+    restoreTimer_->start();
 }
 
 void TForm1::restoreStep() {
     if (!restore_) return;
     if (restore_->step()) {
-        QTimer::singleShot(0, this, &TForm1::restoreStep);
+        restoreTimer_->start();
         return;
     }
+    restoreTimer_->deleteLater();
+    restoreTimer_ = nullptr;
     const bool restored = restore_->ok();
     restore_.reset();
     finishFirstActivation(restored);

@@ -12,6 +12,7 @@
 #include "document/observer.h"
 
 class QComboBox;
+class QTimer;
 
 namespace tav {
 
@@ -109,7 +110,8 @@ class TForm1 : public QMainWindow, public DocumentObserver {
     bool closeRequested_ = false;                 // a close came while the first activation ran
     std::unique_ptr<RestoreGuard> restoreGuard_;  // from the first restore step to the end
     std::unique_ptr<WorkFolderRestore> restore_;
-    bool keepWorkFolder_ = false;  // the work folder holds work that could not be moved aside
+    QTimer* restoreTimer_ = nullptr;  // runs the next restore step
+    bool keepWorkFolder_ = false;     // the work folder holds work that could not be moved aside
     int screenMode_ = smNone;
 
     QWidget* tavPanel_ = nullptr;
