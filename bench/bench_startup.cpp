@@ -19,11 +19,12 @@
 // finds them so). With --drop-caches (root only) the whole page cache is dropped instead,
 // libraries included, for both sides.
 //
-// Afterwards one more start runs with the stall probe (TAV_STALL_PROBE) and a script of page
-// changes through the navigator's page change on the design screen (TAV_TEST_SCRIPT): it prints
-// the longest stall of the user-interface thread during the start-up (from the event loop's
-// start to the interactive window) and during each page change, fixed pauses excluded, and
-// once more for a navigator rebuild as a book type change runs it (every page loaded again).
+// Afterwards seven more starts run with the stall probe (TAV_STALL_PROBE), the first of them
+// with a script of page changes through the navigator's page change on the design screen
+// (TAV_TEST_SCRIPT): they print the median longest stall of the user-interface thread during
+// the start-up (from the event loop's start to the interactive window), and the one start's
+// longest stall during each page change, fixed pauses excluded, and once more for a navigator
+// rebuild as a book type change runs it (every page loaded again).
 //
 // The program is looked for beside this one's build folder (../src/app/tav-editor) or named by
 // TAV_EDITOR.
@@ -59,6 +60,7 @@ namespace {
 
 constexpr int kPhotosPerPage = 16;
 constexpr int kStorePhotos = 150;
+constexpr int kStallStarts = 7;  // starts whose longest stall is taken for its median
 bool g_dropAll = false;
 std::vector<double> g_phases[3];  // ms per timed start: to main, window made, restore
 
@@ -296,8 +298,22 @@ void reportStalls() {
     const QByteArray out = runProgram({QFile::encodeName(editorPath()).toStdString()},
                                       b.environment(true, script), true, &spawn, &status);
     const ReadyLine r = parseReady(out);
+    // The start-up's stall once more from starts without the script, for a median.
+    std::vector<double> stalls{r.stallMs};
+    for (int run = 1; run < kStallStarts; ++run) {
+        b.evict();
+        const ReadyLine again =
+            parseReady(runProgram({QFile::encodeName(editorPath()).toStdString()},
+                                  b.environment(true, QString()), true, &spawn, &status));
+        if (again.ok) stalls.push_back(again.stallMs);
+    }
     std::printf("\nlongest stall of the UI thread, fixed pauses excluded:\n");
-    std::printf("  start-up (event loop start to interactive)  %7.1f ms\n", r.stallMs);
+    std::printf(
+        "  start-up (event loop start to interactive)  %7.1f ms median of %zu starts "
+        "(%.1f .. %.1f)\n",
+        medianOf(stalls), stalls.size(), *std::min_element(stalls.begin(), stalls.end()),
+        *std::max_element(stalls.begin(), stalls.end()));
+    std::printf("  one start with the script of page changes:\n");
     static const QRegularExpression begin(QStringLiteral("step (\\d+) begin (.*)"));
     static const QRegularExpression stall(
         QStringLiteral("step (\\d+) stall_ms=([\\d.]+) paused_ms=([\\d.]+)"));
