@@ -22,6 +22,15 @@
 //
 //   Plain/read33atOnce         the 33 reads spread over the processor's cores as the page load
 //                              spreads them (the same task runner), for comparison
+//   Plain/read33write5new      Plain/read33write5 with each of the 5 files written as a new file
+//                              beside the old one that then takes its name (unlink, rename): the
+//                              plain form of a replacement a kill cannot leave half written
+//
+// The page store's save is all or nothing: what changed is written as new files beside the old
+// ones, noted in the folder's journal and moved onto their names once all are written (a few
+// metadata calls per file and three for the journal; the undo snapshot the load takes of the
+// next page is saved the same way). The in-place references do none of that, so the edited
+// switches pay it against them; Plain/read33write5new shows what new files alone cost.
 //
 // Target: each switch <= 1.5 x its reference (plain I/O on one thread). The page load reads
 // and decodes its bitmaps on all cores, so the comparison with Plain/read33atOnce is printed
@@ -120,7 +129,12 @@ void PageSwitch(benchmark::State& state) {
     }
 }
 
-bool writeWhole(const std::string& path, const QByteArray& bytes) {
+bool writeWhole(const std::string& path, const QByteArray& bytes, bool asNewFile = false) {
+    if (asNewFile) {
+        const std::string staged = path + ".new";
+        return writeWhole(staged, bytes) && ::unlink(path.c_str()) == 0 &&
+               ::rename(staged.c_str(), path.c_str()) == 0;
+    }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     const bool ok =
@@ -140,8 +154,8 @@ bool readWhole(const std::string& path, std::vector<char>& buf) {
 }
 
 // Reads one page folder's 33 files and writes `written` files of the other, alternating;
-// with atOnce the reads are spread over the cores.
-template <bool atOnce>
+// with atOnce the reads are spread over the cores, with asNewFiles the writes make new files.
+template <bool atOnce, bool asNewFiles = false>
 void Plain(benchmark::State& state) {
     const int written = static_cast<int>(state.range(0));
     Book b;
@@ -170,7 +184,7 @@ void Plain(benchmark::State& state) {
     for (auto _ : state) {
         bool ok = true;
         for (int i = 0; i < written; ++i)
-            ok = writeWhole(files[k][i].first, files[k][i].second) && ok;
+            ok = writeWhole(files[k][i].first, files[k][i].second, asNewFiles) && ok;
         k = 1 - k;
         if constexpr (atOnce) {
             std::atomic<bool> allRead{true};
@@ -231,6 +245,7 @@ BENCHMARK(PageSwitch)->Name("PageSwitch/moved3Items")->Arg(1)->Apply(common);
 BENCHMARK(Plain<false>)->Name("Plain/read33write1")->Arg(1)->Apply(common);
 BENCHMARK(PageSwitch)->Name("PageSwitch/replaced2Photos")->Arg(2)->Apply(common);
 BENCHMARK(Plain<false>)->Name("Plain/read33write5")->Arg(5)->Apply(common);
+BENCHMARK(Plain<false, true>)->Name("Plain/read33write5new")->Arg(5)->Apply(common);
 BENCHMARK(MicroCacheHit)->Name("micro/cacheHit")->Apply(common);
 BENCHMARK(MicroEncodeAll)->Name("micro/encodeAll")->Apply(common);
 
@@ -246,6 +261,8 @@ int main(int argc, char** argv) {
     reporter.printRatio("PageSwitch/replaced2Photos/2", "Plain/read33write5/5");
     std::printf("against the same reads spread over the cores:\n");
     reporter.printRatio("PageSwitch/noEdit/0", "Plain/read33atOnce/0");
+    std::printf("against writes that make new files:\n");
+    reporter.printRatio("PageSwitch/replaced2Photos/2", "Plain/read33write5new/5");
     std::printf("micro: cache hit, not a user path (no target):\n");
     reporter.printRatio("micro/cacheHit", "Plain/read33/0");
     reporter.printRatio("micro/encodeAll", "Plain/read33/0");

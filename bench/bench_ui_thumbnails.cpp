@@ -419,6 +419,13 @@ int main(int argc, char** argv) {
                 "              djpeg 1/8 on %d cores at once: %8.0f ms, %7.1f files/s, ratio "
                 "%.2f\n",
                 cores, all, f.count / (all / 1000), ours / (f.count / (all / 1000)));
+        // How far the machine itself is from the reference's assumption that every core
+        // decodes as fast as one core does alone (shared caches, memory, clock, a virtual
+        // machine's shared cores): what the same decoder reaches with every core decoding at once.
+        if (all > 0)
+            std::printf(
+                "              djpeg itself on all cores: %.2f of cores x its one-core rate\n",
+                (f.count / (all / 1000)) / ref);
     }
     const double camera = rep.ms["BM_FirstVisitCamera/iterations:3/manual_time"];
     if (camera > 0 && one > 0)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
@@ -78,6 +79,22 @@ TEST_F(TextDialogTest, DialogHasItsTitleSizesAndNamedControls) {
     for (const char* name :
          {"Memo", "ComboBox2", "SpinEdit1", "ComboBox1", "CheckBox1", "Label3", "Label_0"})
         EXPECT_FALSE(child<QWidget>(name)->accessibleName().isEmpty()) << name;
+}
+
+// A window in a corner of the screen: the dialog still opens in the screen's middle.
+TEST_F(TextDialogTest, OpensCentredOnTheScreenNotOnItsWindow) {
+    QWidget window;
+    window.setGeometry(0, 0, 300, 200);
+    window.show();
+    Tmoji onWindow(fb, &window, fakeFonts);
+    QPoint centre;
+    QTimer::singleShot(0, &onWindow, [&] {
+        centre = onWindow.frameGeometry().center();
+        onWindow.reject();
+    });
+    onWindow.exec();
+    const QPoint expected = window.screen()->availableGeometry().center();
+    EXPECT_LE((centre - expected).manhattanLength(), 2) << centre.x() << "," << centre.y();
 }
 
 TEST_F(TextDialogTest, ChoosingASizeSetsTheSpacingAndOkWritesTheItemBack) {

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -139,6 +141,18 @@ Tmoji::Tmoji(UserFeedback& feedback, QWidget* parent, MojiFontSource fonts)
     };
     connect(comboBox2_, &QComboBox::editTextChanged, this, sizeChanged);
     connect(comboBox2_, &QComboBox::activated, this, sizeChanged);
+}
+
+// The dialog opens in the middle of the screen the main window is on, not over the window.
+void Tmoji::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (e->spontaneous()) return;
+    const QWidget* anchor = parentWidget() ? parentWidget()->window() : this;
+    if (const QScreen* s = anchor->screen()) {
+        QRect r = frameGeometry();
+        r.moveCenter(s->availableGeometry().center());
+        move(r.topLeft());
+    }
 }
 
 void Tmoji::load(MojiExchange& x) {

@@ -37,6 +37,9 @@ class Tmoji : public QDialog {
     void okClicked();
     void cancelClicked();
 
+  protected:
+    void showEvent(QShowEvent* e) override;
+
   private:
     void pull();  // widgets -> state
     void push();  // state -> widgets

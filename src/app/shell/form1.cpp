@@ -462,7 +462,13 @@ void TForm1::ChangeMenu(ScreenMode mode) {
 void TForm1::attachPrinters() {
     printers_ = std::make_unique<QtPrinterLayer>();
     PrintScreen* prt = mainPanel_->printScreen();
-    prt->attach(*printers_, std::make_unique<ModelPrintSource>(*model_, *renderer_), *feedback_);
+    auto source = std::make_unique<ModelPrintSource>(*model_, *renderer_);
+    // A continuous run highlights, in the navigator, the page index being printed.
+    source->highlight = [this](int page, bool on) {
+        const BookState& b = model_->book();
+        mainPanel_->navigator()->SelectPageRect(whatPageNo(page, b.pageSide, b.isSpreadBook), on);
+    };
+    prt->attach(*printers_, std::move(source), *feedback_);
     prt->setupDialog = [this](QWidget* parent) { return printers_->execSetupDialog(parent); };
     prt->listPrinters = [] { return QPrinterInfo::availablePrinterNames(); };
     prt->exportPdf = [this](const QString& path) {

@@ -169,6 +169,31 @@ bool readDpiOption(const QStringList& args, int& i, int& dpi, QTextStream& err) 
     return false;
 }
 
+int readExportArgs(const QStringList& args, ExportArgs& out, QTextStream& err,
+                   void (*usage)(QTextStream&), const ExportOption& option) {
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == QLatin1String("--dpi") && hasValue) {
+            if (!readDpiOption(args, i, out.dpi, err)) return 2;
+            continue;
+        }
+        const ExportOptionResult own = option && hasValue ? option(args, i, err) : kOptionUnknown;
+        if (own == kOptionRefused) return 2;
+        if (own == kOptionTaken) continue;
+        if (a.startsWith(QLatin1String("--"))) {
+            usage(err);
+            return 2;
+        }
+        out.positional << a;
+    }
+    if (out.positional.size() != 2) {
+        usage(err);
+        return 2;
+    }
+    return 0;
+}
+
 bool documentReadOrReported(const PrivateDocument& doc, const QString& path, QTextStream& err) {
     if (doc.ok()) return true;
     const QStringList msgs = doc.messages();
@@ -182,34 +207,22 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
 }
 
 int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err, int pageWriters) {
-    QStringList positional;
-    int dpi = kExportDefaultDpi;
     bool screenView = false;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--dpi") && i + 1 < args.size()) {
-            if (!readDpiOption(args, i, dpi, err)) return 2;
-        } else if (a == QLatin1String("--view") && i + 1 < args.size()) {
-            const QString v = args[++i];
-            if (v == QLatin1String("screen"))
-                screenView = true;
-            else if (v == QLatin1String("print"))
-                screenView = false;
-            else {
+    ExportArgs a;
+    const int bad = readExportArgs(
+        args, a, err, usage, [&screenView](const QStringList& args, int& i, QTextStream& err) {
+            if (args[i] != QLatin1String("--view")) return kOptionUnknown;
+            const QString& v = args[++i];
+            if (v != QLatin1String("screen") && v != QLatin1String("print")) {
                 err << "--view must be print or screen\n";
-                return 2;
+                return kOptionRefused;
             }
-        } else if (a.startsWith(QLatin1String("--"))) {
-            usage(err);
-            return 2;
-        } else {
-            positional << a;
-        }
-    }
-    if (positional.size() != 2) {
-        usage(err);
-        return 2;
-    }
+            screenView = v == QLatin1String("screen");
+            return kOptionTaken;
+        });
+    if (bad) return bad;
+    const QStringList& positional = a.positional;
+    const int dpi = a.dpi;
     const QString docPath = QFileInfo(positional[0]).absoluteFilePath();
     const QString outDir = QFileInfo(positional[1]).absoluteFilePath();
     if (!QDir().mkpath(outDir)) {

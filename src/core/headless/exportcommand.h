@@ -1,6 +1,7 @@
 #pragma once
 #include <QStringList>
 #include <QTextStream>
+#include <functional>
 
 namespace tav {
 class PrivateDocument;
@@ -11,6 +12,20 @@ constexpr int kExportMaxDpi = 1200;  // the biggest cover is then about 7000 x 5
 // Reads N of `--dpi N` at args[i + 1] (i moves onto it): false, with the message on err, when
 // N is not a whole number from 1 to kExportMaxDpi.
 bool readDpiOption(const QStringList& args, int& i, int& dpi, QTextStream& err);
+// The command line of a headless export: `--dpi N`, the options `option` knows, and exactly
+// two other arguments. `option` is asked about every argument that has one after it: it
+// returns kOptionUnknown, or kOptionTaken with i moved onto the option's value, or
+// kOptionRefused after writing its message. 0 when all is well; otherwise the exit code 2,
+// with `usage` or the message written to err.
+struct ExportArgs {
+    QStringList positional;
+    int dpi = kExportDefaultDpi;
+};
+enum ExportOptionResult { kOptionUnknown, kOptionTaken, kOptionRefused };
+using ExportOption =
+    std::function<ExportOptionResult(const QStringList& args, int& i, QTextStream& err)>;
+int readExportArgs(const QStringList& args, ExportArgs& out, QTextStream& err,
+                   void (*usage)(QTextStream&), const ExportOption& option = {});
 // True when doc was read through; otherwise its messages (or a plain one) go to err.
 bool documentReadOrReported(const PrivateDocument& doc, const QString& path, QTextStream& err);
 

@@ -36,23 +36,10 @@ void usage(QTextStream& err) {
 }  // namespace
 
 int runExportPdfCommand(const QStringList& args, QTextStream& out, QTextStream& err) {
-    QStringList positional;
-    int dpi = kExportDefaultDpi;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == QLatin1String("--dpi") && i + 1 < args.size()) {
-            if (!readDpiOption(args, i, dpi, err)) return 2;
-        } else if (a.startsWith(QLatin1String("--"))) {
-            usage(err);
-            return 2;
-        } else {
-            positional << a;
-        }
-    }
-    if (positional.size() != 2) {
-        usage(err);
-        return 2;
-    }
+    ExportArgs a;
+    if (const int bad = readExportArgs(args, a, err, usage)) return bad;
+    const QStringList& positional = a.positional;
+    const int dpi = a.dpi;
     const QString docPath = QFileInfo(positional[0]).absoluteFilePath();
     const QString outPath = QFileInfo(positional[1]).absoluteFilePath();
 

@@ -68,30 +68,15 @@ bool writeAll(int fd, const void* data, std::int64_t n) {
 
 bool writeFileInOneGo(const QByteArray& path, const char* data, std::int64_t size,
                       struct stat* written) {
-    struct stat st {};
-    int fd = -1;
-    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
-        st.st_size == size)
-        fd = ::open(path.constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        bool ok = writeAll(fd, data, size);
-        if (written) ok = ::fstat(fd, written) == 0 && ok;
-        return ::close(fd) == 0 && ok;
-    }
-    // A new file is written whole under a name of its own first: a write that fails (a full
-    // disk) leaves the previous file as it was. Only then does it take the name, the previous
-    // file's name removed first, so no file is replaced by the rename.
     const QByteArray part = path + ".part";
     ::unlink(part.constData());
-    fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, data, size);
-    if (written) ok = ::fstat(fd, written) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) {
-        ::unlink(path.constData());
-        ok = ::rename(part.constData(), path.constData()) == 0;
-    }
+    raw::Fd fd(
+        ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.valid()) return false;
+    bool ok = writeAll(fd.get(), data, size);
+    if (written) ok = ::fstat(fd.get(), written) == 0 && ok;
+    ok = fd.close() && ok;
+    ok = ok && ::rename(part.constData(), path.constData()) == 0;
     if (!ok) ::unlink(part.constData());
     return ok;
 }

@@ -50,13 +50,12 @@ Fd openOrMakeSubfolder(int parentFd, const QByteArray& name);
 
 // Writes all n bytes (retrying short writes and interrupted calls).
 bool writeAll(int fd, const void* data, std::int64_t n);
-// Writes size bytes as the whole content of the file at path (a native path) in one write,
-// never writing into a file that has other names: a file with a single name and the same
-// size is overwritten in place; anything else is written whole as "<path>.part", then the old
-// name is removed and the new file renamed to it, so a failed write (a full disk) leaves the
-// old file as it was. (Replacing by rename over an existing file or by truncation would force
-// an immediate write-back on ext4, which made every page change wait for the disk; a rename
-// onto a free name does not.) *written receives the file's status after the write.
+// Writes size bytes as the whole content of the file at path (a native path) in one write:
+// written whole as "<path>.part", which then replaces the old file by a rename, so a failed
+// write (a full disk) or a kill at any moment leaves either the old file or the new one, never
+// a mix, and a file with other names (hard links) is never written into. *written receives the
+// new file's status. (ext4 writes a file that replaced another by rename back to disk at once;
+// the page store, which saves often, stages its files instead: see store/pagejournal.h.)
 bool writeFileInOneGo(const QByteArray& path, const char* data, std::int64_t size,
                       struct stat* written = nullptr);
 

@@ -26,6 +26,7 @@
 #include "io/rawfile.h"
 #include "store/docentry.h"
 #include "store/itemfile.h"
+#include "store/pagejournal.h"
 #include "store/restoreguard.h"
 
 namespace tav {
@@ -299,6 +300,11 @@ int TForm2::writeDocument(const QString& path) {
     w.bytes(typeCodeBytes(book_.documentTypeCode));
     w.tag(kTagVersion);
     for (std::int32_t v : kVersion) w.i32(v);
+
+    // A page save cut short by a kill is finished (or undone) before the pages are packed.
+    for (int p = 0; p < kPageIndexCount; ++p)
+        if (settlePageFolder(layout_.pageFolder(p)))
+            pages_.cache.files().forgetUnder(layout_.pageFolder(p));
 
     w.tag(kTagPageInfo);
     for (int p = 0; p < kPageIndexCount && w.ok(); ++p) {

@@ -10,8 +10,9 @@
 // holds and the file's stamp (device, inode, size, mtime). A save skips a file that already
 // holds the slot's picture, hard-links another file holding it (the undo snapshot of a page
 // just loaded costs no encoding and no data copy), and otherwise encodes into one buffer and
-// writes it in one go. A file that has more than one name is never written into: its name is
-// removed and the file made anew, so a hard link never aliases a file that changes later.
+// writes it in one go. Whatever changes is written as new files, staged and put in place all
+// together (pagejournal.h), so no file is ever written into: a hard link never aliases a file
+// that changes later, and a kill never leaves a folder whose files belong to different saves.
 //
 // Deleting: file-descriptor relative (openat / unlinkat with O_NOFOLLOW), so a symbolic link
 // is removed as a link and never traversed, and nothing outside the work folder is touched.
@@ -34,6 +35,7 @@
 #include "io/rawfile.h"
 #include "store/itemfile.h"
 #include "store/pagebudget.h"
+#include "store/pagejournal.h"
 
 namespace tav {
 
@@ -78,12 +80,32 @@ QString slotName(int n, bool thumb) {
     return WorkLayout::pageBitmapName(n, thumb);
 }
 
-// Writes picture to path unless a file already holds it; see the comment at the top.
-bool saveBitmap(BitmapFileLedger& ledger, const QString& path, const QImage& picture) {
+// What the ledger records for a file staged by a save, once the save has put it in place.
+struct LedgerNote {
+    QString path;
+    qint64 key = 0;      // the picture's cacheKey; 0 for the item file
+    QByteArray content;  // the item file's bytes
+    FileStamp stamp;     // the staged file's: a move keeps device, inode, size and mtime
+};
+
+void applyNotes(BitmapFileLedger& ledger, const std::vector<LedgerNote>& notes) {
+    for (const LedgerNote& n : notes) {
+        if (n.key)
+            ledger.note(n.path, n.key, n.stamp);
+        else
+            ledger.noteContent(n.path, n.content, n.stamp);
+    }
+}
+
+// Stages picture as the folder's file `name` unless that file already holds it; see the
+// comment at the top. False when it cannot be staged.
+bool stageBitmap(BitmapFileLedger& ledger, PageFolderSave& save, const QString& folder,
+                 const QString& name, const QImage& picture, std::vector<LedgerNote>& notes) {
     const qint64 key = picture.cacheKey();
-    const QByteArray target = raw::native(path);
+    const QString path = WorkLayout::child(folder, name);
+    const FileStamp current = stampOf(raw::native(path));
     FileStamp recorded;
-    if (ledger.keyOf(path, &recorded) == key && stampOf(target) == recorded) return true;
+    if (ledger.keyOf(path, &recorded) == key && current == recorded) return true;
 
     // Another file holding the same picture: link it under this name.
     const QStringList holders = ledger.pathsWith(key);
@@ -96,28 +118,29 @@ bool saveBitmap(BitmapFileLedger& ledger, const QString& path, const QImage& pic
             ledger.forget(other);
             continue;
         }
-        // Already a name of that file (the snapshot of a page visited before) or linked now;
-        // a link keeps the file's stamp, so the source's stamp is the target's.
-        if (!(stampOf(target) == otherStamp)) {
-            ::unlink(target.constData());
-            // Linking not possible here (file system, permissions): encode instead.
-            if (::link(source.constData(), target.constData()) != 0) break;
+        // Already a name of that file (the snapshot of a page visited before): nothing to do.
+        if (current == otherStamp) {
+            ledger.note(path, key, otherStamp);
+            return true;
         }
-        ledger.note(path, key, otherStamp);
-        return true;
+        // A link keeps the file's stamp, so the source's stamp is the staged file's.
+        if (save.stageLink(raw::native(name), source)) {
+            notes.push_back({path, key, {}, otherStamp});
+            return true;
+        }
+        // Linking not possible here (file system, permissions): encode instead. A full disk
+        // or an interrupted save ends the save.
+        if (save.stopped() || errno == ENOSPC || errno == EDQUOT) return false;
+        break;
     }
 
     thread_local QByteArray bytes;
     bool ok = encodeBmpInto(picture, bytes);
     struct stat st {};
-    ok = ok && raw::writeFileInOneGo(target, bytes.constData(), bytes.size(), &st);
+    ok = ok && save.stageBytes(raw::native(name), bytes.constData(), bytes.size(), &st);
     if (bytes.capacity() > (16 << 20)) bytes = QByteArray();
-    if (!ok) {
-        ledger.forget(path);
-        return false;
-    }
-    ledger.note(path, key, stampFromStat(st));
-    return true;
+    if (ok) notes.push_back({path, key, {}, stampFromStat(st)});
+    return ok;
 }
 
 // Pictures (n.bmp) are held as Format_BGR888, the byte order of the files' rows, so a load
@@ -243,21 +266,19 @@ std::vector<SlotRead> readSlotsInTurn(const BitmapFileLedger& ledger, const QStr
     return reads;
 }
 
-// The item file of a page folder, written unless the ledger shows that it already holds these
+// Stages the item file of a page folder unless the ledger shows that it already holds these
 // bytes (a page left without an edit, a snapshot taken again of an unchanged page).
-bool saveItemFile(BitmapFileLedger& ledger, const QString& path,
-                  const std::vector<TItemStatus>& items, int n) {
+bool stageItemFile(BitmapFileLedger& ledger, PageFolderSave& save, const QString& folder,
+                   const std::vector<TItemStatus>& items, int n, std::vector<LedgerNote>& notes) {
     if (n < 0 || static_cast<std::size_t>(n) >= items.size()) return false;
     const QByteArray bytes = encodeItemFile(items, n);
-    const QByteArray target = raw::native(path);
+    const QString path = WorkLayout::itemFileIn(folder);
     FileStamp recorded;
-    if (ledger.recordedWith(path, bytes, &recorded) && stampOf(target) == recorded) return true;
+    if (ledger.recordedWith(path, bytes, &recorded) && stampOf(raw::native(path)) == recorded)
+        return true;
     struct stat st {};
-    if (!raw::writeFileInOneGo(target, bytes.constData(), bytes.size(), &st)) {
-        ledger.forget(path);
-        return false;
-    }
-    ledger.noteContent(path, bytes, stampFromStat(st));
+    if (!save.stageBytes(kItemFileName, bytes.constData(), bytes.size(), &st)) return false;
+    notes.push_back({path, 0, bytes, stampFromStat(st)});
     return true;
 }
 
@@ -280,9 +301,38 @@ bool readItemFileBytes(BitmapFileLedger& ledger, const QString& path, QByteArray
     return true;
 }
 
-void removeFile(BitmapFileLedger& ledger, const QString& path) {
-    ::unlink(raw::native(path).constData());
-    ledger.forget(path);
+// Folders of older versions numbered the bitmaps 0..7: they take the numbers 1..8, all in one
+// save of the folder (hard links staged under the new numbers), so an interruption leaves the
+// old numbering or the new one. Where hard links cannot be made the files are renamed one by
+// one, as before.
+void renumberOldFolder(const QString& folder) {
+    const auto has = [&](int n, bool thumb) {
+        return fileExists(WorkLayout::child(folder, slotName(n, thumb)));
+    };
+    {
+        PageFolderSave save(folder);
+        bool staged = true;
+        for (bool thumb : {false, true}) {
+            for (int m = 1; m <= 8 && staged; ++m) {
+                const QByteArray name = raw::native(slotName(m, thumb));
+                if (has(m - 1, thumb))
+                    staged = save.stageLink(
+                        name, raw::native(WorkLayout::child(folder, slotName(m - 1, thumb))));
+                else if (m <= 7 && has(m, thumb))
+                    save.stageRemoval(name);  // its file moves up, nothing moves in
+            }
+            if (staged && has(0, thumb)) save.stageRemoval(raw::native(slotName(0, thumb)));
+        }
+        if (save.stopped() || (staged && save.commit()) || save.committed()) return;
+    }
+    for (int n = 7; n >= 0; --n) {
+        for (bool thumb : {false, true}) {
+            if (has(n, thumb))
+                ::rename(
+                    raw::native(WorkLayout::child(folder, slotName(n, thumb))).constData(),
+                    raw::native(WorkLayout::child(folder, slotName(n + 1, thumb))).constData());
+        }
+    }
 }
 
 // Deletes everything inside the open folder dirfd, last entry first, each folder's content
@@ -357,38 +407,47 @@ QString TForm2::pageFolderPath(PageStoreKind kind) const {
 }
 
 bool TForm2::PbfSave(PageStoreKind kind) {
-    bool ok = true;
     const QString parent = kind == kPageFolder ? layout_.root() : layout_.undoFolder();
     const QString folder = pageFolderPath(kind);
     if (!makeFolder(parent) || !makeFolder(folder)) {
         pages_.pageStoreBusy = false;
         return false;
     }
+    // Every file that changes is staged first and all are put in place together (see
+    // pagejournal.h); a save that changes nothing touches nothing.
+    BitmapFileLedger& ledger = pages_.cache.files();
+    PageFolderSave save(folder);
+    std::vector<LedgerNote> notes;
+    bool ok = true;
     if (kind != kUndoItems) {
         int k = 0;
         for (int i = 1; i <= list_.High(); ++i)
             if (list_.items[i].kind == kPhoto) ++k;
-        BitmapFileLedger& ledger = pages_.cache.files();
-        for (int n = 1; n <= std::min(k, kCacheSlots); ++n) {
-            if (!pages_.cache.picture(n).isNull() &&
-                !saveBitmap(ledger, WorkLayout::child(folder, slotName(n, false)),
-                            pages_.cache.picture(n)))
-                ok = false;
-            if (!pages_.cache.thumbnail(n).isNull() &&
-                !saveBitmap(ledger, WorkLayout::child(folder, slotName(n, true)),
-                            pages_.cache.thumbnail(n)))
-                ok = false;
+        for (int n = 1; n <= std::min(k, kCacheSlots) && ok; ++n) {
+            for (bool thumb : {false, true}) {
+                const QImage& img = thumb ? pages_.cache.thumbnail(n) : pages_.cache.picture(n);
+                if (ok && !img.isNull())
+                    ok = stageBitmap(ledger, save, folder, slotName(n, thumb), img, notes);
+            }
         }
         fb_.hourglass(true);
-        for (int n = k + 1; n <= kCacheSlots; ++n) {
-            removeFile(ledger, WorkLayout::child(folder, slotName(n, false)));
-            removeFile(ledger, WorkLayout::child(folder, slotName(n, true)));
+        for (int n = k + 1; n <= kCacheSlots && ok; ++n) {
+            for (bool thumb : {false, true}) {
+                const QString path = WorkLayout::child(folder, slotName(n, thumb));
+                ledger.forget(path);
+                struct stat st {};
+                if (::lstat(raw::native(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode))
+                    save.stageRemoval(raw::native(slotName(n, thumb)));
+            }
         }
         fb_.hourglass(false);
     }
-    if (!saveItemFile(pages_.cache.files(), WorkLayout::itemFileIn(folder), list_.items,
-                      list_.High()))
-        ok = false;
+    ok = ok && stageItemFile(ledger, save, folder, list_.items, list_.High(), notes);
+    ok = ok && save.commit();
+    if (ok)
+        applyNotes(ledger, notes);
+    else if (save.committed() || save.stopped())
+        ledger.forgetUnder(folder);  // finished by the next load, or by the next save here
     pages_.pageStoreBusy = false;
     return ok;
 }
@@ -399,6 +458,9 @@ bool TForm2::PbfLoad(PageStoreKind kind) {
            DocumentObserver::kPageSelection);
     list_.items.resize(1);
     const QString folder = pageFolderPath(kind);
+    // A save interrupted there (the program killed) is finished or undone before anything is
+    // read, so the folder holds one save's files, all of them.
+    if (settlePageFolder(folder)) pages_.cache.files().forgetUnder(folder);
     QByteArray itemBytes;
     if (!readItemFileBytes(pages_.cache.files(), WorkLayout::itemFileIn(folder), itemBytes))
         return false;
@@ -436,16 +498,8 @@ bool TForm2::PbfLoad(PageStoreKind kind) {
         }
         pages_.cache.clear();
         const QString base = folder + QLatin1Char('/');
-        // Folders of older versions numbered the bitmaps 0..7.
         if (fileExists(base + slotName(0, false))) {
-            for (int n = 7; n >= 0; --n) {
-                for (bool thumb : {false, true}) {
-                    const QString from = base + slotName(n, thumb);
-                    if (fileExists(from))
-                        ::rename(raw::native(from).constData(),
-                                 raw::native(base + slotName(n + 1, thumb)).constData());
-                }
-            }
+            renumberOldFolder(folder);
             ledger.forgetUnder(folder);
         }
         // Keep only the previous pictures that files of this folder hold; the others are
