@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include "book/booktype.h"
 #include "book/booktypefile.h"
@@ -33,6 +34,24 @@ class RestoreGuardTest : public test::ModelTest {
         f->book().setTavType();
         f->list().items.push_back(test::makeItem(kRectangle, -300, 0, 400, 200));
         ASSERT_TRUE(f->PbfSave(kPageFolder));
+    }
+    // Runs `restore` in a child process that is killed (SIGKILL) inside it, at the latest
+    // once it returns; the mark must be left behind.
+    void killedDuringRestore(const std::function<void(TForm2&)>& restore) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RecordingFeedback childFb;
+            TForm2 model(childFb, work());
+            restore(model);
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(0);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(WTERMSIG(status), SIGKILL);
+        ASSERT_TRUE(QFileInfo::exists(mark()));
     }
 };
 
@@ -94,11 +113,7 @@ TEST_F(RestoreGuardTest, UnreadablePageFailsTheRestoreAndKeepsTheFolderAside) {
 TEST_F(RestoreGuardTest, ProcessKilledDuringItsRestoreLeavesTheFolderAsideAtTheNextStart) {
     savePage2();
     const QByteArray page2 = readFile(workPath(QStringLiteral("2/tav.dat")));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        RecordingFeedback childFb;
-        TForm2 model(childFb, work());
+    ASSERT_NO_FATAL_FAILURE(killedDuringRestore([&](TForm2& model) {
         runGuardedRestore(
             work(),
             [&] {
@@ -107,13 +122,7 @@ TEST_F(RestoreGuardTest, ProcessKilledDuringItsRestoreLeavesTheFolderAsideAtTheN
                 return true;
             },
             kNow);
-        ::_exit(0);  // not reached
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_EQ(WTERMSIG(status), SIGKILL);
-    ASSERT_TRUE(QFileInfo::exists(mark()));
+    }));
 
     bool ran = false;
     const RestoreResult r = runGuardedRestore(
@@ -176,21 +185,11 @@ TEST_F(RestoreGuardTest, PageFoldersAreReadAheadInOrder) {
 TEST_F(RestoreGuardTest, ProcessKilledBetweenRestoreStepsIsFoundAtTheNextStart) {
     savePage2();
     const QByteArray page2 = readFile(workPath(QStringLiteral("2/tav.dat")));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        RecordingFeedback childFb;
-        TForm2 model(childFb, work());
+    ASSERT_NO_FATAL_FAILURE(killedDuringRestore([&](TForm2& model) {
         RestoreGuard guard(work());
         WorkFolderRestore restore(model);
         for (int s = 0; s < 5; ++s) restore.step();
-        ::kill(::getpid(), SIGKILL);
-        ::_exit(0);  // not reached
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_TRUE(QFileInfo::exists(mark()));
+    }));
 
     RestoreGuard next(work());
     EXPECT_FALSE(next.mayRestore());

@@ -33,16 +33,21 @@ bool writeMark(const QString& folder) {
     return f.commit();
 }
 
-// Asks the kernel to read every file of the folder ahead (POSIX_FADV_WILLNEED), without
-// waiting for the reads; sub-folders are not entered.
-void readFolderAhead(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
+// The names in the folder, hidden ones left out (empty when it cannot be listed).
+std::vector<std::string> folderEntries(const std::string& folder) {
     std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
     while (dirent* e = ::readdir(dir))
         if (e->d_name[0] != '.') names.emplace_back(e->d_name);
     ::closedir(dir);
-    for (const std::string& n : names) {
+    return names;
+}
+
+// Asks the kernel to read every file of the folder ahead (POSIX_FADV_WILLNEED), without
+// waiting for the reads; sub-folders are not entered.
+void readFolderAhead(const std::string& folder) {
+    for (const std::string& n : folderEntries(folder)) {
         const int fd = ::open((folder + '/' + n).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
@@ -53,14 +58,8 @@ void readFolderAhead(const std::string& folder) {
 // Reads every file of the folder through (into the page cache), sub-folders not entered;
 // stops early when asked to.
 void readFolderThrough(const std::string& folder, const std::stop_token& stop) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
-    std::vector<std::string> names;
-    while (dirent* e = ::readdir(dir))
-        if (e->d_name[0] != '.') names.emplace_back(e->d_name);
-    ::closedir(dir);
     std::vector<char> buffer(1 << 20);
-    for (const std::string& n : names) {
+    for (const std::string& n : folderEntries(folder)) {
         if (stop.stop_requested()) return;
         const int fd = ::open((folder + '/' + n).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
