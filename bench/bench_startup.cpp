@@ -4,10 +4,12 @@
 // from the photo strip places them, every page saved by the page change).
 //
 //   Startup/toInteractive  tav-editor (offscreen) from the spawn to the moment it reports that
-//                          it is interactive (first activation with its restore done, event
-//                          loop idle; TAV_READY_REPORT), less the fixed pauses it slept (the
-//                          1000 ms of FormCreate, the 10 ms of the screen switch); it then ends
-//                          at once (TAV_EXIT_WHEN_READY) and leaves the work folder as it was
+//                          it is interactive (first activation done: the restore run page by
+//                          page from the event loop, the navigator's thumbnails drawn from the
+//                          pages as they were loaded, the photo screen shown, the event loop
+//                          idle; TAV_READY_REPORT), less the fixed pauses it slept (the 1000 ms
+//                          of FormCreate, the 10 ms of the screen switch); it then ends at once
+//                          (TAV_EXIT_WHEN_READY) and leaves the work folder as it was
 //   CatEveryFile           the reference: one `cat` of every file of the work folder, output
 //                          to /dev/null
 //
@@ -17,14 +19,12 @@
 // finds them so). With --drop-caches (root only) the whole page cache is dropped instead,
 // libraries included, for both sides.
 //
-//   Startup/withNavigatorRebuild  the same, then the navigator's rebuild as the window will run
-//                          it after the restore once the navigator is hosted (TAV_TEST_SCRIPT
-//                          step "navigator": every page loaded again for its thumbnail)
-//
-// Afterwards one more start runs with the stall probe (TAV_STALL_PROBE) and a script of page
-// changes through the navigator's page change on the design screen (TAV_TEST_SCRIPT): it prints
-// the longest stall of the user-interface thread during the start-up and during each page
-// change, fixed pauses excluded.
+// Afterwards seven more starts run with the stall probe (TAV_STALL_PROBE), the first of them
+// with a script of page changes through the navigator's page change on the design screen
+// (TAV_TEST_SCRIPT): they print the median longest stall of the user-interface thread during
+// the start-up (from the event loop's start to the interactive window), and the one start's
+// longest stall during each page change, fixed pauses excluded, and once more for a navigator
+// rebuild as a book type change runs it (every page loaded again).
 //
 // The program is looked for beside this one's build folder (../src/app/tav-editor) or named by
 // TAV_EDITOR.
@@ -60,6 +60,7 @@ namespace {
 
 constexpr int kPhotosPerPage = 16;
 constexpr int kStorePhotos = 150;
+constexpr int kStallStarts = 7;  // starts whose longest stall is taken for its median
 bool g_dropAll = false;
 std::vector<double> g_phases[3];  // ms per timed start: to main, window made, restore
 
@@ -230,13 +231,6 @@ ReadyLine parseReady(const QByteArray& output) {
     return r;
 }
 
-// The moment the first script step ended ("step 1 done ok t_ns=..."); 0 when none.
-qint64 firstStepDoneNs(const QByteArray& output) {
-    static const QRegularExpression re(QStringLiteral("step 1 done ok t_ns=(\\d+)"));
-    const QRegularExpressionMatch m = re.match(QString::fromUtf8(output));
-    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
-}
-
 QString writeScript(const char* name, const char* text) {
     const QString path = book().root + QLatin1Char('/') + QLatin1String(name);
     QFile s(path);
@@ -244,13 +238,10 @@ QString writeScript(const char* name, const char* text) {
     return path;
 }
 
-// withNavigator: the window then runs the navigator's rebuild (every page loaded again for its
-// thumbnail) as its first script step, and the time runs to the end of that step.
-void startup(benchmark::State& state, bool withNavigator) {
+void startup(benchmark::State& state) {
     CrashedBook& b = book();
     const std::vector<std::string> argv{QFile::encodeName(editorPath()).toStdString()};
-    const std::vector<std::string> env =
-        b.environment(false, withNavigator ? writeScript("nav.txt", "navigator\n") : QString());
+    const std::vector<std::string> env = b.environment(false, QString());
     qint64 pausedTotal = 0;
     for (auto _ : state) {
         b.evict();
@@ -258,20 +249,17 @@ void startup(benchmark::State& state, bool withNavigator) {
         int status = 0;
         const QByteArray out = runProgram(argv, env, true, &spawn, &status);
         const ReadyLine r = parseReady(out);
-        const qint64 end = withNavigator ? firstStepDoneNs(out) : r.tNs;
-        if (!r.ok || end == 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!r.ok || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("the program did not report that it was interactive");
             break;
         }
         pausedTotal += r.pausedNs;
-        if (!withNavigator) {
-            // Where the time went: loading the program up to main, the window made (its
-            // pauses left out), the first activation with the restore.
-            g_phases[0].push_back(static_cast<double>(r.mainNs - spawn) / 1e6);
-            g_phases[1].push_back(static_cast<double>(r.loopNs - r.mainNs - r.pausedNs) / 1e6);
-            g_phases[2].push_back(static_cast<double>(r.tNs - r.loopNs) / 1e6);
-        }
-        state.SetIterationTime(static_cast<double>(end - spawn - r.pausedNs) / 1e9);
+        // Where the time went: loading the program up to main, the window made (its pauses
+        // left out), the first activation with the restore and the navigator.
+        g_phases[0].push_back(static_cast<double>(r.mainNs - spawn) / 1e6);
+        g_phases[1].push_back(static_cast<double>(r.loopNs - r.mainNs - r.pausedNs) / 1e6);
+        g_phases[2].push_back(static_cast<double>(r.tNs - r.loopNs) / 1e6);
+        state.SetIterationTime(static_cast<double>(r.tNs - spawn - r.pausedNs) / 1e9);
     }
     state.counters["paused_ms"] = benchmark::Counter(static_cast<double>(pausedTotal) / 1e6,
                                                      benchmark::Counter::kAvgIterations);
@@ -280,12 +268,7 @@ void startup(benchmark::State& state, bool withNavigator) {
 void oneStartPerRun(benchmark::internal::Benchmark* b) {
     b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(7);
 }
-BENCHMARK_CAPTURE(startup, toInteractive, false)
-    ->Name("Startup/toInteractive")
-    ->Apply(oneStartPerRun);
-BENCHMARK_CAPTURE(startup, withNavigatorRebuild, true)
-    ->Name("Startup/withNavigatorRebuild")
-    ->Apply(oneStartPerRun);
+BENCHMARK(startup)->Name("Startup/toInteractive")->Apply(oneStartPerRun);
 
 void CatEveryFile(benchmark::State& state) {
     CrashedBook& b = book();
@@ -308,15 +291,29 @@ BENCHMARK(CatEveryFile)->Apply(oneStartPerRun);
 void reportStalls() {
     CrashedBook& b = book();
     const QString script =
-        writeScript("pages.txt", "navigator\ndesign\npage 5 2\npage 6 1\npage 12 2\npage 0 0\n");
+        writeScript("pages.txt", "design\npage 5 2\npage 6 1\npage 12 2\npage 0 0\nnavigator\n");
     b.evict();
     qint64 spawn = 0;
     int status = 0;
     const QByteArray out = runProgram({QFile::encodeName(editorPath()).toStdString()},
                                       b.environment(true, script), true, &spawn, &status);
     const ReadyLine r = parseReady(out);
+    // The start-up's stall once more from starts without the script, for a median.
+    std::vector<double> stalls{r.stallMs};
+    for (int run = 1; run < kStallStarts; ++run) {
+        b.evict();
+        const ReadyLine again =
+            parseReady(runProgram({QFile::encodeName(editorPath()).toStdString()},
+                                  b.environment(true, QString()), true, &spawn, &status));
+        if (again.ok) stalls.push_back(again.stallMs);
+    }
     std::printf("\nlongest stall of the UI thread, fixed pauses excluded:\n");
-    std::printf("  start-up (event loop start to interactive)  %7.1f ms\n", r.stallMs);
+    std::printf(
+        "  start-up (event loop start to interactive)  %7.1f ms median of %zu starts "
+        "(%.1f .. %.1f)\n",
+        medianOf(stalls), stalls.size(), *std::min_element(stalls.begin(), stalls.end()),
+        *std::max_element(stalls.begin(), stalls.end()));
+    std::printf("  one start with the script of page changes:\n");
     static const QRegularExpression begin(QStringLiteral("step (\\d+) begin (.*)"));
     static const QRegularExpression stall(
         QStringLiteral("step (\\d+) stall_ms=([\\d.]+) paused_ms=([\\d.]+)"));
@@ -360,18 +357,16 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double start = reporter.median("Startup/toInteractive");
     const double cat = reporter.median("CatEveryFile");
-    const double nav = reporter.median("Startup/withNavigatorRebuild");
     if (start > 0 && cat > 0)
         std::printf(
             "\nmedians (%s), fixed pauses excluded:\n"
             "  start-up to an interactive window          %7.1f ms = %.2f x reference\n"
-            "  the same and the navigator's rebuild after %7.1f ms = %.2f x reference\n"
             "  reference: cat of every file of the work folder %.1f ms (target <= 2 x)\n",
             g_dropAll ? "whole page cache dropped" : "work folder out of the page cache", start,
-            start / cat, nav, nav / cat, cat);
+            start / cat, cat);
     std::printf(
         "  start-up in parts (medians): to main %.1f ms, window made %.1f ms (its 1000 ms pause "
-        "left out), first activation with the restore to idle %.1f ms\n",
+        "left out), first activation with the restore and the navigator to idle %.1f ms\n",
         medianOf(g_phases[0]), medianOf(g_phases[1]), medianOf(g_phases[2]));
     reportStalls();
     return 0;

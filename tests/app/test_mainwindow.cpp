@@ -20,7 +20,7 @@ class MainWindowTest : public ::testing::Test {
         canvas = window->findChild<tav::CanvasWidget*>(QStringLiteral("PBMain"));
         ASSERT_NE(canvas, nullptr);
         // The first activation (restore from the work folder) runs from the event loop.
-        QTest::qWait(0);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->firstActivationDone(); }));
     }
     void TearDown() override {
         window.reset();

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "document/workrestore.h"
 #include "navigator/modelnavigatorhost.h"
 #include "navigator/navigatorframe.h"
 #include "navigator/photostrip.h"
@@ -125,6 +126,56 @@ TEST_F(NavigatorModelTest, PhotoStripDropPlacesTheRowUnderThePointer) {
     EXPECT_EQ(f->photos().photoStripRow, 2);
     strip.DGDragDrop();
     EXPECT_EQ(dropped, std::vector<int>{2});
+}
+
+// The start-up restore draws each thumbnail from the page it has just loaded: the same pixels
+// as a rebuild that loads every page itself, for a spread book and for "Petit" (whose first
+// page index is 1), and the end of it loads nothing again but that first page.
+TEST_F(NavigatorModelTest, ThumbnailsDrawnDuringTheRestoreAreThoseOfTheRebuild) {
+    // Page index 4 gets a photo and a text besides, so every kind of drawing is compared.
+    f->switchToPage(4, kSideKeep);
+    ASSERT_TRUE(addStoredPhoto(*f, tmp.path()));
+    f->addImg(0, 0);
+    TItemStatus text = makeItem(kText, 300, -200, 120, 60);
+    text.text = QStringLiteral("夏の海");
+    text.fontSize = 40;
+    text.linePitch = 60;
+    text.lineCount = 1;
+    f->list().items.push_back(text);
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
+
+    for (const char* type : {"Basic", "Petit"}) {
+        SCOPED_TRACE(type);
+        f->book().bookTypeName = QString::fromUtf8(type);
+        nav->RebuildNavigator();
+        std::vector<QImage> rebuilt;
+        for (int r = 0; r < nav->layout().pageCount; ++r)
+            rebuilt.push_back(nav->thumbnail(r)->picture());
+        ASSERT_TRUE(hasColour(rebuilt[3], kRed));
+
+        NavigatorFrame restored(*host);
+        restored.beginLoadedRebuild();
+        WorkFolderRestore restore(*f);
+        restore.pageLoaded = [&restored](int page) { restored.takeLoadedThumbnail(page); };
+        restore.runAll();
+        ASSERT_TRUE(restore.ok());
+        // An edit of the cover held in memory only: a reload of the cover would drop it.
+        f->list().items.push_back(makeItem(kEllipse, 0, 0, 100, 100));
+        const int held = f->list().High();
+        restored.finishLoadedRebuild();
+        for (int r = 0; r < nav->layout().pageCount; ++r) {
+            if (nav->layout().thumbnails[r].shown) {
+                EXPECT_FALSE(restored.thumbnail(r)->picture().isNull()) << r;
+            }
+            EXPECT_EQ(restored.thumbnail(r)->picture(), rebuilt[static_cast<size_t>(r)]) << r;
+        }
+        EXPECT_EQ(f->book().currentPage, nav->layout().firstPage);
+        EXPECT_TRUE(restored.isHighlighted(nav->layout().firstLabel));
+        if (nav->layout().firstPage == 0)
+            EXPECT_EQ(f->list().High(), held);
+        else
+            EXPECT_LT(f->list().High(), held);
+    }
 }
 
 }  // namespace

@@ -390,6 +390,58 @@ TEST_F(ShellTest, FailedRestoreKeepsTheWorkAsideAndStartsEmpty) {
     EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/4/tav.dat")));  // never deleted
 }
 
+// The restore runs from the event loop, page by page, the busy box painting between them.
+// Meanwhile the book is not shown, keys to the window are held back (F3 would choose the
+// rectangle tool) and a close asked for waits; it comes once the restore has ended.
+TEST_F(ShellTest, InputWaitsAndCloseComesAfterTheRestore) {
+    QDir().mkpath(workFolder());
+    ASSERT_TRUE(writeBookTypeFile(workFolder(), QStringLiteral("Grand")));
+    struct Seen {
+        bool midRestore = false, panelHidden = false, busyShown = false, closed = true;
+    } seen;
+    // Called as the restore's first step sets its busy text; the timer then runs between two
+    // steps of the restore.
+    class MidRestoreFeedback : public ScriptedFeedback {
+      public:
+        using ScriptedFeedback::ScriptedFeedback;
+        std::function<void()> onFirstBusyText;
+        void setBusyText(const QString& t) override {
+            ScriptedFeedback::setBusyText(t);
+            if (t == QStringLiteral("処理中..") && onFirstBusyText) {
+                onFirstBusyText();
+                onFirstBusyText = nullptr;
+            }
+        }
+    };
+    window = std::make_unique<TForm1>(QString(), [&](QWidget* owner) {
+        auto fb = std::make_unique<MidRestoreFeedback>(owner);
+        feedback = fb.get();
+        fb->onFirstBusyText = [&] {
+            QTimer::singleShot(0, window.get(), [&] {
+                seen.midRestore = !window->firstActivationDone();
+                seen.panelHidden = !find<QWidget>("Tav_Panel")->isVisible();
+                seen.busyShown = window->findChild<BusyBox*>()->isVisible();
+                QTest::keyClick(window.get(), Qt::Key_F3);
+                seen.closed = window->close();
+            });
+        };
+        return fb;
+    });
+    QSignalSpy finished(window.get(), &TForm1::firstActivationFinished);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->firstActivationDone(); }));
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(seen.midRestore);
+    EXPECT_TRUE(seen.panelHidden);
+    EXPECT_TRUE(seen.busyShown);
+    EXPECT_FALSE(seen.closed);
+    EXPECT_EQ(window->model().editor().toolMode(), kToolSelect);
+    EXPECT_EQ(window->model().book().bookTypeName, QStringLiteral("Grand"));
+    // The close asked for comes now, by the normal path: nothing is modified, so it goes ahead.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !window->isVisible(); }));
+    EXPECT_TRUE(feedback->messages.isEmpty()) << feedback->messages.join(u'|').toStdString();
+}
+
 TEST(StartUp, FreeSpaceWarningThreshold) {
     const std::pair<std::uint64_t, bool> cases[] = {
         {0, true}, {599999999, true}, {600000000, true}, {600000001, false}, {~0ull, false}};

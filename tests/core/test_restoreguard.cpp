@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include "book/booktype.h"
 #include "book/booktypefile.h"
+#include "document/workrestore.h"
 #include "store/restoreguard.h"
 #include "support/fixtures.h"
 
@@ -32,6 +34,24 @@ class RestoreGuardTest : public test::ModelTest {
         f->book().setTavType();
         f->list().items.push_back(test::makeItem(kRectangle, -300, 0, 400, 200));
         ASSERT_TRUE(f->PbfSave(kPageFolder));
+    }
+    // Runs `restore` in a child process that is killed (SIGKILL) inside it, at the latest
+    // once it returns; the mark must be left behind.
+    void killedDuringRestore(const std::function<void(TForm2&)>& restore) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RecordingFeedback childFb;
+            TForm2 model(childFb, work());
+            restore(model);
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(0);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(WTERMSIG(status), SIGKILL);
+        ASSERT_TRUE(QFileInfo::exists(mark()));
     }
 };
 
@@ -93,11 +113,7 @@ TEST_F(RestoreGuardTest, UnreadablePageFailsTheRestoreAndKeepsTheFolderAside) {
 TEST_F(RestoreGuardTest, ProcessKilledDuringItsRestoreLeavesTheFolderAsideAtTheNextStart) {
     savePage2();
     const QByteArray page2 = readFile(workPath(QStringLiteral("2/tav.dat")));
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        RecordingFeedback childFb;
-        TForm2 model(childFb, work());
+    ASSERT_NO_FATAL_FAILURE(killedDuringRestore([&](TForm2& model) {
         runGuardedRestore(
             work(),
             [&] {
@@ -106,13 +122,7 @@ TEST_F(RestoreGuardTest, ProcessKilledDuringItsRestoreLeavesTheFolderAsideAtTheN
                 return true;
             },
             kNow);
-        ::_exit(0);  // not reached
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_EQ(WTERMSIG(status), SIGKILL);
-    ASSERT_TRUE(QFileInfo::exists(mark()));
+    }));
 
     bool ran = false;
     const RestoreResult r = runGuardedRestore(
@@ -128,6 +138,66 @@ TEST_F(RestoreGuardTest, ProcessKilledDuringItsRestoreLeavesTheFolderAsideAtTheN
                   work(), [] { return true; }, kNow)
                   .outcome,
               RestoreOutcome::Restored);
+}
+
+// The guard of a restore run in steps: the mark is on the disk from the guard's making to its
+// finish; a failure reported at the finish keeps the folder aside as a failed call does.
+TEST_F(RestoreGuardTest, StepwiseRestoreHoldsTheMarkUntilItsFinish) {
+    savePage2();
+    {
+        RestoreGuard guard(work());
+        ASSERT_TRUE(guard.mayRestore());
+        EXPECT_TRUE(QFileInfo::exists(mark()));
+        WorkFolderRestore restore(*f);
+        while (restore.step()) EXPECT_TRUE(QFileInfo::exists(mark()));
+        const RestoreResult r = guard.finish(restore.ok(), kNow);
+        EXPECT_EQ(r.outcome, RestoreOutcome::Restored);
+        EXPECT_FALSE(QFileInfo::exists(mark()));
+        EXPECT_EQ(guard.finish(false, kNow).outcome, RestoreOutcome::Restored);  // once only
+    }
+    RestoreGuard failing(work());
+    ASSERT_TRUE(failing.mayRestore());
+    const RestoreResult r = failing.finish(false, kNow);
+    EXPECT_EQ(r.outcome, RestoreOutcome::Failed);
+    EXPECT_EQ(r.keptAt, aside());
+    EXPECT_TRUE(QFileInfo::exists(aside() + QStringLiteral("/2/tav.dat")));
+    EXPECT_FALSE(QFileInfo::exists(mark()));
+}
+
+// The read-ahead reads the page folders through in page order; a wait for one that is there
+// ends once it is read, and a guard without read-ahead never makes anyone wait.
+TEST_F(RestoreGuardTest, PageFoldersAreReadAheadInOrder) {
+    savePage2();
+    RestoreGuard guard(work());
+    ASSERT_TRUE(guard.mayRestore());
+    EXPECT_TRUE(guard.waitForPageFolder(kPageIndexCount - 1, 10000));
+    for (int p = 0; p < kPageIndexCount; ++p) EXPECT_TRUE(guard.waitForPageFolder(p, 0)) << p;
+    EXPECT_EQ(guard.finish(true, kNow).outcome, RestoreOutcome::Restored);
+
+    ASSERT_TRUE(writeFile(mark(), QByteArray("1\n")));
+    RestoreGuard stale(work());
+    ASSERT_FALSE(stale.mayRestore());
+    EXPECT_TRUE(stale.waitForPageFolder(0, 0));
+}
+
+// A process killed between two steps of its restore (the window's event loop turning between
+// pages) is found out at the next start as one killed inside a single call.
+TEST_F(RestoreGuardTest, ProcessKilledBetweenRestoreStepsIsFoundAtTheNextStart) {
+    savePage2();
+    const QByteArray page2 = readFile(workPath(QStringLiteral("2/tav.dat")));
+    ASSERT_NO_FATAL_FAILURE(killedDuringRestore([&](TForm2& model) {
+        RestoreGuard guard(work());
+        WorkFolderRestore restore(model);
+        for (int s = 0; s < 5; ++s) restore.step();
+    }));
+
+    RestoreGuard next(work());
+    EXPECT_FALSE(next.mayRestore());
+    const RestoreResult r = next.finish(true, kNow);
+    EXPECT_EQ(r.outcome, RestoreOutcome::DiedBefore);
+    EXPECT_EQ(r.keptAt, aside());
+    EXPECT_EQ(readFile(aside() + QStringLiteral("/2/tav.dat")), page2);
+    EXPECT_TRUE(QDir(work()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST_F(RestoreGuardTest, DatedNameThatIsTakenGetsANumber) {

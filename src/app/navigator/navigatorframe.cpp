@@ -201,7 +201,7 @@ void NavigatorFrame::applyLayout() {
     }
 }
 
-void NavigatorFrame::RebuildNavigator() {
+void NavigatorFrame::layOut() {
     sb6_->verticalScrollBar()->setValue(0);
     for (NavigatorThumbnail* t : thumbs_) {
         t->hide();
@@ -217,6 +217,10 @@ void NavigatorFrame::RebuildNavigator() {
         return QSize(metrics.horizontalAdvance(text), metrics.height());
     });
     applyLayout();
+}
+
+void NavigatorFrame::RebuildNavigator() {
+    layOut();
     host_.rebuildStarted();
     for (int r = 0; r < layout_.pageCount && r < kPageIndexCount; ++r) {
         const NavigatorPiece& piece = layout_.thumbnails[r];
@@ -224,6 +228,22 @@ void NavigatorFrame::RebuildNavigator() {
             thumbs_[r]->setPicture(host_.pageThumbnail(r, piece.rect.size()));
     }
     host_.rebuildFinished(layout_.firstPage);
+    SelectPageRect(layout_.firstLabel, true);
+}
+
+void NavigatorFrame::beginLoadedRebuild() {
+    layOut();
+}
+
+void NavigatorFrame::takeLoadedThumbnail(int page) {
+    if (page < 0 || page >= layout_.pageCount || page >= kPageIndexCount) return;
+    const NavigatorPiece& piece = layout_.thumbnails[page];
+    if (piece.shown && !piece.rect.isEmpty() && host_.currentPage() == page)
+        thumbs_[page]->setPicture(host_.pageThumbnail(page, piece.rect.size()));
+}
+
+void NavigatorFrame::finishLoadedRebuild() {
+    if (host_.currentPage() != layout_.firstPage) host_.rebuildFinished(layout_.firstPage);
     SelectPageRect(layout_.firstLabel, true);
 }
 

@@ -53,6 +53,15 @@ class NavigatorFrame : public QWidget {
     // Lays the navigator out for the host's book type, asks for every thumbnail, leaves the
     // type's first page index current (rebuildFinished) and highlights its label.
     void RebuildNavigator();
+    // The same rebuild fed page by page from outside, by a caller that loads every page
+    // anyway (the start-up restore): beginLoadedRebuild lays the navigator out for the host's
+    // book type; takeLoadedThumbnail(page) draws the thumbnail of page index `page` while it
+    // is the host's current page (nothing is loaded for it); finishLoadedRebuild makes the
+    // type's first page index current (asking the host only when it is not current already)
+    // and highlights its label. The pictures are the ones RebuildNavigator draws.
+    void beginLoadedRebuild();
+    void takeLoadedThumbnail(int page);
+    void finishLoadedRebuild();
     // Every label whose Tag equals tag: blue with white text when on, else cream with grey
     // text; the scroll box is repainted at once.
     void SelectPageRect(int tag, bool on);
@@ -76,6 +85,8 @@ class NavigatorFrame : public QWidget {
     void resizeEvent(QResizeEvent*) override;
 
   private:
+    // Empties the navigator and lays it out for the host's book type.
+    void layOut();
     void applyLayout();
 
     NavigatorHost& host_;

@@ -1,5 +1,6 @@
 #include "shell/form1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -14,10 +15,12 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "book/booktype.h"
 #include "book/booktypefile.h"
 #include "canvaswidget.h"
+#include "document/workrestore.h"
 #include "editor/textdialog.h"
 #include "headless/exportcommand.h"
 #include "navigator/modelnavigatorhost.h"
@@ -121,6 +124,14 @@ TForm1::TForm1(QString documentArg, const FeedbackFactory& makeFeedback)
 }
 
 TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
+    if (!firstActivation_ && !firstActivationDone_) {
+        // Ended during its restore: the work folder was not all read back, so it stays as it
+        // is for the next start, which restores it (an orderly end, not a crash: no mark).
+        keepWorkFolder_ = true;
+        restore_.reset();
+        if (restoreGuard_) restoreGuard_->finish(true);
+    }
     // The screens unsubscribe from the model as they go, before the model itself ends.
     delete moji_;
     moji_ = nullptr;
@@ -266,25 +277,52 @@ void TForm1::showEvent(QShowEvent* e) {
 void TForm1::firstActivation() {
     if (!firstActivation_) return;
     firstActivation_ = false;
-    restoreWorkFolder();
-    if (!documentArg_.isEmpty()) {
-        model_->openDocument(documentArg_);
-        writeBookTypeFile(model_->workFolder(), model_->book().bookTypeName);
-        cmbVersion_->setCurrentText(model_->book().bookTypeName);
+    qApp->installEventFilter(this);
+    TForm2& f = *model_;
+    restoreGuard_ = std::make_unique<RestoreGuard>(f.workFolder());
+    if (!restoreGuard_->mayRestore()) {
+        finishFirstActivation(false);
+        return;
     }
-    rebuildNavigator();
-    ChangeMenu(smPhotoSelect);
-    tavPanel_->show();
-    updateCaption();
-    emit firstActivationFinished();
+    f.book().bookTypeName = readBookTypeFile(f.workFolder());
+    // The navigator's thumbnails are drawn from each page as the restore loads it, so the
+    // pages are read once.
+    NavigatorFrame* nav = mainPanel_->navigator();
+    nav->beginLoadedRebuild();
+    restore_ = std::make_unique<WorkFolderRestore>(f);
+    restore_->pageLoaded = [nav](int page) { nav->takeLoadedThumbnail(page); };
+    // A page is loaded once the read-ahead has its files in memory: the window waits for the
+    // disk a few milliseconds at a time, between turns of its event loop.
+    restore_->pageReady = [guard = restoreGuard_.get()](int page) {
+        return guard->waitForPageFolder(page, 10);
+    };
+    // A timer of its own (not a queued call), so that every other timer and the paints get
+    // their turn between two steps.
+    restoreTimer_ = new QTimer(this);
+    restoreTimer_->setSingleShot(true);
+    restoreTimer_->setInterval(0);
+    connect(restoreTimer_, &QTimer::timeout, this, &TForm1::restoreStep);
+    restoreTimer_->start();
 }
 
-void TForm1::restoreWorkFolder() {
+void TForm1::restoreStep() {
+    if (!restore_) return;
+    if (restore_->step()) {
+        restoreTimer_->start();
+        return;
+    }
+    restoreTimer_->deleteLater();
+    restoreTimer_ = nullptr;
+    const bool restored = restore_->ok();
+    restore_.reset();
+    finishFirstActivation(restored);
+}
+
+void TForm1::finishFirstActivation(bool restored) {
     TForm2& f = *model_;
-    const RestoreResult r = runGuardedRestore(f.workFolder(), [&f] {
-        f.book().bookTypeName = readBookTypeFile(f.workFolder());
-        return f.rebuildFromWorkFolder();
-    });
+    const RestoreResult r = restoreGuard_->finish(restored);
+    restoreGuard_.reset();
+    bool navigatorDrawn = r.outcome == RestoreOutcome::Restored;
     if (r.outcome != RestoreOutcome::Restored) {
         feedback_->showmess(restoreFailureMessage(r));
         feedback_->pause(1000);
@@ -298,7 +336,59 @@ void TForm1::restoreWorkFolder() {
         f.document().modified = false;
     }
     cmbVersion_->setCurrentText(f.book().bookTypeName);
-    mainPanel_->canvas()->repaintPage();
+    if (!documentArg_.isEmpty()) {
+        model_->openDocument(documentArg_);
+        writeBookTypeFile(model_->workFolder(), model_->book().bookTypeName);
+        cmbVersion_->setCurrentText(model_->book().bookTypeName);
+        navigatorDrawn = false;
+    }
+    if (navigatorDrawn) {
+        mainPanel_->navigator()->finishLoadedRebuild();
+        mainPanel_->canvas()->repaintPage();
+    } else {
+        rebuildNavigator();
+    }
+    ChangeMenu(smPhotoSelect);
+    tavPanel_->show();
+    updateCaption();
+    qApp->removeEventFilter(this);
+    firstActivationDone_ = true;
+    emit firstActivationFinished();
+    if (closeRequested_) QTimer::singleShot(0, this, &TForm1::close);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: {
+            if (firstActivationDone_) break;
+            // Only this window's input: a message box shown meanwhile is answered as usual.
+            auto* w = qobject_cast<QWidget*>(watched);
+            if (w ? w->window() == this : watched == static_cast<QObject*>(windowHandle()))
+                return true;
+            break;
+        }
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::ChangeMenu(ScreenMode mode) {
@@ -444,6 +534,12 @@ void TForm1::LabelLoadClick() {
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
+    if (!firstActivationDone_) {
+        // Nothing may act on a half-restored book; the close comes when the restore has ended.
+        closeRequested_ = true;
+        e->ignore();
+        return;
+    }
     if (model_->document().modified && feedback_->confirm(kMsgSaveAtClose) && !model_->SaveFile()) {
         updateCaption();
         e->ignore();

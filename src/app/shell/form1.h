@@ -12,11 +12,14 @@
 #include "document/observer.h"
 
 class QComboBox;
+class QTimer;
 
 namespace tav {
 
 class BusyBox;
 class ImageLabel;
+class RestoreGuard;
+class WorkFolderRestore;
 class MainPanel;
 class Tmoji;
 class PageRenderer;
@@ -44,7 +47,9 @@ class TForm1 : public QMainWindow, public DocumentObserver {
     TForm2& model() { return *model_; }
     WidgetFeedback& feedback() { return *feedback_; }
     int screenMode() const { return screenMode_; }
-    bool firstActivationDone() const { return !firstActivation_; }
+    // The first activation has run to its end: the work folder restored, the document named on
+    // the command line opened, the navigator drawn, the photo selection screen shown.
+    bool firstActivationDone() const { return firstActivationDone_; }
 
     // The one switch between the three screens.
     void ChangeMenu(ScreenMode mode);
@@ -68,13 +73,19 @@ class TForm1 : public QMainWindow, public DocumentObserver {
 
   protected:
     void showEvent(QShowEvent* e) override;
+    // A close asked for before the first activation has ended is remembered and made then.
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // While the start-up restore runs, the mouse and keyboard input to the window is dropped.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void FormCreate();
+    // The first activation: the work folder is restored from the event loop, one step per
+    // turn (restoreStep), then finishFirstActivation runs the rest.
     void firstActivation();
-    void restoreWorkFolder();
+    void restoreStep();
+    void finishFirstActivation(bool restored);
     void buildTopBar(QWidget* bar);
     void buildLowBar(QWidget* bar);
     void tabClick(ScreenMode mode);
@@ -95,7 +106,12 @@ class TForm1 : public QMainWindow, public DocumentObserver {
     std::unique_ptr<QtPrinterLayer> printers_;
     QString documentArg_;
     bool firstActivation_ = true;
-    bool keepWorkFolder_ = false;  // the work folder holds work that could not be moved aside
+    bool firstActivationDone_ = false;
+    bool closeRequested_ = false;                 // a close came while the first activation ran
+    std::unique_ptr<RestoreGuard> restoreGuard_;  // from the first restore step to the end
+    std::unique_ptr<WorkFolderRestore> restore_;
+    QTimer* restoreTimer_ = nullptr;  // runs the next restore step
+    bool keepWorkFolder_ = false;     // the work folder holds work that could not be moved aside
     int screenMode_ = smNone;
 
     QWidget* tavPanel_ = nullptr;

@@ -239,8 +239,8 @@ bool ProbeSession::runStep(const QString& line) {
         return ok && f.book().currentPage == w[1].toInt();
     }
     if (cmd == QLatin1String("navigator")) {
-        // The navigator's rebuild over the model, as the window runs it after a restore: every
-        // page loaded in turn for its thumbnail, page 0 left loaded.
+        // The navigator's rebuild over the model, as the window runs it after a book type change
+        // or a document opened: every page loaded in turn for its thumbnail, page 0 left loaded.
         if (!renderer_) renderer_ = std::make_unique<PageRenderer>(f);
         ModelNavigatorHost host(f, *renderer_);
         NavigatorFrame frame(host);

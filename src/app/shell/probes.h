@@ -2,8 +2,9 @@
 // Hooks for benchmarks and process tests of the real program, each switched on by an
 // environment variable and inactive otherwise:
 //
-//   TAV_READY_REPORT=1     when the window becomes interactive (the first activation with its
-//                          restore has finished and the event loop is about to wait for the
+//   TAV_READY_REPORT=1     when the window becomes interactive (the first activation has
+//                          finished: the restore's steps, the document of the command line,
+//                          the navigator, the photo screen; and the event loop waits for the
 //                          first time after it), print on stdout one line
 //                            tav-ready t_ns=<T> main_ns=<M> loop_ns=<L> paused_ms=<P>
 //                                      stall_ms=<S>
@@ -18,8 +19,9 @@
 //                          does), "design" (the design tab), "drop ROW X Y" (photo strip row
 //                          onto the canvas at pixel X, Y), "page P SIDE" (the navigator's page
 //                          change to page index P, side 1 or 2), "navigator" (the navigator's
-//                          rebuild: every page loaded for its thumbnail), "key SEQUENCE" (a
-//                          key press to the canvas, e.g. "key Right"), "wait MS". Each prints
+//                          rebuild of a book type change: every page loaded for its thumbnail),
+//                          "key SEQUENCE" (a key press to the canvas, e.g. "key Right"), "wait MS".
+//                          Each prints
 //                            step <n> begin <line>
 //                            step <n> done ok|failed t_ns=<T>
 //                            step <n> stall_ms=<S> paused_ms=<P>

@@ -225,7 +225,7 @@ class TForm2 {
     OpenStatus openDocument(const QString& path);
     bool backupDocument(const QString& path, QString& backupPath);
     bool keepBackupAsTvw(const QString& backupPath);
-    bool rebuildFromWorkFolder();
+    bool rebuildFromWorkFolder();  // document/workrestore.cpp, in steps: WorkFolderRestore
 
   private:
     UserFeedback& fb_;

@@ -622,29 +622,4 @@ OpenStatus TForm2::openDocument(const QString& requested) {
     return result;
 }
 
-// Rebuilds the editor from the work folder: page geometry, every page loaded in turn as the
-// navigator does when it draws its thumbnails (page 0 is left loaded), then the photo list
-// from the photo store. False when the work folder cannot be made or a stored page cannot be
-// read; the start-up restore then keeps the folder aside instead of working on in it.
-bool TForm2::rebuildFromWorkFolder() {
-    Notices n(*this);
-    fb_.setBusyText(QStringLiteral("処理中.."));
-    fb_.busyOn();
-    book_.setTavType();
-    bool ok = ensureFolder(layout_.root());
-    for (int p = 0; p <= kPageIndexCount; ++p) {
-        // The last pass loads page 0 again. A page whose item file is there but cannot be
-        // read fails the rebuild (an absent page is simply empty).
-        const int page = p < kPageIndexCount ? p : 0;
-        if (!switchToPage(page, kSideKeep, kDiscardPage) &&
-            QFileInfo::exists(layout_.itemFile(page)))
-            ok = false;
-    }
-    fb_.setBusyText(QStringLiteral("ページ処理中.."));
-    infosLoad();
-    editor_.toolmask();
-    fb_.busyOff();
-    return ok;
-}
-
 }  // namespace tav

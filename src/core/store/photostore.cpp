@@ -11,7 +11,9 @@
 #include <QThread>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "book/booktype.h"
@@ -21,6 +23,7 @@
 #include "imaging/jpeg.h"
 #include "io/rawfile.h"
 #include "store/pagebudget.h"
+#include "store/photolistload.h"
 
 namespace tav {
 
@@ -190,21 +193,171 @@ void decodeStored(StoredPhoto& p, int pageW) {
     p.thumb = g;
 }
 
-// Runs decodeStored over all photos on the cores of the machine; each photo is decoded on its
-// own, so the result does not depend on the number or order of threads.
-void decodeAllStored(std::vector<StoredPhoto>& photos, int pageW) {
-    if (photos.size() < 2) {
-        for (StoredPhoto& p : photos) decodeStored(p, pageW);
-        return;
-    }
-    QThreadPool pool;
-    pool.setMaxThreadCount(
-        std::min<int>(QThread::idealThreadCount(), static_cast<int>(photos.size())));
-    for (StoredPhoto& p : photos) pool.start([&p, pageW] { decodeStored(p, pageW); });
-    pool.waitForDone();
-}
+// A photo file found in the store under number `number`.
+struct Candidate {
+    int number;
+    QString taken;
+    PhotoFileKind kind;
+};
 
 }  // namespace
+
+// What a photo list load holds from its start to its finish. The workers write only their own
+// element of `stored`, which does not move while they run.
+struct PhotoListLoad::State {
+    explicit State(TForm2& model) : f(model) {}
+    TForm2& f;
+    std::vector<Candidate> candidates;
+    std::vector<StoredPhoto> stored;  // the photos before the first gap, in number order
+    QThreadPool pool;
+    std::atomic<int> pending{0};
+    bool scanned = false;  // the store folder was there and has been scanned
+    size_t filled = 0;     // candidates taken into the list so far
+    bool finished = false;
+};
+
+// Scans the store and starts decodeStored over the photos under their own numbers on the
+// cores of the machine; each photo is decoded on its own, so the result does not depend on the
+// number or order of threads.
+PhotoListLoad::PhotoListLoad(TForm2& f) : s_(std::make_unique<State>(f)) {
+    TForm2::Notices n(f);
+    n.photoList();
+    PhotoLibrary& photos = f.photos();
+    UserFeedback& fb = f.feedback();
+    photos.photoList.clear();
+    ensureFolder(f.workFolder());
+    const QString store = f.photoStorePath();
+    if (!QFileInfo(store).isDir()) {
+        ensureFolder(store);
+        return;
+    }
+    s_->scanned = true;
+    int count = 0;
+    for (int i = 0; i <= kMaxPhotos; ++i)
+        if (QFileInfo::exists(storeFile(f, pictureName(i, false))) ||
+            QFileInfo::exists(storeFile(f, pictureName(i, true))))
+            ++count;
+
+    fb.setBusyText(QStringLiteral("画像庫処理中.."));
+    fb.progressStart(count);
+    fb.busyOn();
+    fb.hourglass(true);
+    std::vector<Candidate>& candidates = s_->candidates;
+    for (int i = 0; i <= kMaxPhotos; ++i) {
+        const QString bmp = storeFile(f, pictureName(i, false));
+        const QString jpg = storeFile(f, pictureName(i, true));
+        if (QFileInfo::exists(bmp)) {
+            candidates.push_back({i, bmp, kFileBitmap});
+            // A bitmap image wins over a JPEG of the same number; the JPEG and its thumbnail go.
+            removeIfExists(jpg);
+            removeIfExists(storeFile(f, thumbName(i, true)));
+        } else if (QFileInfo::exists(jpg)) {
+            candidates.push_back({i, jpg, kFileJpeg});
+        }
+    }
+    // Photos before the first gap keep their numbers: they are the store's own files and stay
+    // as they are, only their previews (and missing thumbnails) are decoded, all at once.
+    size_t inPlace = 0;
+    while (inPlace < candidates.size() && candidates[inPlace].number == static_cast<int>(inPlace))
+        ++inPlace;
+    std::vector<StoredPhoto>& stored = s_->stored;
+    stored.resize(inPlace);
+    for (size_t k = 0; k < inPlace; ++k) {
+        StoredPhoto& p = stored[k];
+        p.jpeg = candidates[k].kind == kFileJpeg;
+        p.picture = candidates[k].taken;
+        p.thumbnail = storeFile(f, thumbName(candidates[k].number, p.jpeg));
+        p.makeThumbnail = !QFileInfo(p.thumbnail).isFile();
+    }
+    const int pageW = bookTypeSizes(f.book().bookTypeName).innerWidth;
+    if (stored.size() < 2) {
+        for (StoredPhoto& p : stored) decodeStored(p, pageW);
+        return;
+    }
+    s_->pool.setMaxThreadCount(
+        std::min<int>(QThread::idealThreadCount(), static_cast<int>(stored.size())));
+    s_->pending = static_cast<int>(stored.size());
+    for (StoredPhoto& p : stored) {
+        s_->pool.start([&p, pageW, &pending = s_->pending] {
+            decodeStored(p, pageW);
+            pending.fetch_sub(1, std::memory_order_release);
+        });
+    }
+}
+
+PhotoListLoad::~PhotoListLoad() {
+    s_->pool.waitForDone();
+}
+
+bool PhotoListLoad::decoded() const {
+    return s_->pending.load(std::memory_order_acquire) == 0;
+}
+
+bool PhotoListLoad::waitDecoded(int ms) {
+    return decoded() || (s_->pool.waitForDone(ms), decoded());
+}
+
+void PhotoListLoad::finish() {
+    while (!finishSome(std::numeric_limits<int>::max())) {
+    }
+}
+
+bool PhotoListLoad::finishSome(int maxPhotos) {
+    if (s_->finished) return true;
+    s_->pool.waitForDone();
+    TForm2& f = s_->f;
+    TForm2::Notices n(f);
+    PhotoLibrary& photos = f.photos();
+    UserFeedback& fb = f.feedback();
+    const int cols = photos.pickerColumns > 0 ? photos.pickerColumns : 4;
+    auto updateCounts = [&] {
+        photos.pickerRowCount = (photos.gaCount() + cols - 1) / cols;
+        f.refreshPhotoStrip();
+    };
+    if (!s_->scanned) {
+        updateCounts();
+        s_->finished = true;
+        return true;
+    }
+    const std::vector<Candidate>& candidates = s_->candidates;
+    const std::vector<StoredPhoto>& stored = s_->stored;
+    const size_t inPlace = stored.size();
+    size_t& k = s_->filled;
+    for (int taken = 0; k < candidates.size() && taken < maxPhotos; ++k, ++taken) {
+        const Candidate& c = candidates[k];
+        const int index = photos.gaCount();
+        if (k < inPlace && index == c.number && stored[k].readable) {
+            const StoredPhoto& p = stored[k];
+            TThumbnailInfo entry;
+            entry.width = p.preview.width();
+            entry.height = p.preview.height();
+            entry.isBitmap = !p.jpeg;
+            entry.caption = p.jpeg ? kCaptionJpeg : kCaptionBitmap;
+            photos.photoList.push_back(entry);
+            if (p.makeThumbnail && !writeBmpFile(p.thumbnail, p.thumb))
+                fb.showmess(kMsgThumbNotSaved);
+            fb.progressStep();
+            updateCounts();
+            continue;
+        }
+        // Unreadable or moving to a lower number: added again as an import adds a file.
+        const AddOutcome r = addPhoto(f, c.taken, c.kind);
+        if (!r.listed) continue;
+        if (index != c.number && r.pictureStored) {
+            removeIfExists(c.taken);
+            removeIfExists(storeFile(f, thumbName(c.number, c.kind == kFileJpeg)));
+        }
+        fb.progressStep();
+        updateCounts();
+    }
+    if (k < candidates.size()) return false;
+    updateCounts();
+    fb.progressHide();
+    fb.hourglass(false);
+    fb.busyOff();
+    s_->finished = true;
+    return true;
+}
 
 QString TForm2::photoStorePath() const {
     return layout_.photoStore();
@@ -237,94 +390,8 @@ void TForm2::refreshPhotoStrip() {
 // twice.
 void TForm2::infosLoad() {
     Notices n(*this);
-    n.photoList();
-    photos_.photoList.clear();
-    const int cols = photos_.pickerColumns > 0 ? photos_.pickerColumns : 4;
-    auto updateCounts = [&] {
-        photos_.pickerRowCount = (photos_.gaCount() + cols - 1) / cols;
-        refreshPhotoStrip();
-    };
-    ensureFolder(layout_.root());
-    const QString store = photoStorePath();
-    if (!QFileInfo(store).isDir()) {
-        ensureFolder(store);
-        updateCounts();
-        return;
-    }
-    int count = 0;
-    for (int i = 0; i <= kMaxPhotos; ++i)
-        if (QFileInfo::exists(storeFile(*this, pictureName(i, false))) ||
-            QFileInfo::exists(storeFile(*this, pictureName(i, true))))
-            ++count;
-
-    fb_.setBusyText(QStringLiteral("画像庫処理中.."));
-    fb_.progressStart(count);
-    fb_.busyOn();
-    fb_.hourglass(true);
-    struct Candidate {
-        int number;
-        QString taken;
-        PhotoFileKind kind;
-    };
-    std::vector<Candidate> candidates;
-    for (int i = 0; i <= kMaxPhotos; ++i) {
-        const QString bmp = storeFile(*this, pictureName(i, false));
-        const QString jpg = storeFile(*this, pictureName(i, true));
-        if (QFileInfo::exists(bmp)) {
-            candidates.push_back({i, bmp, kFileBitmap});
-            // A bitmap image wins over a JPEG of the same number; the JPEG and its thumbnail go.
-            removeIfExists(jpg);
-            removeIfExists(storeFile(*this, thumbName(i, true)));
-        } else if (QFileInfo::exists(jpg)) {
-            candidates.push_back({i, jpg, kFileJpeg});
-        }
-    }
-    // Photos before the first gap keep their numbers: they are the store's own files and stay
-    // as they are, only their previews (and missing thumbnails) are decoded, all at once.
-    size_t inPlace = 0;
-    while (inPlace < candidates.size() && candidates[inPlace].number == static_cast<int>(inPlace))
-        ++inPlace;
-    std::vector<StoredPhoto> stored(inPlace);
-    for (size_t k = 0; k < inPlace; ++k) {
-        StoredPhoto& p = stored[k];
-        p.jpeg = candidates[k].kind == kFileJpeg;
-        p.picture = candidates[k].taken;
-        p.thumbnail = storeFile(*this, thumbName(candidates[k].number, p.jpeg));
-        p.makeThumbnail = !QFileInfo(p.thumbnail).isFile();
-    }
-    decodeAllStored(stored, bookTypeSizes(book_.bookTypeName).innerWidth);
-
-    for (size_t k = 0; k < candidates.size(); ++k) {
-        const Candidate& c = candidates[k];
-        const int index = photos_.gaCount();
-        if (k < inPlace && index == c.number && stored[k].readable) {
-            const StoredPhoto& p = stored[k];
-            TThumbnailInfo entry;
-            entry.width = p.preview.width();
-            entry.height = p.preview.height();
-            entry.isBitmap = !p.jpeg;
-            entry.caption = p.jpeg ? kCaptionJpeg : kCaptionBitmap;
-            photos_.photoList.push_back(entry);
-            if (p.makeThumbnail && !writeBmpFile(p.thumbnail, p.thumb))
-                fb_.showmess(kMsgThumbNotSaved);
-            fb_.progressStep();
-            updateCounts();
-            continue;
-        }
-        // Unreadable or moving to a lower number: added again as an import adds a file.
-        const AddOutcome r = addPhoto(*this, c.taken, c.kind);
-        if (!r.listed) continue;
-        if (index != c.number && r.pictureStored) {
-            removeIfExists(c.taken);
-            removeIfExists(storeFile(*this, thumbName(c.number, c.kind == kFileJpeg)));
-        }
-        fb_.progressStep();
-        updateCounts();
-    }
-    updateCounts();
-    fb_.progressHide();
-    fb_.hourglass(false);
-    fb_.busyOff();
+    PhotoListLoad load(*this);
+    load.finish();
 }
 
 // Deletes the photo of the picker grid's current cell (column + 4 x row) from the list and the

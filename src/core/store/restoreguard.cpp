@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,19 +33,38 @@ bool writeMark(const QString& folder) {
     return f.commit();
 }
 
-// Asks the kernel to read every file of the folder ahead (POSIX_FADV_WILLNEED), without
-// waiting for the reads; sub-folders are not entered.
-void readFolderAhead(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return;
+// The names in the folder, hidden ones left out (empty when it cannot be listed).
+std::vector<std::string> folderEntries(const std::string& folder) {
     std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
     while (dirent* e = ::readdir(dir))
         if (e->d_name[0] != '.') names.emplace_back(e->d_name);
     ::closedir(dir);
-    for (const std::string& n : names) {
+    return names;
+}
+
+// Asks the kernel to read every file of the folder ahead (POSIX_FADV_WILLNEED), without
+// waiting for the reads; sub-folders are not entered.
+void readFolderAhead(const std::string& folder) {
+    for (const std::string& n : folderEntries(folder)) {
         const int fd = ::open((folder + '/' + n).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+        ::close(fd);
+    }
+}
+
+// Reads every file of the folder through (into the page cache), sub-folders not entered;
+// stops early when asked to.
+void readFolderThrough(const std::string& folder, const std::stop_token& stop) {
+    std::vector<char> buffer(1 << 20);
+    for (const std::string& n : folderEntries(folder)) {
+        if (stop.stop_requested()) return;
+        const int fd = ::open((folder + '/' + n).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        while (::read(fd, buffer.data(), buffer.size()) > 0) {
+        }
         ::close(fd);
     }
 }
@@ -71,35 +91,76 @@ QString moveWorkFolderAside(const QString& workFolder, const QDateTime& now) {
     return target;
 }
 
+RestoreGuard::RestoreGuard(const QString& workFolder) : workFolder_(workFolder) {
+    if (QFileInfo::exists(markPath(workFolder))) {
+        outcome_ = RestoreOutcome::DiedBefore;
+        return;
+    }
+    ensureFolder(workFolder);
+    // Without the mark a crash in the restore would repeat at every start: do not try.
+    if (!writeMark(workFolder)) {
+        outcome_ = RestoreOutcome::Failed;
+        return;
+    }
+    // The restore reads the page folders one after the other, then the photo store, each file
+    // waiting for the disk in turn. Asked for all at once beforehand, the disk serves them
+    // together while the restore works on the first ones.
+    progress_ = std::make_shared<ReadProgress>();
+    readAhead_ = std::jthread([root = QFile::encodeName(workFolder).toStdString(),
+                               progress = progress_](std::stop_token stop) {
+        for (int p = 0; p < kPageIndexCount; ++p) readFolderAhead(root + '/' + std::to_string(p));
+        readFolderAhead(root + '/' + kPhotoStoreFolder);
+        for (int p = 0; p < kPageIndexCount && !stop.stop_requested(); ++p) {
+            readFolderThrough(root + '/' + std::to_string(p), stop);
+            {
+                const std::lock_guard<std::mutex> hold(progress->lock);
+                progress->pagesRead = p + 1;
+            }
+            progress->advanced.notify_all();
+        }
+        // Whatever happened, nobody waits for this thread any more.
+        {
+            const std::lock_guard<std::mutex> hold(progress->lock);
+            progress->pagesRead = kPageIndexCount;
+        }
+        progress->advanced.notify_all();
+    });
+}
+
+bool RestoreGuard::waitForPageFolder(int page, int ms) {
+    if (!progress_) return true;
+    std::unique_lock<std::mutex> hold(progress_->lock);
+    return progress_->advanced.wait_for(hold, std::chrono::milliseconds(ms),
+                                        [&] { return progress_->pagesRead > page; });
+}
+
+RestoreGuard::~RestoreGuard() = default;  // the read-ahead thread is joined
+
+RestoreResult RestoreGuard::finish(bool restored, const QDateTime& now) {
+    if (finished_) return result_;
+    finished_ = true;
+    if (readAhead_.joinable()) {
+        readAhead_.request_stop();  // a restore given up early need not wait for the reads
+        readAhead_.join();          // done with the folder before it may move
+    }
+    if (outcome_ == RestoreOutcome::Restored) {
+        if (restored) {
+            QFile::remove(markPath(workFolder_));
+            return result_;
+        }
+        outcome_ = RestoreOutcome::Failed;
+    }
+    result_.outcome = outcome_;
+    result_.keptAt = moveWorkFolderAside(workFolder_, now);
+    if (!result_.keptAt.isEmpty()) ensureFolder(workFolder_);
+    return result_;
+}
+
 RestoreResult runGuardedRestore(const QString& workFolder, const std::function<bool()>& restore,
                                 const QDateTime& now) {
-    RestoreResult r;
-    if (QFileInfo::exists(markPath(workFolder))) {
-        r.outcome = RestoreOutcome::DiedBefore;
-    } else {
-        ensureFolder(workFolder);
-        // Without the mark a crash in the restore would repeat at every start: do not try.
-        if (writeMark(workFolder)) {
-            // The restore reads the page folders one after the other, then the photo store,
-            // each file waiting for the disk in turn. Asked for all at once beforehand, the
-            // disk serves them together while the restore works on the first ones.
-            std::jthread readAhead([root = QFile::encodeName(workFolder).toStdString()] {
-                for (int p = 0; p < kPageIndexCount; ++p)
-                    readFolderAhead(root + '/' + std::to_string(p));
-                readFolderAhead(root + '/' + kPhotoStoreFolder);
-            });
-            const bool restored = restore();
-            readAhead.join();  // done with the folder before it may move aside
-            if (restored) {
-                QFile::remove(markPath(workFolder));
-                return r;
-            }
-        }
-        r.outcome = RestoreOutcome::Failed;
-    }
-    r.keptAt = moveWorkFolderAside(workFolder, now);
-    if (!r.keptAt.isEmpty()) ensureFolder(workFolder);
-    return r;
+    RestoreGuard guard(workFolder);
+    const bool restored = guard.mayRestore() && restore();
+    return guard.finish(restored, now);
 }
 
 QString restoreFailureMessage(const RestoreResult& result) {

@@ -9,7 +9,11 @@
 
 #include <QDateTime>
 #include <QString>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace tav {
 
@@ -29,11 +33,53 @@ struct RestoreResult {
     QString keptAt;
 };
 
-// Runs restore() guarded by the mark. When it fails or a stale mark is found, the work folder
-// is moved aside (moveWorkFolderAside with `now`) and an empty one made in its place; the
-// caller then starts with an empty book. The work folder is created when missing. While
-// restore() runs, the files of the page folders and of the photo store are asked of the disk
-// ahead (a thread that only gives the kernel read-ahead hints), so they arrive together.
+// The guard of a restore that runs in steps (from an event loop): made before the first step,
+// finished after the last. Made, it checks for a mark left by an earlier start, writes its own
+// mark (on the disk before the first step) and starts reading ahead: a thread asks the disk
+// for every file of the page folders and of the photo store at once (kernel read-ahead hints,
+// so they arrive together), then reads the page folders through in page order, so that the
+// restore can wait for a page's files without blocking on the disk. The work folder is
+// created when missing.
+class RestoreGuard {
+  public:
+    explicit RestoreGuard(const QString& workFolder);
+    ~RestoreGuard();
+    RestoreGuard(const RestoreGuard&) = delete;
+    RestoreGuard& operator=(const RestoreGuard&) = delete;
+
+    // Whether the restore may run: no mark of an earlier start was found and the mark was
+    // written. When false the restore must not run at all (a crash in it would repeat at
+    // every start); finish() then keeps the folder aside.
+    bool mayRestore() const { return outcome_ == RestoreOutcome::Restored; }
+    // After the last step (restored: the restore succeeded; not looked at when the restore was
+    // not allowed to run): the mark is removed, or the work folder is moved aside
+    // (moveWorkFolderAside with `now`) and an empty one made in its place. A second call
+    // returns the first one's result.
+    RestoreResult finish(bool restored, const QDateTime& now = QDateTime::currentDateTime());
+    // Whether the files of page folder `page` (0..16) have been read from the disk by the
+    // read-ahead thread, waiting at most `ms` milliseconds for them; true at once when there
+    // is no read-ahead. A restore that waits for this before it loads a page does not stall
+    // on the disk: the page's files are in memory then.
+    bool waitForPageFolder(int page, int ms);
+
+  private:
+    QString workFolder_;
+    RestoreOutcome outcome_ = RestoreOutcome::Restored;
+    // Page folders the read-ahead thread has read through (0..17), with what waits for them.
+    struct ReadProgress {
+        std::mutex lock;
+        std::condition_variable advanced;
+        int pagesRead = 0;
+    };
+    std::shared_ptr<ReadProgress> progress_;
+    std::jthread readAhead_;
+    bool finished_ = false;
+    RestoreResult result_;
+};
+
+// Runs restore() guarded by the mark (a RestoreGuard around one call). When it fails or a stale
+// mark is found, the work folder is moved aside (moveWorkFolderAside with `now`) and an empty one
+// made in its place; the caller then starts with an empty book.
 RestoreResult runGuardedRestore(const QString& workFolder, const std::function<bool()>& restore,
                                 const QDateTime& now = QDateTime::currentDateTime());
 
