@@ -151,7 +151,7 @@ void BM_ExportPng(benchmark::State& state) {
 // The references for the PNG export: the 31 pages it wrote (decoded once, not timed) written
 // again as PNG files on one thread, by Qt's encoder at the export's setting (arg 0: the same
 // bytes), and by ImageMagick's convert from uncompressed PPM copies of the pages, one thread
-// (arg 1; at its default PNG setting).
+// (arg 1; zlib level 1, as the export writes).
 std::vector<std::pair<QString, QImage>> exportedPages() {
     std::vector<std::pair<QString, QImage>> pages;
     const QDir dir(gDir->path() + QStringLiteral("/png"));

@@ -299,7 +299,8 @@ void reportStalls() {
                                       b.environment(true, script), true, &spawn, &status);
     const ReadyLine r = parseReady(out);
     // The start-up's stall once more from starts without the script, for a median.
-    std::vector<double> stalls{r.stallMs};
+    std::vector<double> stalls;
+    if (r.ok) stalls.push_back(r.stallMs);
     for (int run = 1; run < kStallStarts; ++run) {
         b.evict();
         const ReadyLine again =
@@ -308,11 +309,12 @@ void reportStalls() {
         if (again.ok) stalls.push_back(again.stallMs);
     }
     std::printf("\nlongest stall of the UI thread, fixed pauses excluded:\n");
-    std::printf(
-        "  start-up (event loop start to interactive)  %7.1f ms median of %zu starts "
-        "(%.1f .. %.1f)\n",
-        medianOf(stalls), stalls.size(), *std::min_element(stalls.begin(), stalls.end()),
-        *std::max_element(stalls.begin(), stalls.end()));
+    if (!stalls.empty())
+        std::printf(
+            "  start-up (event loop start to interactive)  %7.1f ms median of %zu starts "
+            "(%.1f .. %.1f)\n",
+            medianOf(stalls), stalls.size(), *std::min_element(stalls.begin(), stalls.end()),
+            *std::max_element(stalls.begin(), stalls.end()));
     std::printf("  one start with the script of page changes:\n");
     static const QRegularExpression begin(QStringLiteral("step (\\d+) begin (.*)"));
     static const QRegularExpression stall(

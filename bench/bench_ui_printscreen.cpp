@@ -10,7 +10,7 @@
 // "自動選択" off, papers A4 and A5 in turn.
 //
 // Reference, in the same run: one repaint of the same spread on the design screen (MPaint
-// onto the 1280 x 800 canvas back buffer), the cost of any other page change the user sees.
+// onto the 1280 x 800 canvas back buffer), with no page loaded.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

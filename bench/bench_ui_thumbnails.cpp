@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QListView>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -315,8 +316,12 @@ void BM_SecondVisit(benchmark::State& state) {
     clearCache(f);
     double stall = 0, cpu = 0, event[2] = {};
     visit(f, &stall, &cpu, event);  // fills the cache
+    // A second visit reads the cache files, not the photos: both go out of the page cache, as
+    // after a restart of the machine.
+    QStringList cold = f.files;
+    for (const QFileInfo& i : QDir(f.cache).entryInfoList(QDir::Files)) cold << i.filePath();
     for (auto _ : state) {
-        evict(f.files);
+        evict(cold);
         state.SetIterationTime(visit(f, &stall, &cpu, event));
         secondVisitStallMs = std::max(secondVisitStallMs, stall);
         secondVisitCpuMs = std::max(secondVisitCpuMs, cpu);

@@ -317,20 +317,13 @@ bool copyToBackingStore(QPainter& p, QWidget& w, const QRegion& region, const QI
     uchar* dst = const_cast<uchar*>(store->constBits());
     const qsizetype dstStride = store->bytesPerLine(), srcStride = src.bytesPerLine();
     const uchar* from = src.constBits();
-    for (const QRect& r : target) {
-        constexpr int kRows = 64;
-        const int bands = (r.height() + kRows - 1) / kRows;
-        forEachIndex(
-            bands,
-            [&](int band) {
-                const int y0 = r.top() + band * kRows, y1 = std::min(r.bottom() + 1, y0 + kRows);
-                for (int y = y0; y < y1; ++y)
-                    std::memcpy(dst + y * dstStride + r.left() * 4,
-                                from + (y - offset.y()) * srcStride + (r.left() - offset.x()) * 4,
-                                size_t(r.width()) * 4);
-            },
-            threadsForWork(qint64(r.width()) * r.height(), 256 << 10));
-    }
+    for (const QRect& r : target)
+        forEachRowBand(r.top(), r.bottom() + 1, r.width(), [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(dst + y * dstStride + r.left() * 4,
+                            from + (y - offset.y()) * srcStride + (r.left() - offset.x()) * 4,
+                            size_t(r.width()) * 4);
+        });
     return true;
 }
 

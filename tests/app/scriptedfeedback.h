@@ -1,11 +1,14 @@
 #pragma once
 // The window's feedback for widget tests of the whole window (test_shell, test_windowhost,
-// test_designscreen).
+// test_designscreen), and the start of the window they share.
 
 #include <QStringList>
+#include <QTest>
 #include <deque>
+#include <memory>
 #include <vector>
 
+#include "shell/form1.h"
 #include "shell/widgetfeedback.h"
 
 namespace tav {
@@ -42,5 +45,19 @@ class ScriptedFeedback : public WidgetFeedback {
     std::deque<QString> paths;
     std::vector<int> pauses;
 };
+
+// Makes the window as the program does, with scripted feedback (handed out through `feedback`
+// when given), shows it and waits for its first activation to end; false when it never does.
+inline bool startScriptedWindow(std::unique_ptr<TForm1>& window, const QString& document = {},
+                                ScriptedFeedback** feedback = nullptr) {
+    window = std::make_unique<TForm1>(document, [feedback](QWidget* owner) {
+        auto fb = std::make_unique<ScriptedFeedback>(owner);
+        if (feedback) *feedback = fb.get();
+        return fb;
+    });
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get()) &&
+           QTest::qWaitFor([&window] { return window->firstActivationDone(); });
+}
 
 }  // namespace tav

@@ -33,14 +33,7 @@ class DesignScreenTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(base.isValid());
         qputenv("TAV_WORK_BASE", base.path().toLocal8Bit());
-        window = std::make_unique<TForm1>(QString(), [this](QWidget* owner) {
-            auto fb = std::make_unique<ScriptedFeedback>(owner);
-            feedback = fb.get();
-            return fb;
-        });
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return window->firstActivationDone(); }));
+        ASSERT_TRUE(startScriptedWindow(window, QString(), &feedback));
         window->ChangeMenu(smDesign);
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));

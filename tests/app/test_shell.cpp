@@ -44,14 +44,7 @@ class ShellTest : public ::testing::Test {
     }
     // Starts the window as the program does and waits for its first activation.
     void start(const QString& document = QString()) {
-        window = std::make_unique<TForm1>(document, [this](QWidget* owner) {
-            auto fb = std::make_unique<ScriptedFeedback>(owner);
-            feedback = fb.get();
-            return fb;
-        });
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return window->firstActivationDone(); }));
+        ASSERT_TRUE(startScriptedWindow(window, document, &feedback));
     }
     template <class T>
     T* find(const char* name) const {

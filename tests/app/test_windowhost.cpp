@@ -32,11 +32,7 @@ class WindowHostTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(base.isValid());
         qputenv("TAV_WORK_BASE", base.path().toLocal8Bit());
-        window = std::make_unique<TForm1>(
-            QString(), [](QWidget* owner) { return std::make_unique<ScriptedFeedback>(owner); });
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return window->firstActivationDone(); }));
+        ASSERT_TRUE(startScriptedWindow(window));
         navigator = window->findChild<NavigatorFrame*>(QStringLiteral("page"));
         strip = window->findChild<PhotoStrip*>(QStringLiteral("DG"));
         picker = window->findChild<PhotoSelectFrame*>();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "store/pagejournal.h"
 #include "support/fixtures.h"
 
 namespace tav::test {
@@ -53,9 +54,12 @@ TEST_F(FullDiskTest, PageChangeOnAFullDiskKeepsTheLastSavedPage) {
     EXPECT_EQ(f->list().High(), 3) << "the edits are still there";
     EXPECT_EQ(readFile(workPath(QStringLiteral("2/tav.dat"))), items);
     EXPECT_EQ(readFile(workPath(QStringLiteral("2/1.bmp"))), picture);
-    EXPECT_EQ(
-        QDir(workPath(QStringLiteral("2"))).entryList({QStringLiteral("*.part")}, QDir::Files),
-        QStringList());
+    EXPECT_EQ(QDir(workPath(QStringLiteral("2")))
+                  .entryList(
+                      {QStringLiteral("*.part"), QStringLiteral("*") + QLatin1String(kStagedSuffix),
+                       QLatin1String(kPageJournal)},
+                      QDir::Files),
+              QStringList());
 
     // With room again the same page change saves the edits and moves on.
     f->switchToPage(3, kSideKeep);  // false: page 3 was never saved, it is empty

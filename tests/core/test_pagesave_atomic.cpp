@@ -92,15 +92,17 @@ QMap<QString, QByteArray> filesIn(const QString& folder) {
 }
 
 bool journalComplete(const QString& folder) {
-    return readFile(folder + QStringLiteral("/tav.journal")).endsWith("end\n");
+    return readFile(folder + QLatin1Char('/') + QLatin1String(kPageJournal)).endsWith("end\n");
 }
 bool journalThere(const QString& folder) {
-    return QFileInfo::exists(folder + QStringLiteral("/tav.journal"));
+    return QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(kPageJournal));
 }
 // Whether anything of a save is left in the folder: its journal or a staged file.
 bool saveLeftOver(const QString& folder) {
     return journalThere(folder) ||
-           !QDir(folder).entryList({QStringLiteral("*.new")}, QDir::Files).isEmpty();
+           !QDir(folder)
+                .entryList({QStringLiteral("*") + QLatin1String(kStagedSuffix)}, QDir::Files)
+                .isEmpty();
 }
 
 // Runs op with the save's steps answered by fault.

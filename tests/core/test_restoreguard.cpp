@@ -1,6 +1,7 @@
 // Start-up restore: the mark while it runs, the work folder kept aside (never deleted) after a
 // failed or interrupted restore, and the book type kept in the work folder.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,6 +179,21 @@ TEST_F(RestoreGuardTest, PageFoldersAreReadAheadInOrder) {
     RestoreGuard stale(work());
     ASSERT_FALSE(stale.mayRestore());
     EXPECT_TRUE(stale.waitForPageFolder(0, 0));
+}
+
+// A FIFO among a page folder's files (and in the photo store) is passed over: the read-ahead
+// neither hangs on it nor keeps the page from being ready.
+TEST_F(RestoreGuardTest, ReadAheadPassesOverAFifo) {
+    savePage2();
+    const QString store = workPath(QString::fromLatin1(kPhotoStoreFolder));
+    QDir().mkpath(store);
+    for (const QString& fifo :
+         {workPath(QStringLiteral("2/9.bmp")), store + QStringLiteral("/x.jpg")})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0) << qPrintable(fifo);
+    RestoreGuard guard(work());
+    ASSERT_TRUE(guard.mayRestore());
+    EXPECT_TRUE(guard.waitForPageFolder(kPageIndexCount - 1, 10000));
+    EXPECT_EQ(guard.finish(true, kNow).outcome, RestoreOutcome::Restored);
 }
 
 // A process killed between two steps of its restore (the window's event loop turning between

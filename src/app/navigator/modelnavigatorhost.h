@@ -44,6 +44,7 @@ class ModelNavigatorHost : public NavigatorHost, public PhotoStripHost {
     void endPageClick() override;
     bool goToPage(int page, int side) override;
     void rebuildStarted() override { rebuilding_ = true; }
+    bool rebuilding() const { return rebuilding_; }
     QImage pageThumbnail(int page, QSize size) override;
     void rebuildFinished(int page) override;
 

@@ -201,7 +201,7 @@ void NavigatorFrame::applyLayout() {
     }
 }
 
-void NavigatorFrame::layOut() {
+void NavigatorFrame::beginLoadedRebuild() {
     sb6_->verticalScrollBar()->setValue(0);
     for (NavigatorThumbnail* t : thumbs_) {
         t->hide();
@@ -219,27 +219,23 @@ void NavigatorFrame::layOut() {
     applyLayout();
 }
 
+void NavigatorFrame::drawThumbnail(int page) {
+    const NavigatorPiece& piece = layout_.thumbnails[page];
+    if (piece.shown && !piece.rect.isEmpty())
+        thumbs_[page]->setPicture(host_.pageThumbnail(page, piece.rect.size()));
+}
+
 void NavigatorFrame::RebuildNavigator() {
-    layOut();
+    beginLoadedRebuild();
     host_.rebuildStarted();
-    for (int r = 0; r < layout_.pageCount && r < kPageIndexCount; ++r) {
-        const NavigatorPiece& piece = layout_.thumbnails[r];
-        if (piece.shown && !piece.rect.isEmpty())
-            thumbs_[r]->setPicture(host_.pageThumbnail(r, piece.rect.size()));
-    }
+    for (int r = 0; r < layout_.pageCount && r < kPageIndexCount; ++r) drawThumbnail(r);
     host_.rebuildFinished(layout_.firstPage);
     SelectPageRect(layout_.firstLabel, true);
 }
 
-void NavigatorFrame::beginLoadedRebuild() {
-    layOut();
-}
-
 void NavigatorFrame::takeLoadedThumbnail(int page) {
     if (page < 0 || page >= layout_.pageCount || page >= kPageIndexCount) return;
-    const NavigatorPiece& piece = layout_.thumbnails[page];
-    if (piece.shown && !piece.rect.isEmpty() && host_.currentPage() == page)
-        thumbs_[page]->setPicture(host_.pageThumbnail(page, piece.rect.size()));
+    if (host_.currentPage() == page) drawThumbnail(page);
 }
 
 void NavigatorFrame::finishLoadedRebuild() {

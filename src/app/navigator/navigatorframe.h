@@ -85,8 +85,8 @@ class NavigatorFrame : public QWidget {
     void resizeEvent(QResizeEvent*) override;
 
   private:
-    // Empties the navigator and lays it out for the host's book type.
-    void layOut();
+    // Sets the thumbnail of page index `page` to the host's picture of it.
+    void drawThumbnail(int page);
     void applyLayout();
 
     NavigatorHost& host_;

@@ -425,14 +425,10 @@ void PhotoSelectFrame::enterInFolderBox() {
 }
 
 void PhotoSelectFrame::updateVisibleRange() {
-    const int n = itemCount();
-    if (n == 0) return;
-    const QRect r = browser_->viewport()->rect();
-    const QModelIndex first = browser_->indexAt(r.topLeft() + QPoint(1, 1));
-    QModelIndex last = browser_->indexAt(r.bottomRight() - QPoint(1, 1));
-    const int a = first.isValid() ? first.row() : 0;
-    const int b = last.isValid() ? last.row() : n - 1;
-    thumbs_->setVisibleRange(a, std::max(a, b));
+    if (itemCount() == 0) return;
+    const QModelIndex first =
+        browser_->indexAt(browser_->viewport()->rect().topLeft() + QPoint(1, 1));
+    thumbs_->setVisibleRange(first.isValid() ? first.row() : 0);
 }
 
 bool PhotoSelectFrame::dragFromBrowser(const QDropEvent* e) const {

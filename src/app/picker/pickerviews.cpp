@@ -35,12 +35,6 @@ bool PickerFolderModel::storeThumbnail(int row, const QImage& image, bool failed
     return true;
 }
 
-void PickerFolderModel::setThumbnail(int row, const QImage& image, bool failed) {
-    if (!storeThumbnail(row, image, failed)) return;
-    const QModelIndex i = index(row);
-    emit dataChanged(i, i, {ThumbRole, ThumbStateRole});
-}
-
 void PickerFolderModel::setThumbnails(const QList<ThumbnailResult>& results) {
     std::vector<int> rows;
     rows.reserve(static_cast<size_t>(results.size()));

@@ -26,7 +26,6 @@ class PickerFolderModel : public QAbstractListModel {
 
     using QAbstractListModel::QAbstractListModel;
     void setEntries(std::vector<PickerEntry> entries);
-    void setThumbnail(int row, const QImage& image, bool failed);
     // A batch of arrived thumbnails: all stored, then one change notice per row changed (each
     // row once), so the view repaints the items on screen once per batch.
     void setThumbnails(const QList<ThumbnailResult>& results);

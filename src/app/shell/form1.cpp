@@ -173,6 +173,9 @@ void TForm1::notifyCurrentPageChanged(int, int current) {
 }
 
 void TForm1::notifyPageChanged(int page, int flags) {
+    // A page loaded by a navigator click or rebuild, or by the restore, is drawn there already.
+    const ModelNavigatorHost& host = mainPanel_->navigatorHost();
+    if (restore_ || host.pageChangeRunning() || host.rebuilding()) return;
     if (flags & (kPageItems | kPagePictures)) mainPanel_->navigator()->refreshThumbnail(page);
 }
 

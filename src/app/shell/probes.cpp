@@ -15,8 +15,8 @@
 #include "navigator/modelnavigatorhost.h"
 #include "navigator/navigatorframe.h"
 #include "picker/pickerhost.h"
-#include "render/pagerenderer.h"
 #include "shell/form1.h"
+#include "shell/screens.h"
 
 namespace tav {
 
@@ -225,26 +225,21 @@ bool ProbeSession::runStep(const QString& line) {
         canvas->editing().dropPhoto(w[2].toInt(), w[3].toInt());
         return f.list().High() == before + 1;
     }
-    if (cmd == QLatin1String("page") && w.size() == 3 && canvas) {
-        // What a click on the navigator does: the page change between begin and end of the
-        // click, then the new page's thumbnail.
-        if (!renderer_) renderer_ = std::make_unique<PageRenderer>(f);
-        ModelNavigatorHost host(f, *renderer_);
-        host.hooks.enableWindow = [this](bool on) { window_.setEnabled(on); };
-        host.hooks.pageShown = [canvas] { canvas->repaintPage(); };
+    auto* panel = window_.findChild<MainPanel*>();
+    if (cmd == QLatin1String("page") && w.size() == 3 && panel) {
+        // What a click on the navigator does, through the window's own navigator: the page
+        // change between begin and end of the click, then the new page's thumbnail.
+        ModelNavigatorHost& host = panel->navigatorHost();
         host.beginPageClick();
         const bool ok = host.goToPage(w[1].toInt(), w[2].toInt());
-        if (ok) host.pageThumbnail(f.book().currentPage, QSize(70, 50));
+        if (ok) panel->navigator()->refreshThumbnail(f.book().currentPage);
         host.endPageClick();
         return ok && f.book().currentPage == w[1].toInt();
     }
-    if (cmd == QLatin1String("navigator")) {
-        // The navigator's rebuild over the model, as the window runs it after a book type change
-        // or a document opened: every page loaded in turn for its thumbnail, page 0 left loaded.
-        if (!renderer_) renderer_ = std::make_unique<PageRenderer>(f);
-        ModelNavigatorHost host(f, *renderer_);
-        NavigatorFrame frame(host);
-        frame.RebuildNavigator();
+    if (cmd == QLatin1String("navigator") && panel) {
+        // The window's navigator rebuilt as after a book type change or a document opened:
+        // every page loaded in turn for its thumbnail, page 0 left loaded.
+        panel->navigator()->RebuildNavigator();
         return f.book().currentPage == 0;
     }
     if (cmd == QLatin1String("key") && w.size() == 2 && canvas) {

@@ -48,7 +48,6 @@ class QTimer;
 
 namespace tav {
 
-class PageRenderer;
 class TForm1;
 
 struct ProbeSettings {
@@ -109,7 +108,6 @@ class ProbeSession : public QObject {
     qint64 candidateNs_ = 0;
     QStringList steps_;
     int next_ = 0;
-    std::unique_ptr<PageRenderer> renderer_;  // draws the thumbnails of the page changes
 };
 
 }  // namespace tav

@@ -48,4 +48,16 @@ void forEachIndex(int count, const std::function<void(int)>& task, int maxThread
     shared->cv.wait(lock, [&] { return shared->done == count; });
 }
 
+void forEachRowBand(int top, int bottom, int width, const std::function<void(int, int)>& rows) {
+    constexpr int kRows = 64;
+    constexpr qint64 kPixelsPerThread = 256 << 10;
+    if (bottom <= top) return;
+    forEachIndex((bottom - top + kRows - 1) / kRows,
+                 [&](int band) {
+                     const int y0 = top + band * kRows;
+                     rows(y0, std::min(bottom, y0 + kRows));
+                 },
+                 threadsForWork(qint64(width) * (bottom - top), kPixelsPerThread));
+}
+
 }  // namespace tav

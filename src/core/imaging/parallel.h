@@ -19,4 +19,9 @@ void forEachIndex(int count, const std::function<void(int)>& task, int maxThread
 // `unitsPerThread` of them: 1 to the processor's thread count.
 int threadsForWork(qint64 work, qint64 unitsPerThread);
 
+// Rows top .. bottom - 1 of a picture `width` pixels wide, in bands of 64 rows over as many
+// threads as the pixels are worth: rows(y0, y1) is called once per band, y1 exclusive. For
+// plain pixel work (fills, copies) on disjoint rows.
+void forEachRowBand(int top, int bottom, int width, const std::function<void(int, int)>& rows);
+
 }  // namespace tav

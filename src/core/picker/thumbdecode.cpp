@@ -285,7 +285,8 @@ QImage makeThumbnail(const QString& path, PickerKind kind, int side, QString* er
         if (!fromExif.isNull()) return fromExif;
         // A photo too large for a thumbnail is refused before the rest of it is read.
         int w = 0, h = 0;
-        if (jpegHeaderSize(first, &w, &h) && qint64(w) * h > kMaxThumbSourcePixels) {
+        const bool sized = jpegHeaderSize(first, &w, &h);
+        if (sized && qint64(w) * h > kMaxThumbSourcePixels) {
             setError(error, QStringLiteral("Image too large (%1 x %2)").arg(w).arg(h));
             return {};
         }
@@ -293,6 +294,9 @@ QImage makeThumbnail(const QString& path, PickerKind kind, int side, QString* er
             setError(error, QStringLiteral("Short read"));
             return {};
         }
+        // The frame header was in the first read, and every EXIF segment before it: the copy
+        // was already tried, the photo itself is decoded.
+        if (sized) return thumbnailFromWholeFile(data, kind, side, error);
     }
     // The whole file: its copy again where the first read ended before the frame header.
     return makeThumbnailFromData(data, kind, side, error);

@@ -213,7 +213,7 @@ quint64 ThumbnailService::setFolder(const QString& folder, const std::vector<Pic
     return j->generation;
 }
 
-void ThumbnailService::setVisibleRange(int first, int /*last*/) {
+void ThumbnailService::setVisibleRange(int first) {
     if (job) job->visFirst.store(first);
 }
 

@@ -54,8 +54,9 @@ class ThumbnailService : public QObject {
     // the previous folder. Returns the generation that the results of this folder carry.
     quint64 setFolder(const QString& folder, const std::vector<PickerEntry>& items,
                       int firstVisible = 0);
-    // The items first..last are on screen: they are made next, then the ones after them.
-    void setVisibleRange(int first, int last);
+    // The screen now starts at item `first`: the items from there on are made next, in order
+    // (the ones before it after them, nearest first).
+    void setVisibleRange(int first);
     // Stops the current folder's work (leaving it); what was made so far is still cached.
     void cancel();
     quint64 generation() const { return currentGeneration; }

@@ -99,22 +99,18 @@ bool PageRenderer::fillScreenBase() {
     const qsizetype stride = img->bytesPerLine();
     // Rows in bands over the cores: each pixel is written once, with the colour the background
     // and the frame's bands would have left on it.
-    constexpr int kRows = 64;
-    constexpr qint64 kPixelsPerThread = 256 << 10;
-    forEachIndex((H + kRows - 1) / kRows,
-                 [&](int band) {
-                     for (int y = band * kRows; y < std::min(H, (band + 1) * kRows); ++y) {
-                         QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
-                         if (inside.isEmpty() || y < inside.top() || y > inside.bottom()) {
-                             std::fill(row, row + W, sur);
-                             continue;
-                         }
-                         std::fill(row, row + inside.left(), sur);
-                         std::fill(row + inside.left(), row + inside.right() + 1, white);
-                         std::fill(row + inside.right() + 1, row + W, sur);
-                     }
-                 },
-                 threadsForWork(qint64(W) * H, kPixelsPerThread));
+    forEachRowBand(0, H, W, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
+            if (inside.isEmpty() || y < inside.top() || y > inside.bottom()) {
+                std::fill(row, row + W, sur);
+                continue;
+            }
+            std::fill(row, row + inside.left(), sur);
+            std::fill(row + inside.left(), row + inside.right() + 1, white);
+            std::fill(row + inside.right() + 1, row + W, sur);
+        }
+    });
     return true;
 }
 

@@ -16,9 +16,6 @@ namespace tav {
 
 namespace {
 
-// A larger item file is read only up to this size (a page holds at most 40 items; even with
-// long texts a genuine file stays far below it).
-
 void putInt(QByteArray& out, qint32 v) {
     io::appendLe32(out, static_cast<quint32>(v));
 }

@@ -109,15 +109,8 @@ void setPageSaveFaultHook(PageSaveFaultHook hook) {
 }
 
 bool isPageFolderFileName(const QByteArray& name) {
-    if (name == kItemFileName) return true;
-    if (!name.endsWith(".bmp")) return false;
-    QByteArray number = name.left(name.size() - 4);
-    if (number.startsWith('t')) number.remove(0, 1);
-    if (number.isEmpty() || number.size() > 2 || (number.size() == 2 && number[0] == '0'))
-        return false;
-    for (char c : number)
-        if (c < '0' || c > '9') return false;
-    return number.toInt() <= kCacheSlots;
+    static const std::vector<QByteArray> names = everyFolderFileName();
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 bool settlePageFolder(const QString& folder) {

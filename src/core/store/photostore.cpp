@@ -232,16 +232,6 @@ PhotoListLoad::PhotoListLoad(TForm2& f) : s_(std::make_unique<State>(f)) {
         return;
     }
     s_->scanned = true;
-    int count = 0;
-    for (int i = 0; i <= kMaxPhotos; ++i)
-        if (QFileInfo::exists(storeFile(f, pictureName(i, false))) ||
-            QFileInfo::exists(storeFile(f, pictureName(i, true))))
-            ++count;
-
-    fb.setBusyText(QStringLiteral("画像庫処理中.."));
-    fb.progressStart(count);
-    fb.busyOn();
-    fb.hourglass(true);
     std::vector<Candidate>& candidates = s_->candidates;
     for (int i = 0; i <= kMaxPhotos; ++i) {
         const QString bmp = storeFile(f, pictureName(i, false));
@@ -255,6 +245,11 @@ PhotoListLoad::PhotoListLoad(TForm2& f) : s_(std::make_unique<State>(f)) {
             candidates.push_back({i, jpg, kFileJpeg});
         }
     }
+    // One step of the progress bar per stored photo.
+    fb.setBusyText(QStringLiteral("画像庫処理中.."));
+    fb.progressStart(static_cast<int>(candidates.size()));
+    fb.busyOn();
+    fb.hourglass(true);
     // Photos before the first gap keep their numbers: they are the store's own files and stay
     // as they are, only their previews (and missing thumbnails) are decoded, all at once.
     size_t inPlace = 0;

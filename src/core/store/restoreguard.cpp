@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -9,11 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <array>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "io/rawfile.h"
 #include "tavdef.h"
 
 namespace tav {
@@ -44,29 +47,37 @@ std::vector<std::string> folderEntries(const std::string& folder) {
     return names;
 }
 
-// Asks the kernel to read every file of the folder ahead (POSIX_FADV_WILLNEED), without
-// waiting for the reads; sub-folders are not entered.
-void readFolderAhead(const std::string& folder) {
-    for (const std::string& n : folderEntries(folder)) {
-        const int fd = ::open((folder + '/' + n).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
-        ::close(fd);
+// Calls use(fd) for each regular file among `names` in the folder, until it returns false.
+// Files are opened without blocking (a FIFO named like a page file must not hang the start)
+// and never through a symbolic link; sub-folders and other kinds are skipped.
+template <typename Use>
+void forEachRegularFile(const std::string& folder, const std::vector<std::string>& names, Use use) {
+    for (const std::string& n : names) {
+        const raw::Fd fd(
+            ::open((folder + '/' + n).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (fd.valid() && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && !use(fd.get()))
+            return;
     }
 }
 
-// Reads every file of the folder through (into the page cache), sub-folders not entered;
-// stops early when asked to.
-void readFolderThrough(const std::string& folder, const std::stop_token& stop) {
+// Asks the kernel to read the files ahead (POSIX_FADV_WILLNEED), without waiting for them.
+void readAhead(const std::string& folder, const std::vector<std::string>& names) {
+    forEachRegularFile(folder, names, [](int fd) {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_WILLNEED);
+        return true;
+    });
+}
+
+// Reads the files through (into the page cache); stops early when asked to.
+void readThrough(const std::string& folder, const std::vector<std::string>& names,
+                 const std::stop_token& stop) {
     std::vector<char> buffer(1 << 20);
-    for (const std::string& n : folderEntries(folder)) {
-        if (stop.stop_requested()) return;
-        const int fd = ::open((folder + '/' + n).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
+    forEachRegularFile(folder, names, [&](int fd) {
         while (::read(fd, buffer.data(), buffer.size()) > 0) {
         }
-        ::close(fd);
-    }
+        return !stop.stop_requested();
+    });
 }
 
 bool exists(const QString& path) {
@@ -108,10 +119,17 @@ RestoreGuard::RestoreGuard(const QString& workFolder) : workFolder_(workFolder) 
     progress_ = std::make_shared<ReadProgress>();
     readAhead_ = std::jthread([root = QFile::encodeName(workFolder).toStdString(),
                                progress = progress_](std::stop_token stop) {
-        for (int p = 0; p < kPageIndexCount; ++p) readFolderAhead(root + '/' + std::to_string(p));
-        readFolderAhead(root + '/' + kPhotoStoreFolder);
+        // Each folder listed once, for both passes.
+        std::array<std::vector<std::string>, kPageIndexCount> names;
+        auto pageFolder = [&root](int p) { return root + '/' + std::to_string(p); };
+        for (int p = 0; p < kPageIndexCount; ++p) {
+            names[p] = folderEntries(pageFolder(p));
+            readAhead(pageFolder(p), names[p]);
+        }
+        const std::string store = root + '/' + kPhotoStoreFolder;
+        readAhead(store, folderEntries(store));
         for (int p = 0; p < kPageIndexCount && !stop.stop_requested(); ++p) {
-            readFolderThrough(root + '/' + std::to_string(p), stop);
+            readThrough(pageFolder(p), names[p], stop);
             {
                 const std::lock_guard<std::mutex> hold(progress->lock);
                 progress->pagesRead = p + 1;
