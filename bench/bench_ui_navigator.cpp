@@ -24,14 +24,21 @@
 // Target: NavigatorClick <= 1.25 x PageSwitchReference. Both run with the files in the
 // system's page cache (warm), as after the first visit of a page. Ratios are printed at the
 // end from the fastest of the repetitions.
+//
+// Clicks come far apart: before each timed click (and each timed reference switch) the program
+// is left idle for kIdle, untimed, so the worker threads have gone back to sleep and every
+// click pays for waking them, as the user's does. Back to back, the second click would find
+// them still awake from the first.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFile>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "benchsupport.h"
 #include "canvaswidget.h"
@@ -47,6 +54,19 @@ using namespace tav;
 namespace {
 
 constexpr int kPhotos = 16;
+// Longer than the worker threads stay awake after their last task.
+constexpr auto kIdle = std::chrono::milliseconds(5);
+
+// Waits kIdle untimed, then times step() as the iteration's time (the benchmarks using it run
+// with UseManualTime).
+template <typename Step>
+void afterIdle(benchmark::State& state, Step&& step) {
+    std::this_thread::sleep_for(kIdle);
+    const auto t0 = std::chrono::steady_clock::now();
+    step();
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+}
 
 // The book in the page store, the model on page index 0, a navigator over it.
 struct Book {
@@ -104,10 +124,12 @@ void NavigatorClick(benchmark::State& state) {
     if (!b.ok || b.f->book().currentPage != 3) state.SkipWithError("set-up failed");
     for (auto _ : state) {
         const int other = b.f->book().currentPage == 3 ? 4 : 3;
-        b.nav->thumbnail(other)->click();
-        // Repaints and paints the click left in the event queue, as the window's loop runs
-        // them before the next input.
-        QApplication::processEvents();
+        afterIdle(state, [&] {
+            b.nav->thumbnail(other)->click();
+            // Repaints and paints the click left in the event queue, as the window's loop runs
+            // them before the next input.
+            QApplication::processEvents();
+        });
         if (b.f->book().currentPage != other || b.f->pages().cache.imageCount() != kPhotos)
             state.SkipWithError("page change failed");
     }
@@ -118,9 +140,12 @@ void PageSwitchReference(benchmark::State& state) {
     Book& b = book();
     b.f->switchToPage(3, kSideKeep, TForm2::kDiscardPage);
     for (auto _ : state) {
-        bool ok = b.f->PbfSave(kPageFolder);
-        b.f->book().currentPage = b.f->book().currentPage == 3 ? 4 : 3;
-        ok = b.f->PbfLoad(kPageFolder) && ok;
+        bool ok = true;
+        afterIdle(state, [&] {
+            ok = b.f->PbfSave(kPageFolder);
+            b.f->book().currentPage = b.f->book().currentPage == 3 ? 4 : 3;
+            ok = b.f->PbfLoad(kPageFolder) && ok;
+        });
         if (!ok || b.f->pages().cache.imageCount() != kPhotos)
             state.SkipWithError("page store failed");
     }
@@ -169,14 +194,16 @@ void ThumbnailFilesOnly(benchmark::State& state) {
 BENCHMARK(NavigatorClick)
     ->Name("NavigatorClick/withScreen")
     ->Arg(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5);
 BENCHMARK(NavigatorClick)
     ->Name("NavigatorClick/noScreen")
     ->Arg(0)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5);
-BENCHMARK(PageSwitchReference)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(PageSwitchReference)->UseManualTime()->Unit(benchmark::kMillisecond)->Repetitions(5);
 BENCHMARK(NavigatorRebuild)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(RebuildReference)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(ThumbnailFilesOnly)->Unit(benchmark::kMillisecond)->Repetitions(3);

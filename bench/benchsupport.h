@@ -37,14 +37,14 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 
 // Console output plus the real time per iteration of each benchmark in milliseconds, the
 // fastest of its repetitions (the machine's other work only ever adds time), by the name
-// without its "/min_time", "/real_time" and "/repeats" parts.
+// without its "/min_time", "/real_time", "/manual_time" and "/repeats" parts.
 class FastestRunReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && r.iterations > 0) {
                 std::string name = r.benchmark_name();
-                for (const char* part : {"/min_time", "/real_time", "/repeats"})
+                for (const char* part : {"/min_time", "/real_time", "/manual_time", "/repeats"})
                     name = name.substr(0, name.find(part));
                 const double ms = r.real_accumulated_time * 1e3 / static_cast<double>(r.iterations);
                 auto it = timesMs.find(name);

@@ -1,11 +1,14 @@
 // Work split over the cores: every task runs exactly once whatever the thread limit, the limit
 // is kept, and the number of threads worth waking follows the amount of work.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QThread>
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "imaging/parallel.h"
@@ -34,6 +37,45 @@ TEST(ForEachIndex, EveryTaskRunsOnceAndTheThreadLimitHolds) {
     }
     forEachIndex(
         0, [](int) { ADD_FAILURE() << "no task to run"; }, 2);
+}
+
+// Calls made at the same time from several threads, and calls made from inside a task, share
+// the workers; each finishes with all of its own tasks done once, also when the workers were
+// asleep between the rounds.
+TEST(ForEachIndex, CallsAtOnceAndNestedCallsAllFinish) {
+    for (int round = 0; round < 3; ++round) {
+        if (round == 2) QThread::msleep(20);  // the workers fall asleep
+        std::vector<std::atomic<int>> runs(6 * 20 * 8);
+        std::vector<std::thread> callers;
+        for (int c = 0; c < 6; ++c)
+            callers.emplace_back([&, c] {
+                forEachIndex(20, [&](int i) {
+                    forEachIndex(8, [&](int j) { runs[(c * 20 + i) * 8 + j].fetch_add(1); });
+                });
+            });
+        for (std::thread& t : callers) t.join();
+        int wrong = 0;
+        for (const std::atomic<int>& r : runs) wrong += r.load() != 1;
+        EXPECT_EQ(wrong, 0) << "round " << round;
+    }
+}
+
+// A child process forked from a program whose workers are running has none of them: its calls
+// run on its own thread and still finish.
+TEST(ForEachIndex, RunsInAForkedChild) {
+    std::atomic<int> warm{0};
+    forEachIndex(64, [&](int) { warm.fetch_add(1); });
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);
+        std::atomic<int> sum{0};
+        forEachIndex(100, [&](int i) { sum.fetch_add(i); });
+        ::_exit(sum.load() == 4950 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(ThreadsForWork, OneThreadPerShareUpToTheCores) {

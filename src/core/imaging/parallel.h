@@ -7,9 +7,11 @@
 
 namespace tav {
 
-// Runs task(0) .. task(count - 1), each exactly once, on the calling thread and on idle threads
-// of the global pool. The calling thread takes tasks too and only waits for tasks already
-// running elsewhere, so a call from a pool thread cannot wait for threads that never start.
+// Runs task(0) .. task(count - 1), each exactly once, on the calling thread and on the program's
+// worker threads that are free. The calling thread takes tasks too and only waits for tasks
+// already running elsewhere, so a call from a worker (or while every worker is busy) cannot wait
+// for threads that never start. Workers stay awake for a moment after their last task, so the
+// next call shortly after finds them without waking them through the kernel.
 // Tasks must not depend on each other or on which thread runs them. At most maxThreads threads
 // (the calling one included) take part when maxThreads > 0: waking a pool thread costs
 // microseconds, more than a small task gains from it.
