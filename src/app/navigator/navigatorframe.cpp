@@ -244,24 +244,32 @@ void NavigatorFrame::finishLoadedRebuild() {
 }
 
 void NavigatorFrame::SelectPageRect(int tag, bool on) {
+    // Shown at once (a page change that follows does not return to the event loop before it
+    // has loaded); only the label changed, so only the label is painted.
+    content_->repaint(highlightLabels(tag, on));
+}
+
+QRegion NavigatorFrame::highlightLabels(int tag, bool on) {
+    QRegion changed;
     for (int n = 0; n < kNavigatorLabelCount; ++n) {
         if (labelTags_[n] != tag) continue;
         highlighted_[n] = on;
         paintLabel(labels_[n], on);
-        // Shown at once (a page change that follows does not return to the event loop before
-        // it has loaded); only the label changed, so only the label is painted.
-        labels_[n]->repaint();
+        if (labels_[n]->isVisible()) changed += labels_[n]->geometry();
     }
+    return changed;
 }
 
 void NavigatorFrame::showActiveLabel(int labelNo) {
+    QRegion changed;
     for (int n = 0; n < kNavigatorLabelCount; ++n) {
         const bool on = labelTags_[n] == labelNo;
         if (highlighted_[n] == on) continue;
         highlighted_[n] = on;
         paintLabel(labels_[n], on);
-        labels_[n]->repaint();
+        if (labels_[n]->isVisible()) changed += labels_[n]->geometry();
     }
+    content_->repaint(changed);
 }
 
 void NavigatorFrame::refreshThumbnail(int page) {
@@ -283,15 +291,18 @@ void NavigatorFrame::pageClick(NavigatorThumbnail* t) {
         const int page = t->tag;
         const int current = host_.currentPage();
         const int oldSide = host_.pageSide();
-        SelectPageRect(whatPageNo(current, oldSide), false);
+        QRegion labels = highlightLabels(whatPageNo(current, oldSide), false);
         const int side = sideFromNavigatorClick(page, navClickX_, t->width(), layout_.pageCount);
         host_.setPageSide(side);
-        SelectPageRect(whatPageNo(page, side), true);
+        labels += highlightLabels(whatPageNo(page, side), true);
+        // Both labels in one paint, before the page change keeps the thread busy.
+        content_->repaint(labels);
         if (navigatorClickLoadsPage(current, oldSide, page, side, host_.onPrintScreen())) {
             if (host_.goToPage(page, side)) {
-                // The new page's thumbnail is the one part of the navigator that changed.
+                // The new page's thumbnail is the one part of the navigator that changed. It
+                // is painted with the new page on the canvas, in the same pass of the loop.
                 refreshThumbnail(page);
-                t->repaint();
+                t->update();
             } else {
                 // The page being left stays current: its side and highlight come back.
                 SelectPageRect(whatPageNo(page, side), false);

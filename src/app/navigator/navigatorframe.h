@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <array>
 
@@ -88,6 +89,9 @@ class NavigatorFrame : public QWidget {
     // Sets the thumbnail of page index `page` to the host's picture of it.
     void drawThumbnail(int page);
     void applyLayout();
+    // Sets the highlight of the labels of `tag` without painting them; returns where they are
+    // in the content widget.
+    QRegion highlightLabels(int tag, bool on);
 
     NavigatorHost& host_;
     NavigatorLayout layout_;
