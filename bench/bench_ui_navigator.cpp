@@ -98,6 +98,9 @@ struct Book {
         host->hooks.pageShown = [this] {
             if (canvas) canvas->repaintPage();
         };
+        host->hooks.pageLoading = [this] {
+            if (canvas) canvas->prepareForPageLoad();
+        };
         nav = std::make_unique<NavigatorFrame>(*host);
         nav->resize(nav->width(), 800);
         nav->show();

@@ -281,8 +281,13 @@ void CanvasWidget::repaintPage() {
     update();
 }
 
+void CanvasWidget::prepareForPageLoad() {
+    if (isVisible()) renderer_.renderScreenPhotosDuringNextLoad();
+}
+
 void CanvasWidget::goToPage(int page) {
     if (page < 0 || page >= f_.book().pageCount || page == f_.book().currentPage) return;
+    prepareForPageLoad();
     f_.switchToPage(page, kSideAuto);
 }
 

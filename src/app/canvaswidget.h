@@ -30,6 +30,9 @@ class CanvasWidget : public QWidget, public DocumentObserver {
     // Saves the current page, moves to page index `page` (0..16) and loads it.
     void goToPage(int page);
     void repaintPage();
+    // A page change is about to load the page this canvas shows next: the load makes the
+    // photos' screen renderings as it decodes their thumbnails.
+    void prepareForPageLoad();
 
     void notifyPageChanged(int page, int flags) override;
     void notifyCurrentPageChanged(int previous, int current) override;

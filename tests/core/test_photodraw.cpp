@@ -262,6 +262,42 @@ TEST_F(PhotoDrawTest, RepaintMakesEachRenderingOnceBeforeDrawing) {
     EXPECT_EQ(r->backBuffer, first);
 }
 
+// A page load armed for the screen makes the renderings of the page's photos from the
+// thumbnails it decodes; the repaint that follows renders nothing itself and shows the same
+// screen as a renderer that made them all. An unarmed load leaves the work to the repaint.
+TEST_F(PhotoDrawTest, LoadArmedForTheScreenMakesItsRenderings) {
+    for (int page : {4, 3}) {
+        f->book().currentPage = page;
+        f->book().setTavType();
+        f->list().items.resize(1);
+        setPictures(halves(8, 6, kBackground, kRed), halves(4, 2, kRed, kBlue));
+        f->pages().cache.addImage(halves(8, 6, kBlue, kBackground));
+        f->pages().cache.THaddImage(halves(4, 2, kBlue, kRed));
+        addPhoto(false, 0);
+        addPhoto(false, 0).centerX = 300;  // the same rendering at another place
+        addPhoto(true, 30);                // turned, keyed
+        addPhoto(false, 15, 300, 100).imageNo = 2;
+        addPhoto(false, 0).imageNo = 40;     // drawn from slot 1
+        addPhoto(false, 0).centerX = 40000;  // off the paint box: never drawn
+        if (page == 3) f->list().items.resize(3);
+        ASSERT_TRUE(f->PbfSave(kPageFolder));
+    }
+    TestRenderer fresh(*f);
+    for (int page : {4, 3, 4}) {
+        r->renderScreenPhotosDuringNextLoad();
+        ASSERT_TRUE(f->switchToPage(page, kSideKeep, TForm2::kDiscardPage));
+        const quint64 before = r->photoCache.renderCount();
+        r->MPaint(dtScreen);
+        EXPECT_EQ(r->photoCache.renderCount(), before) << page;
+        fresh.MPaint(dtScreen);
+        EXPECT_EQ(r->backBuffer, fresh.backBuffer) << page;
+    }
+    ASSERT_TRUE(f->switchToPage(3, kSideKeep, TForm2::kDiscardPage));
+    const quint64 before = r->photoCache.renderCount();
+    r->MPaint(dtScreen);
+    EXPECT_EQ(r->photoCache.renderCount(), before + 1);
+}
+
 // Drawing the cached rendering replaces the target under every opaque pixel and leaves it
 // exactly as it was under every key pixel.
 TEST_F(PhotoDrawTest, DrawnTurnedPhotoIsTheKeyedSquareCopiedOverTheTarget) {

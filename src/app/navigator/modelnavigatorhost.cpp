@@ -63,6 +63,7 @@ bool ModelNavigatorHost::goToPage(int page, int side) {
     fb.pause(500);
     const bool coverInvolved = page == 0 || f_.book().currentPage == 0;
     // Saved above, with the pause between: the switch only chooses the side and loads.
+    if (hooks.pageLoading) hooks.pageLoading();
     f_.switchToPage(page, side, TForm2::kDiscardPage);
     f_.notSelect();
     backToSelectTool();

@@ -21,6 +21,8 @@ struct NavigatorHooks {
     // After a page change: on the print screen PrintStart and its repaint, else MPaint(0) and
     // the canvas repaint.
     std::function<void()> pageShown;
+    // Just before a page change loads the new page (the one pageShown then shows).
+    std::function<void()> pageLoading;
     // PBMainDD(0, 0): photo `row` onto the page at the default position.
     std::function<void(int row)> dropPhoto;
 };

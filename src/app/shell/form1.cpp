@@ -152,6 +152,9 @@ void TForm1::hostNavigator() {
         mainPanel_->printScreen()->previewFrame()->setVisible(shown);
     };
     hooks.enableWindow = [this](bool enabled) { setEnabled(enabled); };
+    hooks.pageLoading = [this] {
+        if (screenMode_ != smPrint) mainPanel_->canvas()->prepareForPageLoad();
+    };
     hooks.pageShown = [this] {
         if (screenMode_ == smPrint)
             mainPanel_->printScreen()->prepare();

@@ -36,6 +36,7 @@
 #include <QImage>
 #include <QString>
 #include <array>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
@@ -187,6 +188,14 @@ class TForm2 {
     // ---- page store (store/pagestore.cpp) -------------------------------------------------
     bool PbfSave(PageStoreKind kind);
     bool PbfLoad(PageStoreKind kind);
+    // The next PbfLoad(kPageFolder) calls `decoded` with every thumbnail it decodes (its slot
+    // 1..16 and the picture), on the thread that decoded it while the load's other files are
+    // still being read: several calls may run at once, and they must only read the model.
+    // The page's items are read by then. Used once; a load that decodes nothing drops it.
+    using ThumbnailDecoded = std::function<void(int slot, const QImage& thumbnail)>;
+    void onThumbnailsOfNextLoad(ThumbnailDecoded decoded) {
+        nextLoadThumbnails_ = std::move(decoded);
+    }
     // Deletes everything below sub (a folder name relative to the work folder; empty: the
     // whole content). Never follows a symbolic link out of the work folder.
     void ListFilesDeleteWork(const QString& sub = QString());
@@ -237,6 +246,7 @@ class TForm2 {
     PageStore pages_;
     PhotoLibrary photos_;
     DocumentFile document_;
+    ThumbnailDecoded nextLoadThumbnails_;
     void zoomStep(bool in);
 
     std::vector<DocumentObserver*> observers_;

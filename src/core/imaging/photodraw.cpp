@@ -273,7 +273,6 @@ const QImage& PhotoDrawCache::insert(qint64 sourceKey, const PhotoRenderParams& 
     e.params = params;
     e.image = std::move(image);
     e.lastUse = ++clock_;
-    ++renders_;
     const qint64 bytes = e.image.sizeInBytes();
     while (!entries_.empty() && bytes_ + bytes > budget_) {
         auto oldest =
@@ -289,6 +288,7 @@ const QImage& PhotoDrawCache::insert(qint64 sourceKey, const PhotoRenderParams& 
 
 const QImage& PhotoDrawCache::rendering(const QImage& picture, const PhotoRenderParams& params) {
     if (const QImage* hit = find(picture.cacheKey(), params)) return *hit;
+    ++renders_;
     return insert(picture.cacheKey(), params,
                   RenderPhoto(picture, params, QRect(QPoint(0, 0), params.size())));
 }
@@ -303,6 +303,12 @@ void PhotoDrawCache::prepare(const std::vector<Request>& wanted) {
         if (!find(key, r.params) && std::none_of(missing.begin(), missing.end(), same))
             missing.push_back(&r);
     }
+    // Those made already are only kept.
+    std::erase_if(missing, [&](const Request* m) {
+        if (m->made.isNull() || m->made.size() != m->params.size()) return false;
+        insert(m->picture.cacheKey(), m->params, m->made);
+        return true;
+    });
     if (missing.empty()) return;
     // The renderings are pure pixel work on pictures nobody writes meanwhile; only the
     // cache's own bookkeeping stays on the calling thread.
@@ -319,6 +325,7 @@ void PhotoDrawCache::prepare(const std::vector<Request>& wanted) {
                                   QRect(QPoint(0, 0), missing[i]->params.size()));
         },
         threadsForWork(pixels, kPixelsPerThread));
+    renders_ += missing.size();
     for (size_t i = 0; i < missing.size(); ++i)
         insert(missing[i]->picture.cacheKey(), missing[i]->params, std::move(made[i]));
 }
@@ -470,9 +477,15 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
 }
 
 PageRenderer::ScreenPhoto PageRenderer::screenPhoto(int target, const TItemStatus& P) const {
-    ScreenPhoto sp;
     // Screen-like targets draw from the thumbnail; an empty slot draws nothing.
-    const QImage& thumb = f.pages().cache.imageDrawing(P.imageNo, true);
+    return screenPhoto(target, P, f.pages().cache.imageDrawing(P.imageNo, true),
+                       QPoint(originX, originY));
+}
+
+PageRenderer::ScreenPhoto PageRenderer::screenPhoto(int target, const TItemStatus& P,
+                                                    const QImage& thumb, QPoint origin) const {
+    ScreenPhoto sp;
+    const int originX = origin.x(), originY = origin.y();
     const int cx = ToPxX(target, P.centerX), cy = ToPxY(target, P.centerY);
     const int w = ToPxX(target, P.width), h = ToPxY(target, P.height);
     const int left = originX + cx - w / 2, top = originY + cy - h / 2;
@@ -503,6 +516,22 @@ PageRenderer::ScreenPhoto PageRenderer::screenPhoto(int target, const TItemStatu
     return sp;
 }
 
+namespace {
+
+// A photo over the size cap is drawn at its new size, which the drawing sets first: nothing
+// can be made for it beforehand.
+bool renderedBeforehand(const TItemStatus& P) {
+    return P.kind == kPhoto &&
+           !(P.angle != 0 && (P.width > kMaxRotatableSize || P.height > kMaxRotatableSize));
+}
+
+// The thumbnail slot a photo item draws from (imageDrawing's rule: slot 1 outside 1..16).
+int thumbnailSlotOf(const TItemStatus& P) {
+    return P.imageNo >= 1 && P.imageNo <= kCacheSlots ? P.imageNo : 1;
+}
+
+}  // namespace
+
 void PageRenderer::preparePhotoRenderings(int target) {
     const QImage* image = target_.image;
     if (!image || (target != dtScreen && target != dtNavigator && target != dtPreview)) return;
@@ -511,15 +540,39 @@ void PageRenderer::preparePhotoRenderings(int target) {
     std::vector<PhotoDrawCache::Request> wanted;
     for (int i = 1; i <= f.list().High(); ++i) {
         const TItemStatus& P = f.list().items[i];
-        // A photo over the size cap is drawn at its new size, which the drawing sets first.
-        if (P.kind != kPhoto ||
-            (P.angle != 0 && (P.width > kMaxRotatableSize || P.height > kMaxRotatableSize)))
-            continue;
+        if (!renderedBeforehand(P)) continue;
         const ScreenPhoto sp = screenPhoto(target, P);
-        if (sp.thumb && sp.cacheable && QRect(sp.pos, sp.params.size()).intersects(device))
-            wanted.push_back({*sp.thumb, sp.params});
+        if (!sp.thumb || !sp.cacheable || !QRect(sp.pos, sp.params.size()).intersects(device))
+            continue;
+        PhotoDrawCache::Request& r = wanted.emplace_back(*sp.thumb, sp.params);
+        if (target != dtScreen) continue;
+        for (EarlyRendering& e : early_[thumbnailSlotOf(P)])
+            if (e.sourceKey == sp.thumb->cacheKey() && e.params == sp.params) r.made = e.image;
     }
+    if (target == dtScreen)
+        for (std::vector<EarlyRendering>& slot : early_) slot.clear();
     photoCache.prepare(wanted);
+}
+
+void PageRenderer::renderScreenPhotosDuringNextLoad() {
+    for (std::vector<EarlyRendering>& slot : early_) slot.clear();
+    armedLoad_ = true;
+    f.onThumbnailsOfNextLoad([this](int slot, const QImage& thumb) {
+        // Runs on the load's threads, one call per slot: it reads the items and the view and
+        // writes only early_[slot]. The screen's origin is the one the repaint will take.
+        const QPoint origin(cPosX(), cPosY());
+        const QRect device(0, 0, qMax(1, f.view().canvasWidth), qMax(1, f.view().canvasHeight));
+        std::vector<EarlyRendering>& made = early_[static_cast<std::size_t>(slot)];
+        for (int i = 1; i <= f.list().High(); ++i) {
+            const TItemStatus& P = f.list().items[i];
+            if (!renderedBeforehand(P) || thumbnailSlotOf(P) != slot) continue;
+            const ScreenPhoto sp = screenPhoto(dtScreen, P, thumb, origin);
+            if (!sp.thumb || !sp.cacheable || !QRect(sp.pos, sp.params.size()).intersects(device))
+                continue;
+            made.push_back({thumb.cacheKey(), sp.params,
+                            RenderPhoto(thumb, sp.params, QRect(QPoint(0, 0), sp.params.size()))});
+        }
+    });
 }
 
 }  // namespace tav

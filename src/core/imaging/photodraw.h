@@ -103,6 +103,7 @@ class PhotoDrawCache {
     struct Request {
         QImage picture;
         PhotoRenderParams params;
+        QImage made;  // when not null: the rendering, made already elsewhere
     };
     void prepare(const std::vector<Request>& wanted);
     void clear() {
@@ -110,7 +111,8 @@ class PhotoDrawCache {
         bytes_ = 0;
     }
     int size() const { return static_cast<int>(entries_.size()); }
-    // Renderings made (misses) since construction; lets tests see that a hit did no work.
+    // Renderings made (misses) since construction, not counting those made elsewhere and
+    // only kept; lets tests see that a hit did no work.
     quint64 renderCount() const { return renders_; }
     // Drops the renderings of every picture but those of the page image cache now, once per
     // change of the cache: a picture that left the cache never comes back under the same key

@@ -8,6 +8,10 @@ namespace tav {
 
 PageRenderer::PageRenderer(TForm2& form) : f(form) {}
 
+PageRenderer::~PageRenderer() {
+    if (armedLoad_) f.onThumbnailsOfNextLoad(nullptr);
+}
+
 QImage* PageRenderer::TargetCanvas(int target) {
     QImage* img = target_.image;
     if (!img || img->isNull()) return nullptr;

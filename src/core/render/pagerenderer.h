@@ -39,6 +39,7 @@
 #include <QSize>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "document/form2.h"
 #include "imaging/photodraw.h"
@@ -109,6 +110,9 @@ class PageRenderer {
   public:
     // The renderer draws the model's current page; it keeps a reference, so f outlives it.
     explicit PageRenderer(TForm2& f);
+    ~PageRenderer();
+    PageRenderer(const PageRenderer&) = delete;
+    PageRenderer& operator=(const PageRenderer&) = delete;
 
     TForm2& f;
 
@@ -215,6 +219,10 @@ class PageRenderer {
     // navigator, preview) and that are not cached yet, all at once on every core, so that
     // the drawing pass only copies them. Needs the origin of t in place.
     void preparePhotoRenderings(int target);
+    // Has the next page load make the screen renderings of the page's photos from each
+    // thumbnail as the load decodes it, on the load's threads, so the repaint that shows the
+    // page finds them made. For a load that the screen shows right after (a page change).
+    void renderScreenPhotosDuringNextLoad();
 
     // ---- selection overlay (render/overlay.cpp) --------------------------------------------
     // Selection marks and live drag outlines; called by MPaint for dtScreen only.
@@ -243,6 +251,18 @@ class PageRenderer {
         bool cacheable = false;
     };
     ScreenPhoto screenPhoto(int target, const TItemStatus& P) const;
+    // The same for the given thumbnail with the target's origin at `origin`.
+    ScreenPhoto screenPhoto(int target, const TItemStatus& P, const QImage& thumb,
+                            QPoint origin) const;
+    // Screen renderings made by a page load (renderScreenPhotosDuringNextLoad), per thumbnail
+    // slot, until the next screen repaint takes them.
+    struct EarlyRendering {
+        qint64 sourceKey = 0;
+        PhotoRenderParams params;
+        QImage image;
+    };
+    std::array<std::vector<EarlyRendering>, kCacheSlots + 1> early_;
+    bool armedLoad_ = false;  // a load may still call back into this renderer
     // The screen's background and bands filled at once (fillBaseFirst), for a book type with
     // a frame; false (nothing done) otherwise. Leaves the free page area in screenInside_.
     bool fillScreenBase();

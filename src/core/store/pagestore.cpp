@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/form2.h"
@@ -224,7 +225,8 @@ void readSlotFile(SlotRead& r, qint64 maxPixels, const PixelReservation& reserve
 // reads running side by side never hold more than a page load may (a read refused there is
 // marked overBudget).
 std::vector<SlotRead> readSlotsAtOnce(const BitmapFileLedger& ledger, const QString& base,
-                                      const std::vector<QImage>& held) {
+                                      const std::vector<QImage>& held,
+                                      const TForm2::ThumbnailDecoded& decoded) {
     std::vector<SlotRead> reads;
     std::vector<SlotRead*> toRead;
     reads.reserve(2 * kCacheSlots);
@@ -244,6 +246,7 @@ std::vector<SlotRead> readSlotsAtOnce(const BitmapFileLedger& ledger, const QStr
             r.overBudget = true;
             return false;
         });
+        if (r.thumb && decoded && !r.img.isNull() && !r.overBudget) decoded(r.n, r.img);
     });
     return reads;
 }
@@ -461,6 +464,8 @@ bool TForm2::PbfLoad(PageStoreKind kind) {
     // A save interrupted there (the program killed) is finished or undone before anything is
     // read, so the folder holds one save's files, all of them.
     if (settlePageFolder(folder)) pages_.cache.files().forgetUnder(folder);
+    const ThumbnailDecoded decoded =
+        kind == kPageFolder ? std::exchange(nextLoadThumbnails_, nullptr) : nullptr;
     QByteArray itemBytes;
     if (!readItemFileBytes(pages_.cache.files(), WorkLayout::itemFileIn(folder), itemBytes))
         return false;
@@ -514,7 +519,7 @@ bool TForm2::PbfLoad(PageStoreKind kind) {
             }
         }
         previous.clear();
-        std::vector<SlotRead> reads = readSlotsAtOnce(ledger, base, held);
+        std::vector<SlotRead> reads = readSlotsAtOnce(ledger, base, held, decoded);
         if (std::any_of(reads.begin(), reads.end(),
                         [](const SlotRead& r) { return r.overBudget; })) {
             reads.clear();
