@@ -25,6 +25,9 @@
 // system's page cache (warm), as after the first visit of a page. Ratios are printed at the
 // end from the fastest of the repetitions.
 //
+// After the benchmarks, 300 clicks and 300 reference switches run in turn (printed as
+// "medians of 300 in turn"): the figure to trust on a machine whose speed drifts.
+//
 // Clicks come far apart: before each timed click (and each timed reference switch) the program
 // is left idle for kIdle, untimed, so the worker threads have gone back to sleep and every
 // click pays for waking them, as the user's does. Back to back, the second click would find
@@ -33,12 +36,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "benchsupport.h"
 #include "canvaswidget.h"
@@ -213,18 +218,73 @@ BENCHMARK(ThumbnailFilesOnly)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 }  // namespace
 
+// Clicks and reference switches taken in turn, each after kIdle, so both meet the same state
+// of the machine (other programs, clock speed) however it drifts during the run: the medians
+// of `rounds` pairs and their ratio, printed as one line.
+void printAlternating(bool withScreen, int rounds) {
+    Book& b = book();
+    if (withScreen) {
+        b.canvas = std::make_unique<CanvasWidget>(*b.f, *b.renderer);
+        b.canvas->resize(b.f->view().canvasWidth, b.f->view().canvasHeight);
+        b.canvas->show();
+    }
+    b.nav->RebuildNavigator();
+    b.nav->thumbnail(3)->click();
+    QApplication::processEvents();
+    std::vector<double> click, reference;
+    bool ok = b.ok;
+    const auto timed = [](auto&& step) {
+        std::this_thread::sleep_for(kIdle);
+        const auto t0 = std::chrono::steady_clock::now();
+        step();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+            .count();
+    };
+    for (int i = 0; i < rounds && ok; ++i) {
+        const int other = b.f->book().currentPage == 3 ? 4 : 3;
+        click.push_back(timed([&] {
+            b.nav->thumbnail(other)->click();
+            QApplication::processEvents();
+        }));
+        ok = b.f->book().currentPage == other && b.f->pages().cache.imageCount() == kPhotos;
+        reference.push_back(timed([&] {
+            ok = b.f->PbfSave(kPageFolder) && ok;
+            b.f->book().currentPage = b.f->book().currentPage == 3 ? 4 : 3;
+            ok = b.f->PbfLoad(kPageFolder) && ok;
+        }));
+    }
+    b.canvas.reset();
+    if (!ok) {
+        std::printf("alternating run failed\n");
+        return;
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double c = median(click), r = median(reference);
+    std::printf("%-28s %8.2f ms = %.2f x PageSwitchReference (%.2f ms)  medians of %d in turn\n",
+                withScreen ? "NavigatorClick/withScreen" : "NavigatorClick/noScreen", c, c / r, r,
+                rounds);
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::FastestRunReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    theBook.reset();
     std::printf("\n");
+    const bool bookMade = theBook != nullptr;
     reporter.printRatio("NavigatorClick/withScreen/1", "PageSwitchReference", "  target <= 1.25");
     reporter.printRatio("NavigatorClick/noScreen/0", "PageSwitchReference", "  target <= 1.25");
     reporter.printRatio("NavigatorRebuild", "RebuildReference", "");
     reporter.printRatio("NavigatorRebuild", "ThumbnailFilesOnly",
                         "  (micro: a lower bound, not a user path)");
+    if (bookMade) {
+        printAlternating(true, 300);
+        printAlternating(false, 300);
+    }
+    theBook.reset();
     benchmark::Shutdown();
     return 0;
 }
