@@ -62,15 +62,19 @@ constexpr int kPhotos = 16;
 // Longer than the worker threads stay awake after their last task.
 constexpr auto kIdle = std::chrono::milliseconds(5);
 
-// Waits kIdle untimed, then times step() as the iteration's time (the benchmarks using it run
-// with UseManualTime).
+// Waits kIdle untimed, then runs step(); returns the seconds it took.
 template <typename Step>
-void afterIdle(benchmark::State& state, Step&& step) {
+double secondsAfterIdle(Step&& step) {
     std::this_thread::sleep_for(kIdle);
     const auto t0 = std::chrono::steady_clock::now();
     step();
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The same as the iteration's time (the benchmarks using it run with UseManualTime).
+template <typename Step>
+void afterIdle(benchmark::State& state, Step&& step) {
+    state.SetIterationTime(secondsAfterIdle(step));
 }
 
 // The book in the page store, the model on page index 0, a navigator over it.
@@ -110,6 +114,34 @@ struct Book {
         nav->resize(nav->width(), 800);
         nav->show();
     }
+
+    // The navigator rebuilt and page index 3 shown, with the canvas when withScreen.
+    void startClicks(bool withScreen) {
+        if (withScreen) {
+            canvas = std::make_unique<CanvasWidget>(*f, *renderer);
+            canvas->resize(f->view().canvasWidth, f->view().canvasHeight);
+            canvas->show();
+        }
+        nav->RebuildNavigator();
+        click(3);
+        ok = ok && f->book().currentPage == 3;
+    }
+    // A click on the thumbnail of the other spread (3 <-> 4), then the repaints and paints it
+    // left in the event queue, as the window's loop runs them before the next input.
+    void click(int page) {
+        nav->thumbnail(page)->click();
+        QApplication::processEvents();
+    }
+    int otherPage() const { return f->book().currentPage == 3 ? 4 : 3; }
+    bool clickLanded(int page) const {
+        return f->book().currentPage == page && f->pages().cache.imageCount() == kPhotos;
+    }
+    // The reference: the page saved, the other one loaded, nothing drawn.
+    bool referenceSwitch() {
+        bool saved = f->PbfSave(kPageFolder);
+        f->book().currentPage = otherPage();
+        return f->PbfLoad(kPageFolder) && saved && f->pages().cache.imageCount() == kPhotos;
+    }
 };
 
 // Made on first use, destroyed in main before the application object.
@@ -121,25 +153,12 @@ Book& book() {
 
 void NavigatorClick(benchmark::State& state) {
     Book& b = book();
-    if (state.range(0) != 0) {
-        b.canvas = std::make_unique<CanvasWidget>(*b.f, *b.renderer);
-        b.canvas->resize(b.f->view().canvasWidth, b.f->view().canvasHeight);
-        b.canvas->show();
-    }
-    b.nav->RebuildNavigator();
-    b.nav->thumbnail(3)->click();
-    QApplication::processEvents();
-    if (!b.ok || b.f->book().currentPage != 3) state.SkipWithError("set-up failed");
+    b.startClicks(state.range(0) != 0);
+    if (!b.ok) state.SkipWithError("set-up failed");
     for (auto _ : state) {
-        const int other = b.f->book().currentPage == 3 ? 4 : 3;
-        afterIdle(state, [&] {
-            b.nav->thumbnail(other)->click();
-            // Repaints and paints the click left in the event queue, as the window's loop runs
-            // them before the next input.
-            QApplication::processEvents();
-        });
-        if (b.f->book().currentPage != other || b.f->pages().cache.imageCount() != kPhotos)
-            state.SkipWithError("page change failed");
+        const int other = b.otherPage();
+        afterIdle(state, [&] { b.click(other); });
+        if (!b.clickLanded(other)) state.SkipWithError("page change failed");
     }
     b.canvas.reset();
 }
@@ -149,13 +168,8 @@ void PageSwitchReference(benchmark::State& state) {
     b.f->switchToPage(3, kSideKeep, TForm2::kDiscardPage);
     for (auto _ : state) {
         bool ok = true;
-        afterIdle(state, [&] {
-            ok = b.f->PbfSave(kPageFolder);
-            b.f->book().currentPage = b.f->book().currentPage == 3 ? 4 : 3;
-            ok = b.f->PbfLoad(kPageFolder) && ok;
-        });
-        if (!ok || b.f->pages().cache.imageCount() != kPhotos)
-            state.SkipWithError("page store failed");
+        afterIdle(state, [&] { ok = b.referenceSwitch(); });
+        if (!ok) state.SkipWithError("page store failed");
     }
 }
 
@@ -223,35 +237,14 @@ BENCHMARK(ThumbnailFilesOnly)->Unit(benchmark::kMillisecond)->Repetitions(3);
 // of `rounds` pairs and their ratio, printed as one line.
 void printAlternating(bool withScreen, int rounds) {
     Book& b = book();
-    if (withScreen) {
-        b.canvas = std::make_unique<CanvasWidget>(*b.f, *b.renderer);
-        b.canvas->resize(b.f->view().canvasWidth, b.f->view().canvasHeight);
-        b.canvas->show();
-    }
-    b.nav->RebuildNavigator();
-    b.nav->thumbnail(3)->click();
-    QApplication::processEvents();
+    b.startClicks(withScreen);
     std::vector<double> click, reference;
     bool ok = b.ok;
-    const auto timed = [](auto&& step) {
-        std::this_thread::sleep_for(kIdle);
-        const auto t0 = std::chrono::steady_clock::now();
-        step();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-            .count();
-    };
     for (int i = 0; i < rounds && ok; ++i) {
-        const int other = b.f->book().currentPage == 3 ? 4 : 3;
-        click.push_back(timed([&] {
-            b.nav->thumbnail(other)->click();
-            QApplication::processEvents();
-        }));
-        ok = b.f->book().currentPage == other && b.f->pages().cache.imageCount() == kPhotos;
-        reference.push_back(timed([&] {
-            ok = b.f->PbfSave(kPageFolder) && ok;
-            b.f->book().currentPage = b.f->book().currentPage == 3 ? 4 : 3;
-            ok = b.f->PbfLoad(kPageFolder) && ok;
-        }));
+        const int other = b.otherPage();
+        click.push_back(1e3 * secondsAfterIdle([&] { b.click(other); }));
+        ok = b.clickLanded(other);
+        reference.push_back(1e3 * secondsAfterIdle([&] { ok = b.referenceSwitch() && ok; }));
     }
     b.canvas.reset();
     if (!ok) {
