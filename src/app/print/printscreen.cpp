@@ -243,9 +243,7 @@ void PrintScreen::attach(PrinterLayer& printer, std::unique_ptr<PrintPageSource>
     // A printer-list change noticed by the layer itself comes through the same guard.
     printer.setChangeHandler([this] {
         if (busy_ || !model_) return;
-        Busy busy(*this);
-        model_->PrintersChanged();
-        ++builds_;
+        rebuilding([this] { model_->PrintersChanged(); });
     });
 }
 
@@ -293,11 +291,15 @@ void PrintScreen::refresh() {
     }
 }
 
-void PrintScreen::rebuild() {
-    if (!model_) return;
+void PrintScreen::rebuilding(const std::function<void()>& op) {
     Busy busy(*this);
     ++builds_;
-    model_->PrintStart();
+    op();
+}
+
+void PrintScreen::rebuild() {
+    if (!model_) return;
+    rebuilding([this] { model_->PrintStart(); });
 }
 
 void PrintScreen::prepare() {
@@ -308,13 +310,13 @@ void PrintScreen::prepare() {
         return;
     }
     if (!model_) return;
-    Busy busy(*this);
     if (model_->state.printerLabel.isEmpty()) {
         // First visit: the lists from the printer's own settings, then the paper chosen for
         // the page with "自動選択" on (each change of the box runs its handler).
-        model_->CB1Click(false);
-        model_->CB1Click(true);
-        builds_ += 2;
+        rebuilding([this] {
+            model_->CB1Click(false);
+            model_->CB1Click(true);
+        });
     } else {
         rebuild();
     }
@@ -333,11 +335,11 @@ void PrintScreen::printerLabelClick() {
 
 void PrintScreen::printerComboActivated(int index) {
     if (!model_) return;
-    Busy busy(*this);
-    feedback_->hourglass(true);
-    model_->printerComboChange(index);
-    feedback_->hourglass(false);
-    builds_ += 2;
+    rebuilding([this, index] {
+        feedback_->hourglass(true);
+        model_->printerComboChange(index);
+        feedback_->hourglass(false);
+    });
 }
 
 void PrintScreen::paperLabelClick() {
@@ -348,18 +350,18 @@ void PrintScreen::paperLabelClick() {
 
 void PrintScreen::papreComboActivated(int index) {
     if (!model_) return;
-    Busy busy(*this);
-    papreCombo_->hide();
-    ++builds_;
-    model_->papreComboChange(index);
+    rebuilding([this, index] {
+        papreCombo_->hide();
+        model_->papreComboChange(index);
+    });
 }
 
 void PrintScreen::CB1Clicked(bool checked) {
     if (!model_) return;
-    Busy busy(*this);
-    papreCombo_->setVisible(!checked);
-    ++builds_;
-    model_->CB1Click(checked);
+    rebuilding([this, checked] {
+        papreCombo_->setVisible(!checked);
+        model_->CB1Click(checked);
+    });
 }
 
 void PrintScreen::initLabelClick() {
@@ -367,8 +369,10 @@ void PrintScreen::initLabelClick() {
     Busy busy(*this);
     papreCombo_->hide();
     const bool accepted = setupDialog && setupDialog(window());
-    if (accepted) ++builds_;
-    model_->setupDialogClosed(accepted);
+    if (accepted)
+        rebuilding([this] { model_->setupDialogClosed(true); });
+    else
+        model_->setupDialogClosed(false);
 }
 
 void PrintScreen::printLabelClick() {
@@ -431,9 +435,7 @@ void PrintScreen::startPoll() {
 void PrintScreen::printerListPolled(const QStringList& names) {
     if (busy_ || !model_ || !isVisible()) return;
     if (names == model_->state.printerNames) return;
-    Busy busy(*this);
-    ++builds_;
-    model_->PrintersChanged();
+    rebuilding([this] { model_->PrintersChanged(); });
 }
 
 }  // namespace tav

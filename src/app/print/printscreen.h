@@ -96,6 +96,10 @@ class PrintScreen : public QWidget, public DocumentObserver {
     // Shows the model's state in the column and the preview.
     void refresh();
     void rebuild();  // PrintStart and the status of its printer
+    // Runs a model operation that rebuilds the lists and the sheet (one or more PrintStart),
+    // as work of the model (Busy) and counted in builds_. Every such operation goes through
+    // here, so a page change noticed before it does not rebuild the screen a second time.
+    void rebuilding(const std::function<void()>& op);
     void printerLabelClick();
     void paperLabelClick();
     void papreComboActivated(int index);
@@ -111,7 +115,7 @@ class PrintScreen : public QWidget, public DocumentObserver {
     // switches of a run, or a message box's event loop) are left alone.
     class Busy;
     int busy_ = 0;
-    int builds_ = 0;           // PrintStart calls so far
+    int builds_ = 0;           // rebuilding() operations so far
     int pendingRebuild_ = -1;  // builds_ when a page change asked for a rebuild
     bool visited_ = false;
 

@@ -36,6 +36,7 @@
 #include "feedback/userfeedback.h"
 #include "headless/privatedocument.h"
 #include "io/atomicfile.h"
+#include "print/bookpdf.h"
 #include "render/pagerenderer.h"
 
 namespace tav {
@@ -260,20 +261,11 @@ int runExportCommand(const QStringList& args, QTextStream& out, QTextStream& err
     }
 
     const double scale = dpi / 254.0;  // pixels per unit (0.1 mm)
-    loadPage(f, 0);
-    if (!exportPrintPage(r, 0, scale, dir.filePath(QStringLiteral("cover.png")), writers, err))
-        return 1;
-    // Inner page n lies on page index n / 2 + 1: the left half for even n, the right for odd.
-    int loaded = 0;
-    for (int n = 1; n <= 2 * f.book().sheetCount; ++n) {
-        const int page = n / 2 + 1;
-        if (page != loaded) {
-            loadPage(f, page);
-            loaded = page;
-        }
-        const QString name = QStringLiteral("page%1.png").arg(n, 2, 10, QLatin1Char('0'));
-        if (!exportPrintPage(r, n % 2 ? 2 : 1, scale, dir.filePath(name), writers, err)) return 1;
-    }
+    const bool drawn = forEachBookPage(f, [&](const BookPage& page) {
+        const QString name = bookPdfPageName(page.number) + QStringLiteral(".png");
+        return exportPrintPage(r, page.side, scale, dir.filePath(name), writers, err);
+    });
+    if (!drawn) return 1;
     return writers.finish() ? 0 : 1;
 }
 

@@ -66,21 +66,6 @@ bool writeAll(int fd, const void* data, std::int64_t n) {
     return true;
 }
 
-bool writeFileInOneGo(const QByteArray& path, const char* data, std::int64_t size,
-                      struct stat* written) {
-    const QByteArray part = path + ".part";
-    ::unlink(part.constData());
-    raw::Fd fd(
-        ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (!fd.valid()) return false;
-    bool ok = writeAll(fd.get(), data, size);
-    if (written) ok = ::fstat(fd.get(), written) == 0 && ok;
-    ok = fd.close() && ok;
-    ok = ok && ::rename(part.constData(), path.constData()) == 0;
-    if (!ok) ::unlink(part.constData());
-    return ok;
-}
-
 bool preadAll(int fd, void* data, std::int64_t n, std::int64_t offset) {
     char* p = static_cast<char*>(data);
     while (n > 0) {

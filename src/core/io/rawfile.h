@@ -1,9 +1,9 @@
 #pragma once
 // Thin POSIX file helpers at the bottom of the core, used by the store (document file, page
-// store, photo store, item file) and by the codecs: file descriptors that close themselves,
-// exact reads and writes, copying between files in bounded chunks (so a large entry never
-// sits in memory whole), creation that refuses to follow symbolic links, and the flushing
-// that makes a finished file survive a power loss.
+// store, photo store) and by the codecs: file descriptors that close themselves, exact reads
+// and writes, copying between files in bounded chunks (so a large entry never sits in memory
+// whole), creation that refuses to follow symbolic links, and the flushing that makes a
+// finished file survive a power loss.
 
 #include <sys/stat.h>
 
@@ -50,15 +50,6 @@ Fd openOrMakeSubfolder(int parentFd, const QByteArray& name);
 
 // Writes all n bytes (retrying short writes and interrupted calls).
 bool writeAll(int fd, const void* data, std::int64_t n);
-// Writes size bytes as the whole content of the file at path (a native path) in one write:
-// written whole as "<path>.part", which then replaces the old file by a rename, so a failed
-// write (a full disk) or a kill at any moment leaves either the old file or the new one, never
-// a mix, and a file with other names (hard links) is never written into. *written receives the
-// new file's status. (ext4 writes a file that replaced another by rename back to disk at once;
-// the page store, which saves often, stages its files instead: see store/pagejournal.h.)
-bool writeFileInOneGo(const QByteArray& path, const char* data, std::int64_t size,
-                      struct stat* written = nullptr);
-
 // Reads exactly n bytes at offset; false when the file ends earlier or a read fails.
 bool preadAll(int fd, void* data, std::int64_t n, std::int64_t offset);
 // Reads exactly n bytes from the file position on (which advances); false when the file ends

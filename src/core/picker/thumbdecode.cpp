@@ -66,54 +66,6 @@ void setError(QString* error, const QString& text) {
     if (error) *error = text;
 }
 
-// Byte-order aware reads inside the TIFF block of an EXIF segment; every read is checked.
-struct TiffReader {
-    const uchar* p;
-    quint64 size;
-    bool bigEndian;
-    bool u16(quint64 at, quint32* v) const {
-        if (at + 2 > size) return false;
-        *v = bigEndian ? qFromBigEndian<quint16>(p + at) : qFromLittleEndian<quint16>(p + at);
-        return true;
-    }
-    bool u32(quint64 at, quint32* v) const {
-        if (at + 4 > size) return false;
-        *v = bigEndian ? qFromBigEndian<quint32>(p + at) : qFromLittleEndian<quint32>(p + at);
-        return true;
-    }
-};
-
-// Offset and length of the JPEG that IFD1 of a TIFF block points to, relative to the block.
-bool ifd1Thumbnail(const TiffReader& t, quint64* offset, quint64* length) {
-    quint32 magic = 0, ifd0 = 0, count0 = 0, ifd1 = 0, count1 = 0;
-    if (!t.u16(2, &magic) || magic != 42 || !t.u32(4, &ifd0) || !t.u16(ifd0, &count0) ||
-        !t.u32(quint64(ifd0) + 2 + quint64(count0) * 12, &ifd1) || ifd1 == 0 ||
-        !t.u16(ifd1, &count1))
-        return false;
-    quint32 off = 0, len = 0;
-    for (quint32 i = 0; i < count1; ++i) {
-        const quint64 e = quint64(ifd1) + 2 + quint64(i) * 12;
-        quint32 tag = 0, type = 0, n = 0, value = 0;
-        if (!t.u16(e, &tag) || !t.u16(e + 2, &type) || !t.u32(e + 4, &n) || n != 1) {
-            if (e + 12 > t.size) return false;
-            continue;
-        }
-        if (type == 4) {
-            if (!t.u32(e + 8, &value)) return false;
-        } else if (type == 3) {
-            if (!t.u16(e + 8, &value)) return false;
-        } else {
-            continue;
-        }
-        if (tag == 0x0201) off = value;
-        if (tag == 0x0202) len = value;
-    }
-    if (off == 0 || len < 4 || quint64(off) + len > t.size) return false;
-    *offset = off;
-    *length = len;
-    return true;
-}
-
 }  // namespace
 
 bool findExifThumbnail(const QByteArray& data, ExifThumbnailSpan* span) {
@@ -137,12 +89,10 @@ bool findExifThumbnail(const QByteArray& data, ExifThumbnailSpan* span) {
         if (len < 2 || at + 2 + len > n) return false;
         const uchar* payload = p + at + 4;
         const qsizetype size = len - 2;
-        if (marker == 0xE1 && size >= 14 && std::memcmp(payload, "Exif\0\0", 6) == 0 &&
-            (std::memcmp(payload + 6, "II", 2) == 0 || std::memcmp(payload + 6, "MM", 2) == 0)) {
-            const TiffReader t{payload + 6, quint64(size - 6), payload[6] == 'M'};
-            quint64 off = 0, length = 0;
-            if (!ifd1Thumbnail(t, &off, &length)) return false;
-            span->offset = (payload + 6 - p) + qsizetype(off);
+        if (marker == 0xE1 && isExifPayload(payload, std::size_t(size))) {
+            std::size_t off = 0, length = 0;
+            if (!parseExifThumbnail(payload, std::size_t(size), &off, &length)) return false;
+            span->offset = (payload - p) + qsizetype(off);
             span->length = qsizetype(length);
             span->orientation = parseExifOrientation(payload, std::size_t(size));
             return true;

@@ -19,6 +19,23 @@ QString bookPdfPageName(int n) {
                   : QStringLiteral("page%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
+bool forEachBookPage(TForm2& f, const std::function<bool(const BookPage&)>& visit,
+                     const std::function<void(const BookPage&)>& before) {
+    int loaded = -1;
+    for (int n = 0; n <= 2 * f.book().sheetCount; ++n) {
+        const int side = n == 0 ? kSideNone : n % 2 ? kSideRight : kSideLeft;
+        const BookPage page{n, n == 0 ? 0 : n / 2 + 1, side};
+        if (before) before(page);
+        if (page.pageIndex != loaded) {
+            f.switchToPage(page.pageIndex, kSideKeep, TForm2::kDiscardPage);
+            f.notSelect();
+            loaded = page.pageIndex;
+        }
+        if (!visit(page)) return false;
+    }
+    return true;
+}
+
 bool writeBookPdf(TForm2& f, QIODevice* device, int dpi, const QString& title,
                   const BookPdfHooks& hooks) {
     auto fail = [&](const QString& reason) {
@@ -58,30 +75,16 @@ bool writeBookPdf(TForm2& f, QIODevice* device, int dpi, const QString& title,
         r.setTarget(RenderTarget());
         return true;
     };
-    // Makes page index `page` current from the work folder, nothing selected, as a page
-    // change does (a page never saved is empty).
-    auto load = [&](int page) {
-        f.switchToPage(page, kSideKeep, TForm2::kDiscardPage);
-        f.notSelect();
-    };
-
-    bool ok = true;
-    if (hooks.beforePage) hooks.beforePage(0);
-    load(0);
-    ok = addPage(0, 0);
-    if (ok && hooks.pageDone) hooks.pageDone(0);
-    // Inner page n lies on page index n / 2 + 1: the left half for even n, the right for odd.
-    int loaded = 0;
-    for (int n = 1; ok && n <= 2 * f.book().sheetCount; ++n) {
-        if (hooks.beforePage) hooks.beforePage(n);
-        const int page = n / 2 + 1;
-        if (page != loaded) {
-            load(page);
-            loaded = page;
-        }
-        ok = addPage(n % 2 ? 2 : 1, n);
-        if (ok && hooks.pageDone) hooks.pageDone(n);
-    }
+    const bool ok = forEachBookPage(
+        f,
+        [&](const BookPage& page) {
+            if (!addPage(page.side, page.number)) return false;
+            if (hooks.pageDone) hooks.pageDone(page.number);
+            return true;
+        },
+        [&](const BookPage& page) {
+            if (hooks.beforePage) hooks.beforePage(page.number);
+        });
     if (!p.isActive()) return false;
     if (!p.end()) return ok ? fail(QStringLiteral("cannot finish the PDF")) : false;
     return ok;

@@ -15,10 +15,27 @@ namespace tav {
 class TForm2;
 class UserFeedback;
 
+// A book page as printed: book page 0 is the cover, the whole of page index 0 (side
+// kSideNone); inner page n lies on page index n / 2 + 1, its left half (kSideLeft) for even n
+// and its right half (kSideRight) for odd n.
+struct BookPage {
+    int number = 0;
+    int pageIndex = 0;
+    int side = 0;
+};
+
+// Walks the book pages of f in book order, the cover and then inner pages 1 to
+// 2 * sheetCount. For each, `before` (optional) is called first; then the page index is made
+// current from the work folder through the page switch with nothing selected, as a page
+// change does (a page never saved is empty), unless the book page before lay on it already;
+// then `visit`, which sets the side itself. A visit returning false ends the walk: false.
+bool forEachBookPage(TForm2& f, const std::function<bool(const BookPage&)>& visit,
+                     const std::function<void(const BookPage&)>& before = {});
+
 // Shown by the print screen when the PDF cannot be written; nothing is left under the name.
 inline const QString kPdfExportFailedText = QStringLiteral("PDFファイルを保存できませんでした。");
 
-// The file name a book page has in reports: "cover", "page01" .. "page30".
+// The name a book page has in reports and exported files: "cover", "page01" .. "page30".
 QString bookPdfPageName(int bookPage);
 
 struct BookPdfHooks {

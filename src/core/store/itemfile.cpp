@@ -1,15 +1,11 @@
 // Item file "tav.dat": writer and reader of the page's item records.
 #include "store/itemfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
+#include "io/atomicfile.h"
 #include "io/byteorder.h"
-#include "io/rawfile.h"
 #include "store/cp932.h"
 
 namespace tav {
@@ -67,7 +63,9 @@ QByteArray encodeItemFile(const std::vector<TItemStatus>& items, int n) {
 int writeItemFile(const QString& path, const std::vector<TItemStatus>& items, int n) {
     if (n < 0 || static_cast<std::size_t>(n) >= items.size()) return -1;
     const QByteArray bytes = encodeItemFile(items, n);
-    return raw::writeFileInOneGo(raw::native(path), bytes.constData(), bytes.size()) ? 0 : -1;
+    AtomicFile file(path);
+    if (!file.open() || file.device()->write(bytes) != bytes.size()) return -1;
+    return file.commit() ? 0 : -1;  // an uncommitted file goes with `file`
 }
 
 int ItemFileReader::openItemFile(const QString& path) {

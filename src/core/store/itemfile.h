@@ -27,8 +27,9 @@ constexpr qsizetype kLegacyItemRecordFixedBytes = 78;
 // Strings that CP932 cannot hold fully are written with '?' for each such character.
 QByteArray encodeItemFile(const std::vector<TItemStatus>& items, int n);
 
-// Creates or truncates the file at path and writes N = n and the records of slots 1..n in
-// one write. 0 on success, -1 on any failure (bad n included; the file may then be incomplete).
+// Writes N = n and the records of slots 1..n as the file at path, which appears only when
+// complete (AtomicFile): a failed write (a full disk) leaves the old file as it was. 0 on
+// success, -1 on any failure (bad n included).
 int writeItemFile(const QString& path, const std::vector<TItemStatus>& items, int n);
 
 // Reads an item file record by record. The file is outside input: counts and string lengths
