@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTest>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,7 +30,10 @@ class ScriptedFeedback : public WidgetFeedback {
         answers.pop_front();
         return a;
     }
-    void pause(int ms) override { pauses.push_back(ms); }
+    void pause(int ms) override {
+        pauses.push_back(ms);
+        if (duringPause) duringPause(ms);
+    }
     bool fileDialog(bool, const QString&, const QString&, const QString&,
                     QString& chosen) override {
         if (paths.empty() || paths.front().isEmpty()) {
@@ -44,6 +48,7 @@ class ScriptedFeedback : public WidgetFeedback {
     std::deque<bool> answers;
     std::deque<QString> paths;
     std::vector<int> pauses;
+    std::function<void(int ms)> duringPause;  // what happens while the program would sleep
 };
 
 // Makes the window as the program does, with scripted feedback (handed out through `feedback`

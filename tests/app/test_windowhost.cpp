@@ -93,6 +93,41 @@ TEST_F(WindowHostTest, NavigatorClickLandsOnThePageAndHalfClicked) {
     for (int n = 0; n <= 30; ++n) EXPECT_EQ(navigator->isHighlighted(n), n == 6) << n;
 }
 
+// During a page change the window's input is held, but its controls are not disabled (which
+// would repaint each of them twice): a key arriving meanwhile goes nowhere.
+TEST_F(WindowHostTest, APageChangeHoldsTheInputWithoutDisablingTheWindow) {
+    ScriptedFeedback* feedback = nullptr;
+    window.reset();
+    ASSERT_TRUE(startScriptedWindow(window, {}, &feedback));
+    navigator = window->findChild<NavigatorFrame*>(QStringLiteral("page"));
+    window->ChangeMenu(smDesign);
+    TForm2& f = window->model();
+    bool wasEnabled = false, checked = false;
+    int pageBefore = -1, pageAfterKey = -1;
+    feedback->duringPause = [&](int ms) {
+        if (ms != 500 || checked) return;
+        checked = true;
+        wasEnabled = window->isEnabled() && navigator->isEnabled();
+        // A page key on the canvas would change the page at once, in the middle of the change.
+        pageBefore = f.book().currentPage;
+        QTest::keyClick(window->findChild<CanvasWidget*>(), Qt::Key_PageDown);
+        pageAfterKey = f.book().currentPage;
+    };
+    NavigatorThumbnail* t = navigator->thumbnail(3);
+    navigator->scrollBox()->ensureWidgetVisible(t);
+    QTest::mouseClick(t, Qt::LeftButton, Qt::NoModifier, QPoint(1, t->height() / 2));
+    feedback->duringPause = nullptr;
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(wasEnabled);
+    EXPECT_EQ(pageAfterKey, pageBefore);
+    EXPECT_EQ(f.book().currentPage, 3);
+    // Afterwards the window takes clicks again.
+    NavigatorThumbnail* other = navigator->thumbnail(6);
+    navigator->scrollBox()->ensureWidgetVisible(other);
+    QTest::mouseClick(other, Qt::LeftButton, Qt::NoModifier, QPoint(1, other->height() / 2));
+    EXPECT_EQ(f.book().currentPage, 6);
+}
+
 TEST_F(WindowHostTest, AnEditRedrawsThePagesThumbnail) {
     window->ChangeMenu(smDesign);
     TForm2& f = window->model();

@@ -151,7 +151,9 @@ void TForm1::hostNavigator() {
     hooks.showPreview = [this](bool shown) {
         mainPanel_->printScreen()->previewFrame()->setVisible(shown);
     };
-    hooks.enableWindow = [this](bool enabled) { setEnabled(enabled); };
+    // The window is held, not disabled: disabling it would repaint every control of the
+    // window twice per page change (greyed, then back) for input that is held anyway.
+    hooks.enableWindow = [this](bool enabled) { holdInput(!enabled); };
     hooks.pageLoading = [this] {
         if (screenMode_ != smPrint) mainPanel_->canvas()->prepareForPageLoad();
     };
@@ -363,6 +365,16 @@ void TForm1::finishFirstActivation(bool restored) {
     if (closeRequested_) QTimer::singleShot(0, this, &TForm1::close);
 }
 
+void TForm1::holdInput(bool hold) {
+    if (hold == inputHeld_) return;
+    inputHeld_ = hold;
+    if (!firstActivationDone_) return;  // the first activation holds it already
+    if (hold)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress:
@@ -384,7 +396,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop: {
-            if (firstActivationDone_) break;
+            if (firstActivationDone_ && !inputHeld_) break;
             // Only this window's input: a message box shown meanwhile is answered as usual.
             auto* w = qobject_cast<QWidget*>(watched);
             if (w ? w->window() == this : watched == static_cast<QObject*>(windowHandle()))

@@ -76,10 +76,14 @@ class TForm1 : public QMainWindow, public DocumentObserver {
     // A close asked for before the first activation has ended is remembered and made then.
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    // While the start-up restore runs, the mouse and keyboard input to the window is dropped.
+    // While the start-up restore runs, or while a page change holds the window, the mouse and
+    // keyboard input to the window is dropped.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // Holds (or releases) the window's input without disabling its controls.
+    void holdInput(bool hold);
+    bool inputHeld_ = false;
     void FormCreate();
     // The first activation: the work folder is restored from the event loop, one step per
     // turn (restoreStep), then finishFirstActivation runs the rest.

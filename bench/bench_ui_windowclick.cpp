@@ -1,0 +1,172 @@
+// A navigator click in the whole main window, as the user makes it: the program's own window
+// (TForm1, 1280 x 800 on the offscreen platform) restored from a work folder holding a "Basic"
+// book whose 17 page indexes each hold 16 photo items (pictures 750 x 500, thumbnails
+// 296 x 197), on the design screen. Each timed click goes to the other spread (3 <-> 4) and
+// runs until the event loop has done every paint it left, with the busy box, the wait cursor,
+// the window held during the change, the navigator, the canvas and the rest of the window as
+// they are; only the fixed pauses of a page change are skipped (the feedback does not sleep).
+//
+//   WindowClick         the click
+//   PageSwitchReference PbfSave(kPageFolder), the other page index, PbfLoad(kPageFolder) of
+//                       the same pages by a model of its own on the same work folder, nothing
+//                       drawn
+//
+// Both take turns, each after kIdle of an idle program (clicks come far apart, so the worker
+// threads have gone to sleep), 300 of each; the medians and their ratio are printed. Target:
+// WindowClick <= 1.25 x PageSwitchReference. The files stay in the page cache (warm), as after
+// a page's first visit.
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "benchsupport.h"
+#include "document/form2.h"
+#include "navigator/navigatorframe.h"
+#include "shell/form1.h"
+#include "shell/widgetfeedback.h"
+#include "tavdef.h"
+
+using namespace tav;
+
+namespace {
+
+constexpr int kPhotos = 16;
+constexpr int kRounds = 300;
+constexpr auto kIdle = std::chrono::milliseconds(5);  // longer than the workers stay awake
+
+// The window's feedback with the real busy box and cursor, boxes only recorded, no sleeping.
+class BenchFeedback : public WidgetFeedback {
+  public:
+    using WidgetFeedback::WidgetFeedback;
+    void showmess(const QString& t) override { messages << t; }
+    void information(const QString& t) override { messages << t; }
+    void warning(const QString& t) override { messages << t; }
+    void errorBox(const QString& t) override { messages << t; }
+    bool confirm(const QString& t) override {
+        messages << t;
+        return false;
+    }
+    void pause(int) override {}
+    bool fileDialog(bool, const QString&, const QString&, const QString&, QString&) override {
+        return false;
+    }
+    QStringList messages;
+};
+
+// Writes the book into the work folder at `work`.
+bool writeBook(const QString& work) {
+    RecordingFeedback fb;
+    TForm2 f(fb, work);
+    f.book().bookTypeName = QStringLiteral("Basic");
+    bool ok = true;
+    for (int page = 0; page < kPageIndexCount; ++page) {
+        f.book().currentPage = page;
+        f.book().setTavType();
+        f.list().items.resize(1);
+        f.pages().cache.clear();
+        for (int n = 1; n <= kPhotos; ++n) {
+            f.list().items.push_back(bench::spreadPhotoItem(n));
+            f.pages().cache.setPicture(n, bench::patternPicture(750, 500, n + page));
+            f.pages().cache.setThumbnail(n, bench::patternPicture(296, 197, n + page + 100));
+        }
+        ok = f.PbfSave(kPageFolder) && ok;
+    }
+    return ok;
+}
+
+template <typename Step>
+double msAfterIdle(Step&& step) {
+    std::this_thread::sleep_for(kIdle);
+    const auto t0 = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+bool waitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir base;
+    qputenv("TAV_WORK_BASE", base.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    const QString work = base.path() + QLatin1Char('/') + QLatin1String(kWorkFolderName);
+    if (!QDir().mkpath(work) || !writeBook(work)) {
+        std::fprintf(stderr, "could not write the book\n");
+        return 1;
+    }
+    BenchFeedback* feedback = nullptr;
+    auto window = std::make_unique<TForm1>(QString(), [&feedback](QWidget* owner) {
+        auto fb = std::make_unique<BenchFeedback>(owner);
+        feedback = fb.get();
+        return fb;
+    });
+    window->resize(1280, 800);
+    window->show();
+    if (!waitFor([&] { return window->firstActivationDone(); }, 60000)) {
+        std::fprintf(stderr, "the window never became interactive\n");
+        return 1;
+    }
+    window->ChangeMenu(smDesign);
+    waitFor([] { return false; }, 200);  // the first paints of the design screen
+    auto* nav = window->findChild<NavigatorFrame*>();
+    TForm2& model = window->model();
+    RecordingFeedback refFeedback;
+    TForm2 reference(refFeedback, work);
+    reference.book().bookTypeName = QStringLiteral("Basic");
+    reference.book().currentPage = 3;
+    reference.book().setTavType();
+    bool ok = nav && reference.PbfLoad(kPageFolder);
+    const auto click = [&](int page) {
+        nav->thumbnail(page)->click();
+        QApplication::processEvents();
+        ok = ok && model.book().currentPage == page && model.pages().cache.imageCount() == kPhotos;
+    };
+    if (ok) click(3);
+    std::vector<double> clicks, references;
+    for (int i = 0; i < kRounds && ok; ++i) {
+        const int other = model.book().currentPage == 3 ? 4 : 3;
+        clicks.push_back(msAfterIdle([&] { click(other); }));
+        references.push_back(msAfterIdle([&] {
+            ok = reference.PbfSave(kPageFolder) && ok;
+            reference.book().currentPage = reference.book().currentPage == 3 ? 4 : 3;
+            ok = reference.PbfLoad(kPageFolder) && ok &&
+                 reference.pages().cache.imageCount() == kPhotos;
+        }));
+    }
+    if (!ok || (feedback && !feedback->messages.isEmpty())) {
+        std::fprintf(stderr, "the clicks failed%s\n",
+                     feedback && !feedback->messages.isEmpty()
+                         ? qPrintable(QStringLiteral(": ") + feedback->messages.join(u' '))
+                         : "");
+        return 1;
+    }
+    const double c = median(clicks), r = median(references);
+    std::printf(
+        "WindowClick %8.2f ms = %.2f x PageSwitchReference (%.2f ms)  medians of %d in "
+        "turn, target <= 1.25\n",
+        c, c / r, r, kRounds);
+    // A normal end removes the work folder; the temporary folder goes with it anyway.
+    window.reset();
+    return 0;
+}
