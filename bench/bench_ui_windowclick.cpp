@@ -8,8 +8,9 @@
 //
 //   WindowClick         the click
 //   PageSwitchReference PbfSave(kPageFolder), the other page index, PbfLoad(kPageFolder) of
-//                       the same pages by a model of its own on the same work folder, nothing
-//                       drawn
+//                       the same pages by a model of its own, nothing drawn; on a copy of the
+//                       book in a work folder of its own (two models saving into one folder
+//                       would each find the other's files changed and write them anew)
 //
 // Both take turns, each after kIdle of an idle program (clicks come far apart, so the worker
 // threads have gone to sleep), 300 of each; the medians and their ratio are printed. Target:
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
     qputenv("TAV_WORK_BASE", base.path().toLocal8Bit());
     QApplication app(argc, argv);
     const QString work = base.path() + QLatin1Char('/') + QLatin1String(kWorkFolderName);
-    if (!QDir().mkpath(work) || !writeBook(work)) {
+    const QString copy = base.path() + QStringLiteral("/reference");
+    if (!QDir().mkpath(work) || !writeBook(work) || !QDir().mkpath(copy) || !writeBook(copy)) {
         std::fprintf(stderr, "could not write the book\n");
         return 1;
     }
@@ -132,7 +134,7 @@ int main(int argc, char** argv) {
     auto* nav = window->findChild<NavigatorFrame*>();
     TForm2& model = window->model();
     RecordingFeedback refFeedback;
-    TForm2 reference(refFeedback, work);
+    TForm2 reference(refFeedback, copy);
     reference.book().bookTypeName = QStringLiteral("Basic");
     reference.book().currentPage = 3;
     reference.book().setTavType();
