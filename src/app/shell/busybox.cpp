@@ -55,6 +55,18 @@ QString BusyBox::text() const {
     return label_->text();
 }
 
+QFont BusyBox::textFont() const {
+    return label_->font();
+}
+
+void BusyBox::repaintText() {
+    label_->repaint();
+}
+
+void BusyBox::repaintProgress() {
+    if (barPanel_->isVisible()) bar_->repaint();
+}
+
 void BusyBox::startProgress(int maximum) {
     bar_->setRange(0, maximum > 0 ? maximum : 1);
     bar_->setValue(0);
