@@ -26,6 +26,7 @@
 #include "headless/exportcommand.h"
 #include "navigator/modelnavigatorhost.h"
 #include "navigator/navigatorframe.h"
+#include "navigator/navigatorstyle.h"
 #include "navigator/photostrip.h"
 #include "picker/photoselectframe.h"
 #include "print/bookpdf.h"
@@ -316,8 +317,11 @@ void TForm1::firstActivation() {
 void TForm1::prepareFirstShow() {
     // What the first paint of the bars and the photo selection screen would load: the fonts
     // of their texts, the pictures of the bar buttons, the style's polish. Nothing of the
-    // book is drawn here. First come the shared thread pool, which the page loads use, and
-    // the busy box's texts, which the restore's steps change to.
+    // book is drawn here. First come the navigator's font, which its layout measures with,
+    // the shared thread pool, which the page loads use, and the busy box's texts, which the
+    // restore's steps change to.
+    warmUps_.addFont(mainPanel_->navigator(), navigatorTextFont(),
+                     QStringLiteral("表紙 裏表紙 1 2-3 28-29 30 ページ"));
     warmUps_.add([] { warmUpThreadPool(QThread::idealThreadCount() - 1); });
     for (const char* text : {"処理中..", "ページ処理中. ", "画像庫処理中.."})
         warmUps_.addFont(gridSet_, gridSet_->textFont(), QString::fromUtf8(text));
@@ -334,11 +338,11 @@ void TForm1::prepareFirstShow() {
 
 void TForm1::restoreStep() {
     if (!restore_) return;
-    if (preludeTurns_ < 3) {
-        // Before the restore's first step, each in a turn of its own: the navigator laid out
-        // for the book type in force (its fonts load here), then the first warm-up steps (the
-        // thread pool, the busy box's first text).
-        if (preludeTurns_++ == 0)
+    if (preludeTurns_ < 4) {
+        // Before the restore's first step, each in a turn of its own: the navigator's font,
+        // the navigator laid out for the book type in force, then the thread pool and the busy
+        // box's first text (the first warm-up steps).
+        if (preludeTurns_++ == 1)
             mainPanel_->navigator()->beginLoadedRebuild();
         else
             warmUps_.runOne();
