@@ -68,7 +68,9 @@ void WidgetFeedback::progressStep() {
 }
 
 void WidgetFeedback::progressHide() {
-    if (box_) box_->hideProgress();
+    if (!box_) return;
+    box_->hideProgress();
+    repaintBox();  // a box that stays shown is seen without its bar at once
 }
 
 void WidgetFeedback::repaintBox() {
