@@ -54,6 +54,9 @@ const QString kMsgSaveAtClose = QStringLiteral("終了する前に保存しま�
 // How long the event loop waits before a restore step that found its input not ready yet is
 // tried again.
 constexpr int kRestorePollMs = 1;
+// A window never exposed (no platform expose event) does not hold the restore back for longer
+// than this many such waits.
+constexpr int kMaxExposeWaits = 200;
 const QString kMsgOpenConfirm =
     QStringLiteral("編集中のデータがある場合、そのデータは失われますがよろしいですか？");
 
@@ -338,6 +341,13 @@ void TForm1::prepareFirstShow() {
 
 void TForm1::restoreStep() {
     if (!restore_) return;
+    if (preludeTurns_ == 0 && !(windowHandle() && windowHandle()->isExposed()) &&
+        exposeWaits_++ < kMaxExposeWaits) {
+        // The window's first exposure (its first paint, and the activation that comes with
+        // it) is Qt's own work of a turn: the restore's work starts in a turn after it.
+        restoreTimer_->start(kRestorePollMs);
+        return;
+    }
     if (preludeTurns_ < 4) {
         // Before the restore's first step, each in a turn of its own: the navigator's font,
         // the navigator laid out for the book type in force, then the thread pool and the busy
