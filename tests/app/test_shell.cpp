@@ -296,6 +296,26 @@ TEST_F(ShellTest, BusyBoxShowsTextAndProgress) {
     EXPECT_FALSE(box->isVisible());
 }
 
+// A page load changes the busy text once per item (the dots): each text is drawn once and its
+// picture reused, and the box always shows the text it holds now.
+TEST_F(ShellTest, BusyTextShowsTheTextItHoldsNow) {
+    start();
+    BusyBox* box = find<BusyBox>("GridSet");
+    WidgetFeedback& fb = window->feedback();
+    const QString dots = QStringLiteral("ページ処理中. "), blank = QStringLiteral("ページ処理中  ");
+    fb.setBusyText(dots);
+    fb.busyOn();
+    const QImage first = box->grab().toImage();
+    fb.setBusyText(blank);
+    fb.busyOn();
+    const QImage other = box->grab().toImage();
+    fb.setBusyText(dots);
+    EXPECT_EQ(box->text(), dots);
+    EXPECT_NE(first, other);
+    EXPECT_EQ(box->grab().toImage(), first);
+    fb.busyOff();
+}
+
 TEST_F(ShellTest, SaveQuestionAtClose) {
     const QString good = base.path() + QStringLiteral("/book.tvx");
     const QString unwritable = base.path() + QStringLiteral("/missing/folder/book.tvx");
