@@ -21,10 +21,11 @@
 //
 // Afterwards seven more starts run with the stall probe (TAV_STALL_PROBE), the first of them
 // with a script of page changes through the navigator's page change on the design screen
-// (TAV_TEST_SCRIPT): they print the median longest stall of the user-interface thread during
-// the start-up (from the event loop's start to the interactive window), and the one start's
-// longest stall during each page change, fixed pauses excluded, and once more for a navigator
-// rebuild as a book type change runs it (every page loaded again).
+// (TAV_TEST_SCRIPT): they print the median and the worst of the starts' longest stalls of the
+// user-interface thread during the start-up (from the event loop's start to the interactive
+// window), and the one start's longest stall during each page change, fixed pauses excluded,
+// and once more for a navigator rebuild as a book type change runs it (every page loaded
+// again). TAV_BENCH_STALL_STARTS=N runs N starts instead of seven.
 //
 // The program is looked for beside this one's build folder (../src/app/tav-editor) or named by
 // TAV_EDITOR.
@@ -301,7 +302,10 @@ void reportStalls() {
     // The start-up's stall once more from starts without the script, for a median.
     std::vector<double> stalls;
     if (r.ok) stalls.push_back(r.stallMs);
-    for (int run = 1; run < kStallStarts; ++run) {
+    const int starts = qEnvironmentVariableIsSet("TAV_BENCH_STALL_STARTS")
+                           ? std::max(1, qEnvironmentVariableIntValue("TAV_BENCH_STALL_STARTS"))
+                           : kStallStarts;
+    for (int run = 1; run < starts; ++run) {
         b.evict();
         const ReadyLine again =
             parseReady(runProgram({QFile::encodeName(editorPath()).toStdString()},
@@ -312,7 +316,7 @@ void reportStalls() {
     if (!stalls.empty())
         std::printf(
             "  start-up (event loop start to interactive)  %7.1f ms median of %zu starts "
-            "(%.1f .. %.1f)\n",
+            "(best %.1f, worst %.1f)\n",
             medianOf(stalls), stalls.size(), *std::min_element(stalls.begin(), stalls.end()),
             *std::max_element(stalls.begin(), stalls.end()));
     std::printf("  one start with the script of page changes:\n");

@@ -92,6 +92,15 @@ TEST(ButtonArt, ThreeDistinctFramesAtEveryPixelRatio) {
     }
 }
 
+// Each label paints its picture on every repaint: a frame is drawn once per pixel ratio.
+TEST(ButtonArt, FramesComeFromTheCacheByArtFrameAndRatio) {
+    const QPixmap first = buttonArtFrame(ButtonArt::Save, 2, 1.0);
+    EXPECT_EQ(buttonArtFrame(ButtonArt::Save, 2, 1.0).cacheKey(), first.cacheKey());
+    EXPECT_NE(buttonArtFrame(ButtonArt::Save, 0, 1.0).cacheKey(), first.cacheKey());
+    EXPECT_NE(buttonArtFrame(ButtonArt::Open, 2, 1.0).cacheKey(), first.cacheKey());
+    EXPECT_EQ(buttonArtFrame(ButtonArt::Save, 2, 1.5).size(), buttonArtSize(ButtonArt::Save) * 1.5);
+}
+
 TEST_F(ShellTest, StartUpShowsThePhotoScreenWithItsTabSelected) {
     start();
     EXPECT_EQ(window->screenMode(), smPhotoSelect);
@@ -287,6 +296,26 @@ TEST_F(ShellTest, BusyBoxShowsTextAndProgress) {
     EXPECT_FALSE(box->isVisible());
 }
 
+// A page load changes the busy text once per item (the dots): each text is drawn once and its
+// picture reused, and the box always shows the text it holds now.
+TEST_F(ShellTest, BusyTextShowsTheTextItHoldsNow) {
+    start();
+    BusyBox* box = find<BusyBox>("GridSet");
+    WidgetFeedback& fb = window->feedback();
+    const QString dots = QStringLiteral("ページ処理中. "), blank = QStringLiteral("ページ処理中  ");
+    fb.setBusyText(dots);
+    fb.busyOn();
+    const QImage first = box->grab().toImage();
+    fb.setBusyText(blank);
+    fb.busyOn();
+    const QImage other = box->grab().toImage();
+    fb.setBusyText(dots);
+    EXPECT_EQ(box->text(), dots);
+    EXPECT_NE(first, other);
+    EXPECT_EQ(box->grab().toImage(), first);
+    fb.busyOff();
+}
+
 TEST_F(ShellTest, SaveQuestionAtClose) {
     const QString good = base.path() + QStringLiteral("/book.tvx");
     const QString unwritable = base.path() + QStringLiteral("/missing/folder/book.tvx");
@@ -421,9 +450,17 @@ TEST_F(ShellTest, InputWaitsAndCloseComesAfterTheRestore) {
         return fb;
     });
     QSignalSpy finished(window.get(), &TForm1::firstActivationFinished);
+    // The end is reported once the photo selection screen is on the screen.
+    bool shownAtTheEnd = false;
+    QObject::connect(window.get(), &TForm1::firstActivationFinished, window.get(), [&] {
+        shownAtTheEnd = find<QWidget>("Tav_Panel")->isVisible() &&
+                        find<QWidget>("imgFrame1")->isVisible() &&
+                        window->screenMode() == smPhotoSelect;
+    });
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([this] { return window->firstActivationDone(); }));
     EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(shownAtTheEnd);
     EXPECT_TRUE(seen.midRestore);
     EXPECT_TRUE(seen.panelHidden);
     EXPECT_TRUE(seen.busyShown);

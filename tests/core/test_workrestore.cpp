@@ -76,7 +76,17 @@ TEST_F(WorkRestoreTest, PageNotReadyIsTriedAgainAtTheNextStep) {
         return page != 3 || refusals-- <= 0;
     };
     restore.pageLoaded = [&](int page) { loaded.push_back(page); };
-    restore.runAll();
+    // Exactly the steps that found page 3 not ready say they only waited.
+    int waited = 0;
+    while (restore.step()) {
+        if (restore.lastStepWaited()) {
+            ++waited;
+            EXPECT_EQ(asked.back(), 3);
+            EXPECT_EQ(loaded.size(), 3u);  // pages 0..2, not 3 yet
+        }
+    }
+    EXPECT_FALSE(restore.lastStepWaited());
+    EXPECT_EQ(waited, 2);
     EXPECT_TRUE(restore.ok());
     EXPECT_EQ(std::count(asked.begin(), asked.end(), 3), 3);
     EXPECT_EQ(asked.size(), static_cast<size_t>(kPageIndexCount + 2));  // the cover not again
@@ -140,9 +150,15 @@ TEST_F(WorkRestoreTest, PhotoListFilledFromTheStoreAtTheEnd) {
     ASSERT_EQ(whole.size(), 3u);
     observer.take();
 
+    // Without waits in the steps (a window's event loop waits between them instead): the
+    // steps that found the previews still decoding did nothing else.
     WorkFolderRestore restore(*f);
+    restore.photoWaitMs = 0;
     bool emptiedMeanwhile = false;
-    while (restore.step()) emptiedMeanwhile |= f->photos().gaCount() == 0;
+    while (restore.step()) {
+        emptiedMeanwhile |= f->photos().gaCount() == 0;
+        if (restore.lastStepWaited()) EXPECT_EQ(f->photos().gaCount(), 0);
+    }
     EXPECT_TRUE(emptiedMeanwhile);
     ASSERT_EQ(f->photos().gaCount(), 3);
     for (size_t i = 0; i < whole.size(); ++i) {

@@ -570,4 +570,14 @@ void PhotoSelectFrame::refreshPhotos() {
     grid_->viewport()->update();
 }
 
+std::vector<std::pair<QFont, QString>> PhotoSelectFrame::paintFonts() const {
+    // File names, type names, sizes and captions: Latin, digits, kana and kanji.
+    const QString sample = QStringLiteral("IMG_0001.JPG JPEG ファイル フォルダー 写真 12 KB");
+    return {{PickerItemDelegate::lineFont(browser_->font(), true), sample},
+            {PickerItemDelegate::lineFont(browser_->font(), false), sample},
+            {PhotoGridDelegate::captionFont(grid_->font()), sample},
+            {AddButtonWidget::captionFont(addWidget_->font()), QStringLiteral("写真追加")},
+            {DeleteButtonWidget::captionFont(deleteWidget_->font()), QStringLiteral("削除")}};
+}
+
 }  // namespace tav

@@ -5,6 +5,7 @@
 // delete button and the photo list grid `Grid1`. The frame holds no rule of its own: the
 // rules are in core (picker/pickerrules.h), the photo list behind PhotoPickerHost.
 
+#include <QFont>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -64,6 +65,10 @@ class PhotoSelectFrame : public QWidget {
     ThumbnailService& thumbnails() { return *thumbs_; }
     // Item indexes whose thumbnail has arrived (failed ones included).
     int thumbnailsShown() const;
+
+    // For a warm-up before the first paint: the fonts the frame's views and buttons draw with
+    // in their own paint code, each with a text of the kinds it shows.
+    std::vector<std::pair<QFont, QString>> paintFonts() const;
 
   signals:
     // The photo list changed here (photos added or deleted).

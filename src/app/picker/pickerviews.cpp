@@ -140,16 +140,11 @@ void PickerItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     }
 
     const PickerItemText text = pickerItemText(e);
-    QFont f = option.font;
-    f.setFamily(QStringLiteral("MS UI Gothic"));
-    f.setPixelSize(12);
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextExpandTabs;
     const QString lines[3] = {text.name, text.typeName, text.sizeText};
     for (int line = 0; line < 3; ++line) {
         if (lines[line].isEmpty()) continue;
-        QFont lf = f;
-        lf.setBold(line == 0);
-        p->setFont(lf);
+        p->setFont(lineFont(option.font, line == 0));
         p->setPen(line == 1 ? QColor(128, 128, 128) : QColor(0, 0, 0));
         const QRect r = pickerTextLineRect(item, kPickerThumbSide, line);
         p->setClipRect(r);
@@ -157,6 +152,14 @@ void PickerItemDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         p->setClipping(false);
     }
     p->restore();
+}
+
+QFont PickerItemDelegate::lineFont(const QFont& viewFont, bool bold) {
+    QFont f = viewFont;
+    f.setFamily(QStringLiteral("MS UI Gothic"));
+    f.setPixelSize(12);
+    f.setBold(bold);
+    return f;
 }
 
 // ---- grid -----------------------------------------------------------------------------------
@@ -193,9 +196,7 @@ void PhotoGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         const QImage thumb = readBmpFile(file);
         if (!thumb.isNull())
             p->drawImage(QRect(pic->x0, pic->y0, pic->x1 - pic->x0, pic->y1 - pic->y0), thumb);
-        QFont f = option.font;
-        f.setPixelSize(12);
-        p->setFont(f);
+        p->setFont(captionFont(option.font));
         p->setPen(QColor(128, 128, 128));
         p->drawText(QRect(edges.x0 + 5, edges.y1 - 13, edges.x1 - edges.x0 - 5, 13),
                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, info.caption);
@@ -206,6 +207,12 @@ void PhotoGridDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         }
     }
     p->restore();
+}
+
+QFont PhotoGridDelegate::captionFont(const QFont& viewFont) {
+    QFont f = viewFont;
+    f.setPixelSize(12);
+    return f;
 }
 
 // ---- arrows ---------------------------------------------------------------------------------
@@ -257,6 +264,13 @@ AddButtonWidget::AddButtonWidget(const AddButton& state, QWidget* parent)
     setToolTip(QStringLiteral("写真追加"));
 }
 
+QFont AddButtonWidget::captionFont(const QFont& widgetFont) {
+    QFont f = widgetFont;
+    f.setPixelSize(14);
+    f.setBold(true);
+    return f;
+}
+
 void AddButtonWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
@@ -281,10 +295,7 @@ void AddButtonWidget::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(fills[frame]);
     p.drawRoundedRect(b.adjusted(0, frame == 2 ? 1 : 0, 0, 0), 8, 8);
-    QFont f = font();
-    f.setPixelSize(14);
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(captionFont(font()));
     p.setPen(Qt::white);
     p.drawText(b, Qt::AlignCenter, QStringLiteral("写真追加"));
     if (state_.state == AddButtonState::Idle) {
@@ -321,6 +332,13 @@ DeleteButtonWidget::DeleteButtonWidget(const DeleteButton& state, QWidget* paren
     setToolTip(QStringLiteral("削除"));
 }
 
+QFont DeleteButtonWidget::captionFont(const QFont& widgetFont) {
+    QFont f = widgetFont;
+    f.setPixelSize(12);
+    f.setBold(true);
+    return f;
+}
+
 void DeleteButtonWidget::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(200, 200, 200));
@@ -329,10 +347,7 @@ void DeleteButtonWidget::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(state_.squareColor));
     p.drawRoundedRect(QRect(14, 18, 31, 31), 6, 6);
-    QFont f = font();
-    f.setPixelSize(12);
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(captionFont(font()));
     p.setPen(QColor(state_.labelColor));
     p.drawText(QRect(14, 18, 31, 31), Qt::AlignCenter, QStringLiteral("削除"));
     // `imgDelete`: a bin; frame 1 under the pointer, 2 pressed.

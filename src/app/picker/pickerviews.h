@@ -59,6 +59,8 @@ class PickerItemDelegate : public QStyledItemDelegate {
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
         return {kItemWidth, kPickerThumbSide};
     }
+    // The font of an item's text lines (the first, the name, in bold) in a view of `viewFont`.
+    static QFont lineFont(const QFont& viewFont, bool bold);
 
   private:
     mutable QImage placeholder_;
@@ -89,6 +91,8 @@ class PhotoGridDelegate : public QStyledItemDelegate {
         : QStyledItemDelegate(parent), host_(host) {}
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // The font of the captions in a view of `viewFont`.
+    static QFont captionFont(const QFont& viewFont);
 
   private:
     PhotoPickerHost& host_;
@@ -132,6 +136,8 @@ class PointerWidget : public QWidget {
 class AddButtonWidget : public PointerWidget {
     Q_OBJECT
   public:
+    // The font of the caption drawn on the button, in a widget of `widgetFont`.
+    static QFont captionFont(const QFont& widgetFont);
     AddButtonWidget(const AddButton& state, QWidget* parent = nullptr);
     std::function<void()> onClick;
     std::function<bool(const QDropEvent*)> acceptsDrop;  // the drag comes from the browser
@@ -154,6 +160,8 @@ class AddButtonWidget : public PointerWidget {
 class DeleteButtonWidget : public PointerWidget {
     Q_OBJECT
   public:
+    // The font of the caption drawn on the button, in a widget of `widgetFont`.
+    static QFont captionFont(const QFont& widgetFont);
     DeleteButtonWidget(const DeleteButton& state, QWidget* parent = nullptr);
 
   protected:

@@ -4,10 +4,13 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 namespace tav {
 
 namespace {
+
+QPixmap drawButtonArtFrame(ButtonArt art, int frame, qreal dpr);
 
 bool isTab(ButtonArt art) {
     return art == ButtonArt::TabPhotos || art == ButtonArt::TabDesign || art == ButtonArt::TabPrint;
@@ -124,6 +127,22 @@ QString buttonArtCaption(ButtonArt art) {
 }
 
 QPixmap buttonArtFrame(ButtonArt art, int frame, qreal dpr) {
+    // Each label paints its frame on every repaint (hover, press, the window's first paint):
+    // a frame is drawn once per ratio and then taken from the cache.
+    const QString key = QStringLiteral("tav-art-%1-%2-%3")
+                            .arg(static_cast<int>(art))
+                            .arg(frame)
+                            .arg(dpr, 0, 'g', 6);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached)) return cached;
+    cached = drawButtonArtFrame(art, frame, dpr);
+    QPixmapCache::insert(key, cached);
+    return cached;
+}
+
+namespace {
+
+QPixmap drawButtonArtFrame(ButtonArt art, int frame, qreal dpr) {
     const QSize size = buttonArtSize(art);
     QPixmap pm(size * dpr);
     pm.setDevicePixelRatio(dpr);
@@ -182,6 +201,8 @@ QPixmap buttonArtFrame(ButtonArt art, int frame, qreal dpr) {
                buttonArtCaption(art));
     return pm;
 }
+
+}  // namespace
 
 QPixmap topBarBackground(QSize size, qreal dpr) {
     QPixmap pm(size * dpr);

@@ -16,6 +16,11 @@ class BusyBox : public QFrame {
 
     void setText(const QString& text);
     QString text() const;
+    QFont textFont() const;
+    // Paints the text or the progress bar at once, and nothing else of the box: what a step
+    // of counted work changes.
+    void repaintText();
+    void repaintProgress();
     QProgressBar* progressBar() const { return bar_; }
     // The progress bar `PBar`: shown from 0 of `maximum`, one step on, hidden again.
     void startProgress(int maximum);

@@ -13,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -25,6 +26,7 @@
 #include "headless/exportcommand.h"
 #include "navigator/modelnavigatorhost.h"
 #include "navigator/navigatorframe.h"
+#include "navigator/navigatorstyle.h"
 #include "navigator/photostrip.h"
 #include "picker/photoselectframe.h"
 #include "print/bookpdf.h"
@@ -49,6 +51,12 @@ const QString kMsgLowDisk = QStringLiteral(
     "ファイル保存先のディスク容量が少なくなっています。このまま作業を続けると、ファイルが保存で"
     "きなくなる可能性があります。残りディスク容量を確認の上、作業してください。");
 const QString kMsgSaveAtClose = QStringLiteral("終了する前に保存しますか？");
+// How long the event loop waits before a restore step that found its input not ready yet is
+// tried again.
+constexpr int kRestorePollMs = 1;
+// A window never exposed (no platform expose event) does not hold the restore back for longer
+// than this many such waits.
+constexpr int kMaxExposeWaits = 200;
 const QString kMsgOpenConfirm =
     QStringLiteral("編集中のデータがある場合、そのデータは失われますがよろしいですか？");
 
@@ -125,12 +133,12 @@ TForm1::TForm1(QString documentArg, const FeedbackFactory& makeFeedback)
 
 TForm1::~TForm1() {
     qApp->removeEventFilter(this);
-    if (!firstActivation_ && !firstActivationDone_) {
+    if (restoreGuard_) {
         // Ended during its restore: the work folder was not all read back, so it stays as it
         // is for the next start, which restores it (an orderly end, not a crash: no mark).
         keepWorkFolder_ = true;
         restore_.reset();
-        if (restoreGuard_) restoreGuard_->finish(true);
+        restoreGuard_->finish(true);
     }
     // The screens unsubscribe from the model as they go, before the model itself ends.
     delete moji_;
@@ -296,14 +304,15 @@ void TForm1::firstActivation() {
     // The navigator's thumbnails are drawn from each page as the restore loads it, so the
     // pages are read once.
     NavigatorFrame* nav = mainPanel_->navigator();
-    nav->beginLoadedRebuild();
     restore_ = std::make_unique<WorkFolderRestore>(f);
     restore_->pageLoaded = [nav](int page) { nav->takeLoadedThumbnail(page); };
-    // A page is loaded once the read-ahead has its files in memory: the window waits for the
-    // disk a few milliseconds at a time, between turns of its event loop.
+    // A page is loaded once the read-ahead has its files in memory; the photo list once the
+    // previews are decoded. Until then the event loop waits between the steps, not a step.
     restore_->pageReady = [guard = restoreGuard_.get()](int page) {
-        return guard->waitForPageFolder(page, 10);
+        return guard->waitForPageFolder(page, 0);
     };
+    restore_->photoWaitMs = 0;
+    prepareFirstShow();
     // A timer of its own (not a queued call), so that every other timer and the paints get
     // their turn between two steps.
     restoreTimer_ = new QTimer(this);
@@ -313,10 +322,59 @@ void TForm1::firstActivation() {
     restoreTimer_->start();
 }
 
+void TForm1::prepareFirstShow() {
+    // What the first paint of the bars and the photo selection screen would load: the fonts
+    // of their texts, the pictures of the bar buttons, the style's polish. Nothing of the
+    // book is drawn here. First come the navigator's font, which its layout measures with,
+    // the shared thread pool, which the page loads use, and the busy box's texts, which the
+    // restore's steps change to.
+    warmUps_.addFont(mainPanel_->navigator(), navigatorTextFont(),
+                     QStringLiteral("表紙 裏表紙 1 2-3 28-29 30 ページ"));
+    warmUps_.add([] { warmUpThreadPool(QThread::idealThreadCount() - 1); });
+    for (const char* text : {"処理中..", "ページ処理中. ", "画像庫処理中.."})
+        warmUps_.addFont(gridSet_, gridSet_->textFont(), QString::fromUtf8(text));
+    for (QWidget* w : {topMenuPanel_, lowBarPanel_, static_cast<QWidget*>(imgFrame1_)})
+        warmUps_.addFontsOf(w);
+    PhotoSelectFrame* picker = imgFrame1_->frame();
+    for (const auto& [font, text] : picker->paintFonts()) warmUps_.addFont(picker, font, text);
+    for (ImageLabel* l : tavPanel_->findChildren<ImageLabel*>())
+        warmUps_.add([this, art = l->art()] {
+            for (int frame : {0, 2}) buttonArtFrame(art, frame, devicePixelRatioF());
+        });
+    warmUps_.add([this] { tavPanel_->ensurePolished(); });
+}
+
 void TForm1::restoreStep() {
     if (!restore_) return;
+    if (preludeTurns_ == 0 && !(windowHandle() && windowHandle()->isExposed()) &&
+        exposeWaits_++ < kMaxExposeWaits) {
+        // The window's first exposure (its first paint, and the activation that comes with
+        // it) is Qt's own work of a turn: the restore's work starts in a turn after it.
+        restoreTimer_->start(kRestorePollMs);
+        return;
+    }
+    if (preludeTurns_ < 4) {
+        // Before the restore's first step, each in a turn of its own: the navigator's font,
+        // the navigator laid out for the book type in force, then the thread pool and the busy
+        // box's first text (the first warm-up steps).
+        if (preludeTurns_++ == 1)
+            mainPanel_->navigator()->beginLoadedRebuild();
+        else
+            warmUps_.runOne();
+        restoreTimer_->start(0);
+        return;
+    }
     if (restore_->step()) {
-        restoreTimer_->start();
+        // A step that found the disk or the decoding still busy did nothing: the turn goes to
+        // a warm-up step, or the event loop waits a millisecond (and serves everything else
+        // meanwhile) before the step is tried again.
+        const bool idle = restore_->lastStepWaited() && !warmUps_.runOne();
+        restoreTimer_->start(idle ? kRestorePollMs : 0);
+        return;
+    }
+    // Warm-up steps the waits left over run after the restore's last step, one a turn.
+    if (warmUps_.runOne()) {
+        restoreTimer_->start(0);
         return;
     }
     restoreTimer_->deleteLater();
@@ -356,6 +414,12 @@ void TForm1::finishFirstActivation(bool restored) {
     } else {
         rebuildNavigator();
     }
+    // The screen is shown at the next turn: its first paint does not add to this one's work.
+    // Input stays held and a close stays deferred until then.
+    QTimer::singleShot(0, this, &TForm1::showFirstScreen);
+}
+
+void TForm1::showFirstScreen() {
     ChangeMenu(smPhotoSelect);
     tavPanel_->show();
     updateCaption();

@@ -10,6 +10,7 @@
 
 #include "document/form2.h"
 #include "document/observer.h"
+#include "shell/firstshow.h"
 
 class QComboBox;
 class QTimer;
@@ -85,11 +86,17 @@ class TForm1 : public QMainWindow, public DocumentObserver {
     void holdInput(bool hold);
     bool inputHeld_ = false;
     void FormCreate();
-    // The first activation: the work folder is restored from the event loop, one step per
-    // turn (restoreStep), then finishFirstActivation runs the rest.
+    // The first activation: the navigator laid out and the work folder restored from the
+    // event loop, one step per turn (restoreStep), then finishFirstActivation ends the restore
+    // and, at the next turn, showFirstScreen shows the photo selection screen.
     void firstActivation();
     void restoreStep();
     void finishFirstActivation(bool restored);
+    void showFirstScreen();
+    // The first paint's one-off work on the bars and the photo selection screen, made ready
+    // for warmUps_ (fonts, pictures, style polish).
+    void prepareFirstShow();
+
     void buildTopBar(QWidget* bar);
     void buildLowBar(QWidget* bar);
     void tabClick(ScreenMode mode);
@@ -115,6 +122,9 @@ class TForm1 : public QMainWindow, public DocumentObserver {
     std::unique_ptr<RestoreGuard> restoreGuard_;  // from the first restore step to the end
     std::unique_ptr<WorkFolderRestore> restore_;
     QTimer* restoreTimer_ = nullptr;  // runs the next restore step
+    int preludeTurns_ = 0;            // turns run before the restore's first step
+    int exposeWaits_ = 0;             // turns that found the window not exposed yet
+    FirstShowWarmUp warmUps_;         // run in the restore's turns
     bool keepWorkFolder_ = false;     // the work folder holds work that could not be moved aside
     int screenMode_ = smNone;
 

@@ -53,6 +53,7 @@ ProbeSettings ProbeSettings::fromEnvironment() {
     ProbeSettings s;
     s.readyReport = qEnvironmentVariableIntValue("TAV_READY_REPORT") != 0;
     s.stallProbe = qEnvironmentVariableIntValue("TAV_STALL_PROBE") != 0;
+    s.stallTraceMs = s.stallProbe ? qEnvironmentVariableIntValue("TAV_STALL_TRACE") : 0;
     s.exitWhenReady = qEnvironmentVariableIntValue("TAV_EXIT_WHEN_READY") != 0;
     s.script = qEnvironmentVariable("TAV_TEST_SCRIPT");
     return s;
@@ -132,6 +133,10 @@ void ProbeSession::tick() {
     const qint64 paused = ProbeFeedback::pausedNs();
     const qint64 gap = lastTickNs_ > 0 ? now - lastTickNs_ - (paused - pausedAtLastTick_) : 0;
     if (gap > longestStallNs_) longestStallNs_ = gap;
+    if (settings_.stallTraceMs > 0 && gap > qint64(settings_.stallTraceMs) * 1'000'000)
+        printLine(QStringLiteral("stall %1 ms at %2 ms")
+                      .arg(static_cast<double>(gap) / 1e6, 0, 'f', 1)
+                      .arg(static_cast<double>(lastTickNs_ - loopNs_) / 1e6, 0, 'f', 1));
     if (watching_) {
         // Ready at the first tick that the next one follows on time: the work of the first
         // activation and the paints it asked for are done, the loop only waits.

@@ -14,6 +14,9 @@
 //                          loop since it started, pauses excluded (-1 without the stall probe).
 //   TAV_STALL_PROBE=1      a 1 ms timer on the user-interface thread records the longest gap
 //                          between its ticks, less the fixed pauses slept within the gap.
+//   TAV_STALL_TRACE=MS     with the stall probe: every gap longer than MS milliseconds is
+//                          printed as it ends, "stall <S> ms at <A> ms" (A: the gap's start,
+//                          counted from the start of the event loop), to find what stalls.
 //   TAV_TEST_SCRIPT=FILE   once interactive, run the edits of FILE one a line, each from the
 //                          event loop: "addphoto PATH" (add to the photo list as the picker
 //                          does), "design" (the design tab), "drop ROW X Y" (photo strip row
@@ -53,6 +56,7 @@ class TForm1;
 struct ProbeSettings {
     bool readyReport = false;
     bool stallProbe = false;
+    int stallTraceMs = 0;  // 0: no trace
     bool exitWhenReady = false;
     QString script;
 

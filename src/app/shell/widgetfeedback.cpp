@@ -33,17 +33,22 @@ void WidgetFeedback::errorBox(const QString& t) {
 }
 
 void WidgetFeedback::setBusyText(const QString& t) {
-    if (!box_) return;
+    if (!box_ || box_->text() == t) return;
     box_->setText(t);
-    if (box_->isVisible()) repaintBox();
+    // Only the text changed (a page load sets it once per item): only the text is painted.
+    if (box_->isVisible()) box_->repaintText();
 }
 
 void WidgetFeedback::busyOn() {
     if (!box_) return;
+    const bool shown = box_->isVisible();
+    const QPoint at = box_->pos();
     box_->centre();
     box_->show();
     box_->raise();
-    repaintBox();
+    // A box already on the screen in its place shows what it holds: its text and progress
+    // are painted when they change.
+    if (!shown || box_->pos() != at) repaintBox();
 }
 
 void WidgetFeedback::busyOff() {
@@ -59,11 +64,13 @@ void WidgetFeedback::progressStart(int maximum) {
 void WidgetFeedback::progressStep() {
     if (!box_) return;
     box_->stepProgress();
-    repaintBox();
+    if (box_->isVisible()) box_->repaintProgress();
 }
 
 void WidgetFeedback::progressHide() {
-    if (box_) box_->hideProgress();
+    if (!box_) return;
+    box_->hideProgress();
+    repaintBox();  // a box that stays shown is seen without its bar at once
 }
 
 void WidgetFeedback::repaintBox() {

@@ -19,10 +19,9 @@ constexpr int kStepPhotos = kStepCover + 1;
 constexpr int kStepPhotoList = kStepPhotos + 1;  // repeated until the previews are decoded
 constexpr int kStepEnd = kStepPhotoList + 1;
 constexpr int kSteps = kStepEnd + 1;
-// The longest a step waits for the decoding of the previews, and the photos a step takes into
-// the list (each moves the busy box's progress bar, which is painted at once).
-constexpr int kPhotoWaitMs = 10;
-constexpr int kPhotosPerStep = 40;
+// The photos a step takes into the list (each moves the busy box's progress bar, which is
+// painted at once).
+constexpr int kPhotosPerStep = 20;
 
 // Whether page index `page`, whose load failed, holds what cannot be read: an item file that
 // is there but too short to hold its count. An absent page is empty, and so is a page saved
@@ -63,6 +62,7 @@ void WorkFolderRestore::closeNotices() {
 bool WorkFolderRestore::step() {
     if (finished()) return false;
     const int s = next_++;
+    waited_ = false;
     UserFeedback& fb = f_.feedback();
     if (s == kStepBegin) {
         notices_ = std::make_unique<HeldNotices>(f_);
@@ -75,6 +75,7 @@ bool WorkFolderRestore::step() {
         const int page = s < kStepCover ? s - kStepFirstPage : 0;
         if (s < kStepCover && pageReady && !pageReady(page)) {
             next_ = s;  // again at the next turn
+            waited_ = true;
             return true;
         }
         if (!f_.switchToPage(page, kSideKeep, TForm2::kDiscardPage) && pageUnreadable(f_, page))
@@ -84,8 +85,9 @@ bool WorkFolderRestore::step() {
         fb.setBusyText(QStringLiteral("ページ処理中.."));
         photos_ = std::make_unique<PhotoListLoad>(f_);
     } else if (s == kStepPhotoList) {
-        if (!photos_->waitDecoded(kPhotoWaitMs)) {
+        if (!photos_->waitDecoded(photoWaitMs)) {
             next_ = s;  // again at the next turn
+            waited_ = true;
             return true;
         }
         if (!photos_->finishSome(kPhotosPerStep)) {

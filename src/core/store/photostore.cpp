@@ -22,6 +22,7 @@
 #include "imaging/downscale.h"
 #include "imaging/jpeg.h"
 #include "io/rawfile.h"
+#include "store/backgroundthread.h"
 #include "store/pagebudget.h"
 #include "store/photolistload.h"
 
@@ -269,11 +270,19 @@ PhotoListLoad::PhotoListLoad(TForm2& f) : s_(std::make_unique<State>(f)) {
         for (StoredPhoto& p : stored) decodeStored(p, pageW);
         return;
     }
-    s_->pool.setMaxThreadCount(
-        std::min<int>(QThread::idealThreadCount(), static_cast<int>(stored.size())));
+    // One core stays with the calling thread: a window's event loop runs beside the decoding
+    // (the start-up restore), and infosLoad only waits meanwhile.
+    s_->pool.setMaxThreadCount(std::min<int>(std::max(1, QThread::idealThreadCount() - 1),
+                                             static_cast<int>(stored.size())));
+    // A thread ends as soon as no photo is left for it, so that the end of the load has no
+    // idle threads to wake and join.
+    s_->pool.setExpiryTimeout(0);
     s_->pending = static_cast<int>(stored.size());
     for (StoredPhoto& p : stored) {
         s_->pool.start([&p, pageW, &pending = s_->pending] {
+            // The pool's threads are its own and end with it.
+            thread_local const bool yielded = (yieldToInteractiveThread(), true);
+            (void)yielded;
             decodeStored(p, pageW);
             pending.fetch_sub(1, std::memory_order_release);
         });
@@ -289,7 +298,12 @@ bool PhotoListLoad::decoded() const {
 }
 
 bool PhotoListLoad::waitDecoded(int ms) {
-    return decoded() || (s_->pool.waitForDone(ms), decoded());
+    // waitForDone joins the pool's threads once they are done: a caller that only looks
+    // (ms 0, a window's event loop) does not call it.
+    if (decoded()) return true;
+    if (ms <= 0) return false;
+    s_->pool.waitForDone(ms);
+    return decoded();
 }
 
 void PhotoListLoad::finish() {

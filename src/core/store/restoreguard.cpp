@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "io/rawfile.h"
+#include "store/backgroundthread.h"
 #include "tavdef.h"
 
 namespace tav {
@@ -119,6 +120,7 @@ RestoreGuard::RestoreGuard(const QString& workFolder) : workFolder_(workFolder) 
     progress_ = std::make_shared<ReadProgress>();
     readAhead_ = std::jthread([root = QFile::encodeName(workFolder).toStdString(),
                                progress = progress_](std::stop_token stop) {
+        yieldToInteractiveThread();
         // Each folder listed once, for both passes.
         std::array<std::vector<std::string>, kPageIndexCount> names;
         auto pageFolder = [&root](int p) { return root + '/' + std::to_string(p); };
@@ -158,8 +160,19 @@ RestoreResult RestoreGuard::finish(bool restored, const QDateTime& now) {
     if (finished_) return result_;
     finished_ = true;
     if (readAhead_.joinable()) {
-        readAhead_.request_stop();  // a restore given up early need not wait for the reads
-        readAhead_.join();          // done with the folder before it may move
+        bool allRead = false;
+        {
+            const std::lock_guard<std::mutex> hold(progress_->lock);
+            allRead = progress_->pagesRead >= kPageIndexCount;
+        }
+        if (allRead && restored && outcome_ == RestoreOutcome::Restored) {
+            // The reads are over and the folder stays where it is: the thread only ends now,
+            // at its own pace (it yields to this one), holding nothing of the guard.
+            readAhead_.detach();
+        } else {
+            readAhead_.request_stop();  // a restore given up early need not wait for the reads
+            readAhead_.join();          // done with the folder before it may move
+        }
     }
     if (outcome_ == RestoreOutcome::Restored) {
         if (restored) {
