@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -313,6 +314,42 @@ TEST_F(ShellTest, BusyTextShowsTheTextItHoldsNow) {
     EXPECT_EQ(box->text(), dots);
     EXPECT_NE(first, other);
     EXPECT_EQ(box->grab().toImage(), first);
+    fb.busyOff();
+}
+
+// The dots of one message step faster than a screen shows them: within a frame of the last
+// paint the next step is painted by the event loop, not at once; another message is painted
+// at once.
+TEST_F(ShellTest, BusyDotsArePaintedAtMostOnceAFrame) {
+    start();
+    BusyBox* box = find<BusyBox>("GridSet");
+    QLabel* text = box->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } count;
+    text->installEventFilter(&count);
+    WidgetFeedback& fb = window->feedback();
+    fb.setBusyText(QStringLiteral("ページ処理中. "));
+    fb.busyOn();
+    QApplication::processEvents();
+    QTest::qWait(20);  // a frame after the last paint: the next step is painted at once
+    int shown = count.paints;
+    fb.setBusyText(QStringLiteral("ページ処理中  "));
+    EXPECT_EQ(count.paints, shown + 1);
+    shown = count.paints;
+    fb.setBusyText(QStringLiteral("ページ処理中. "));
+    EXPECT_EQ(count.paints, shown);
+    QApplication::processEvents();
+    EXPECT_EQ(count.paints, shown + 1);
+    fb.setBusyText(QStringLiteral("読み込み中..."));
+    EXPECT_EQ(count.paints, shown + 2);
+    EXPECT_EQ(box->text(), QStringLiteral("読み込み中..."));
+    text->removeEventFilter(&count);
     fb.busyOff();
 }
 

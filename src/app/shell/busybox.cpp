@@ -109,6 +109,10 @@ void BusyBox::repaintText() {
     label_->repaint();
 }
 
+void BusyBox::updateText() {
+    label_->update();
+}
+
 void BusyBox::repaintProgress() {
     if (barPanel_->isVisible()) bar_->repaint();
 }

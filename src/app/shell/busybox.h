@@ -20,6 +20,8 @@ class BusyBox : public QFrame {
     // Paints the text or the progress bar at once, and nothing else of the box: what a step
     // of counted work changes.
     void repaintText();
+    // Has the text painted when the event loop next runs.
+    void updateText();
     void repaintProgress();
     QProgressBar* progressBar() const { return bar_; }
     // The progress bar `PBar`: shown from 0 of `maximum`, one step on, hidden again.

@@ -24,6 +24,7 @@
 #include "document/workrestore.h"
 #include "editor/textdialog.h"
 #include "headless/exportcommand.h"
+#include "imaging/parallel.h"
 #include "navigator/modelnavigatorhost.h"
 #include "navigator/navigatorframe.h"
 #include "navigator/navigatorstyle.h"
@@ -326,10 +327,11 @@ void TForm1::prepareFirstShow() {
     // What the first paint of the bars and the photo selection screen would load: the fonts
     // of their texts, the pictures of the bar buttons, the style's polish. Nothing of the
     // book is drawn here. First come the navigator's font, which its layout measures with,
-    // the shared thread pool, which the page loads use, and the busy box's texts, which the
-    // restore's steps change to.
+    // the worker threads, which the page loads use, the shared thread pool, which Qt's own
+    // painting uses, and the busy box's texts, which the restore's steps change to.
     warmUps_.addFont(mainPanel_->navigator(), navigatorTextFont(),
                      QStringLiteral("表紙 裏表紙 1 2-3 28-29 30 ページ"));
+    warmUps_.add([] { startWorkers(); });
     warmUps_.add([] { warmUpThreadPool(QThread::idealThreadCount() - 1); });
     for (const char* text : {"処理中..", "ページ処理中. ", "画像庫処理中.."})
         warmUps_.addFont(gridSet_, gridSet_->textFont(), QString::fromUtf8(text));

@@ -32,11 +32,34 @@ void WidgetFeedback::errorBox(const QString& t) {
     QMessageBox::critical(owner_, kAppTitle, t);
 }
 
+namespace {
+
+// A message without the dots and spaces that step at its end while a load runs.
+QStringView messageStem(const QString& text) {
+    qsizetype n = text.size();
+    while (n > 0 && (text[n - 1] == u'.' || text[n - 1] == u' ')) --n;
+    return QStringView(text).left(n);
+}
+
+// No screen shows more than this often.
+constexpr qint64 kFrameMs = 16;
+
+}  // namespace
+
 void WidgetFeedback::setBusyText(const QString& t) {
     if (!box_ || box_->text() == t) return;
+    const bool sameMessage = messageStem(box_->text()) == messageStem(t);
     box_->setText(t);
-    // Only the text changed (a page load sets it once per item): only the text is painted.
-    if (box_->isVisible()) box_->repaintText();
+    if (!box_->isVisible()) return;
+    // The dots of one message step once per item of a page load, far more often than a screen
+    // can show: within a frame of the last paint they are painted with the next turn of the
+    // event loop. Any other text is painted at once, and only the text.
+    if (sameMessage && sinceTextPaint_.isValid() && sinceTextPaint_.elapsed() < kFrameMs) {
+        box_->updateText();
+        return;
+    }
+    box_->repaintText();
+    sinceTextPaint_.start();
 }
 
 void WidgetFeedback::busyOn() {
@@ -74,7 +97,9 @@ void WidgetFeedback::progressHide() {
 }
 
 void WidgetFeedback::repaintBox() {
-    if (box_->isVisible()) box_->repaint();
+    if (!box_->isVisible()) return;
+    box_->repaint();
+    sinceTextPaint_.start();
 }
 
 void WidgetFeedback::hourglass(bool on) {

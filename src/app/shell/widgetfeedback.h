@@ -3,6 +3,8 @@
 // parent, the busy box with its progress bar, the wait cursor, the file dialogs and the fixed
 // pauses. Widget tests derive from it to answer the boxes and skip the sleeping.
 
+#include <QElapsedTimer>
+
 #include "feedback/userfeedback.h"
 
 class QWidget;
@@ -47,6 +49,7 @@ class WidgetFeedback : public UserFeedback {
 
     QWidget* owner_;
     BusyBox* box_ = nullptr;
+    QElapsedTimer sinceTextPaint_;  // since the box's text was last painted at once
 };
 
 }  // namespace tav

@@ -185,6 +185,10 @@ void waitForTasks(Job& job) {
 
 }  // namespace
 
+void startWorkers() {
+    Workers::instance();
+}
+
 int threadsForWork(qint64 work, qint64 unitsPerThread) {
     const qint64 n = unitsPerThread > 0 ? work / unitsPerThread : 1;
     return static_cast<int>(std::clamp<qint64>(n, 1, std::max(1, QThread::idealThreadCount())));

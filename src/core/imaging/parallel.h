@@ -17,6 +17,10 @@ namespace tav {
 // microseconds, more than a small task gains from it.
 void forEachIndex(int count, const std::function<void(int)>& task, int maxThreads = 0);
 
+// Makes the worker threads now, in a moment of the caller's choosing; otherwise the first
+// parallel call makes them, and pays for starting them.
+void startWorkers();
+
 // How many threads are worth waking for `work` units when one thread should get at least
 // `unitsPerThread` of them: 1 to the processor's thread count.
 int threadsForWork(qint64 work, qint64 unitsPerThread);
