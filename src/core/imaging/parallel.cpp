@@ -30,6 +30,10 @@ using Clock = std::chrono::steady_clock;
 // from the step before takes the next one without the wake-up through the kernel, which costs
 // more than many of those steps take. After a click's last step the workers sleep again.
 constexpr auto kWorkerSpin = std::chrono::microseconds(1000);
+// Only this many workers stay awake that way, enough for the small steps that follow a page
+// load (the fill and the copy of the screen); the others sleep at once and leave their cores
+// to the rest of the program.
+constexpr int kMaxSpinning = 3;
 constexpr auto kCallerSpin = std::chrono::microseconds(200);
 
 void cpuRelax() {
@@ -141,6 +145,11 @@ class Workers {
             }
             // Nothing to take: look for a new job without the lock for a while, then sleep.
             const unsigned seen = epoch_.load(std::memory_order_acquire);
+            if (looking_ >= kMaxSpinning) {
+                sleep(lock, seen);
+                continue;
+            }
+            ++looking_;
             lock.unlock();
             const Clock::time_point until = Clock::now() + kWorkerSpin;
             bool changed = false;
@@ -150,13 +159,19 @@ class Workers {
                 cpuRelax();
             }
             lock.lock();
-            if (changed) continue;
-            --spinning_;
-            ++sleeping_;
-            wake_.wait(lock, [&] { return epoch_.load(std::memory_order_relaxed) != seen; });
-            --sleeping_;
-            ++spinning_;
+            --looking_;
+            if (!changed) sleep(lock, seen);
         }
+    }
+
+    // Sleeps until a job is posted after epoch `seen`. Called under m_ by a worker counted as
+    // spinning; returns with it counted so again.
+    void sleep(std::unique_lock<std::mutex>& lock, unsigned seen) {
+        --spinning_;
+        ++sleeping_;
+        wake_.wait(lock, [&] { return epoch_.load(std::memory_order_relaxed) != seen; });
+        --sleeping_;
+        ++spinning_;
     }
 
     const unsigned threads_;
@@ -166,6 +181,7 @@ class Workers {
     std::vector<std::shared_ptr<Job>> jobs_;  // guarded by m_
     std::atomic<unsigned> epoch_{0};          // bumped (under m_) by every post
     int spinning_ = 0;                        // workers awake, not in a task; guarded by m_
+    int looking_ = 0;                         // of those, in the loop without the lock; m_
     int sleeping_ = 0;                        // guarded by m_
 };
 
