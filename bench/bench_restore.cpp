@@ -49,18 +49,7 @@ struct FullBook {
             bench::patternPicture(640, 480, i).save(path, "JPEG", 90);
             f.FileExtSub(path, 0);
         }
-        for (int page = 0; page < kPageIndexCount; ++page) {
-            f.book().currentPage = page;
-            f.book().setTavType();
-            f.list().items.resize(1);
-            f.pages().cache.clear();
-            for (int n = 1; n <= kPhotosPerPage; ++n) {
-                f.list().items.push_back(bench::spreadPhotoItem(n));
-                f.pages().cache.setPicture(n, bench::patternPicture(750, 500, n + page));
-                f.pages().cache.setThumbnail(n, bench::patternPicture(296, 197, n + page + 100));
-            }
-            f.PbfSave(kPageFolder);
-        }
+        bench::storePhotoBook(f, kPhotosPerPage);
     }
 };
 

@@ -88,18 +88,7 @@ struct Book {
     bool ok = true;
 
     Book() {
-        for (int page = 0; page < kPageIndexCount; ++page) {
-            f->book().currentPage = page;
-            f->book().setTavType();
-            f->list().items.resize(1);
-            f->pages().cache.clear();
-            for (int n = 1; n <= kPhotos; ++n) {
-                f->list().items.push_back(bench::spreadPhotoItem(n));
-                f->pages().cache.setPicture(n, bench::patternPicture(750, 500, n + page));
-                f->pages().cache.setThumbnail(n, bench::patternPicture(296, 197, n + page + 100));
-            }
-            ok = f->PbfSave(kPageFolder) && ok;
-        }
+        ok = bench::storePhotoBook(*f, kPhotos);
         ok = f->switchToPage(0, kSideKeep, TForm2::kDiscardPage) && ok;
         renderer = std::make_unique<PageRenderer>(*f);
         host = std::make_unique<ModelNavigatorHost>(*f, *renderer);

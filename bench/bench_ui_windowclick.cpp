@@ -27,11 +27,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/scriptedfeedback.h"
 #include "benchsupport.h"
 #include "document/form2.h"
 #include "navigator/navigatorframe.h"
 #include "shell/form1.h"
-#include "shell/widgetfeedback.h"
 #include "tavdef.h"
 
 using namespace tav;
@@ -42,44 +42,12 @@ constexpr int kPhotos = 16;
 constexpr int kRounds = 300;
 constexpr auto kIdle = std::chrono::milliseconds(5);  // longer than the workers stay awake
 
-// The window's feedback with the real busy box and cursor, boxes only recorded, no sleeping.
-class BenchFeedback : public WidgetFeedback {
-  public:
-    using WidgetFeedback::WidgetFeedback;
-    void showmess(const QString& t) override { messages << t; }
-    void information(const QString& t) override { messages << t; }
-    void warning(const QString& t) override { messages << t; }
-    void errorBox(const QString& t) override { messages << t; }
-    bool confirm(const QString& t) override {
-        messages << t;
-        return false;
-    }
-    void pause(int) override {}
-    bool fileDialog(bool, const QString&, const QString&, const QString&, QString&) override {
-        return false;
-    }
-    QStringList messages;
-};
-
 // Writes the book into the work folder at `work`.
 bool writeBook(const QString& work) {
     RecordingFeedback fb;
     TForm2 f(fb, work);
     f.book().bookTypeName = QStringLiteral("Basic");
-    bool ok = true;
-    for (int page = 0; page < kPageIndexCount; ++page) {
-        f.book().currentPage = page;
-        f.book().setTavType();
-        f.list().items.resize(1);
-        f.pages().cache.clear();
-        for (int n = 1; n <= kPhotos; ++n) {
-            f.list().items.push_back(bench::spreadPhotoItem(n));
-            f.pages().cache.setPicture(n, bench::patternPicture(750, 500, n + page));
-            f.pages().cache.setThumbnail(n, bench::patternPicture(296, 197, n + page + 100));
-        }
-        ok = f.PbfSave(kPageFolder) && ok;
-    }
-    return ok;
+    return bench::storePhotoBook(f, kPhotos);
 }
 
 template <typename Step>
@@ -117,9 +85,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not write the book\n");
         return 1;
     }
-    BenchFeedback* feedback = nullptr;
+    // The widget tests' feedback: the real busy box and cursor, boxes answered and recorded,
+    // no sleeping.
+    ScriptedFeedback* feedback = nullptr;
     auto window = std::make_unique<TForm1>(QString(), [&feedback](QWidget* owner) {
-        auto fb = std::make_unique<BenchFeedback>(owner);
+        auto fb = std::make_unique<ScriptedFeedback>(owner);
         feedback = fb.get();
         return fb;
     });

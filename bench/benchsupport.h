@@ -152,4 +152,24 @@ inline TItemStatus spreadPhotoItem(int n) {
     return it;
 }
 
+// Stores every page index of f's book with `photos` photo items (spreadPhotoItem), pictures
+// 750 x 500 and thumbnails 296 x 197 with patterns of their own per page; true when every
+// page was saved.
+inline bool storePhotoBook(TForm2& f, int photos) {
+    bool ok = true;
+    for (int page = 0; page < kPageIndexCount; ++page) {
+        f.book().currentPage = page;
+        f.book().setTavType();
+        f.list().items.resize(1);
+        f.pages().cache.clear();
+        for (int n = 1; n <= photos; ++n) {
+            f.list().items.push_back(spreadPhotoItem(n));
+            f.pages().cache.setPicture(n, patternPicture(750, 500, n + page));
+            f.pages().cache.setThumbnail(n, patternPicture(296, 197, n + page + 100));
+        }
+        ok = f.PbfSave(kPageFolder) && ok;
+    }
+    return ok;
+}
+
 }  // namespace tav::bench
