@@ -160,8 +160,6 @@ void TForm1::hostNavigator() {
     hooks.showPreview = [this](bool shown) {
         mainPanel_->printScreen()->previewFrame()->setVisible(shown);
     };
-    // The window is held, not disabled: disabling it would repaint every control of the
-    // window twice per page change (greyed, then back) for input that is held anyway.
     hooks.enableWindow = [this](bool enabled) { holdInput(!enabled); };
     hooks.pageLoading = [this] {
         if (screenMode_ != smPrint) mainPanel_->canvas()->prepareForPageLoad();
@@ -494,7 +492,7 @@ void TForm1::ChangeMenu(ScreenMode mode) {
             tabPrint_->setHeld(true);
             feedback_->hourglass(true);
             mainPanel_->hide();
-            setEnabled(false);
+            holdInput(true);
             cmbVersion_->setEnabled(false);
             imgFrame1_->hide();
             prt->previewFrame()->hide();
@@ -512,7 +510,7 @@ void TForm1::ChangeMenu(ScreenMode mode) {
             prt->show();
             mainPanel_->canvasPanel()->hide();
             imgFrame1_->hide();
-            setEnabled(true);
+            holdInput(false);
             feedback_->hourglass(false);
             break;
         }

@@ -82,7 +82,8 @@ class TForm1 : public QMainWindow, public DocumentObserver {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // Holds (or releases) the window's input without disabling its controls.
+    // Holds (or releases) the window's input during work that keeps the thread busy, without
+    // disabling its controls (which would repaint each of them twice, greyed and back).
     void holdInput(bool hold);
     bool inputHeld_ = false;
     void FormCreate();
