@@ -297,8 +297,8 @@ TEST_F(ShellTest, BusyBoxShowsTextAndProgress) {
     EXPECT_FALSE(box->isVisible());
 }
 
-// A page load changes the busy text once per item (the dots): each text is drawn once and its
-// picture reused, and the box always shows the text it holds now.
+// A page load changes the busy text once per item (the dots): the box always shows the text it
+// holds now.
 TEST_F(ShellTest, BusyTextShowsTheTextItHoldsNow) {
     start();
     BusyBox* box = find<BusyBox>("GridSet");

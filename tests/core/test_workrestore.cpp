@@ -157,7 +157,9 @@ TEST_F(WorkRestoreTest, PhotoListFilledFromTheStoreAtTheEnd) {
     bool emptiedMeanwhile = false;
     while (restore.step()) {
         emptiedMeanwhile |= f->photos().gaCount() == 0;
-        if (restore.lastStepWaited()) EXPECT_EQ(f->photos().gaCount(), 0);
+        if (restore.lastStepWaited()) {
+            EXPECT_EQ(f->photos().gaCount(), 0);
+        }
     }
     EXPECT_TRUE(emptiedMeanwhile);
     ASSERT_EQ(f->photos().gaCount(), 3);

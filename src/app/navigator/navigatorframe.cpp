@@ -249,14 +249,16 @@ void NavigatorFrame::SelectPageRect(int tag, bool on) {
     content_->repaint(highlightLabels(tag, on));
 }
 
+QRegion NavigatorFrame::markLabel(int n, bool on) {
+    highlighted_[n] = on;
+    paintLabel(labels_[n], on);
+    return labels_[n]->isVisible() ? QRegion(labels_[n]->geometry()) : QRegion();
+}
+
 QRegion NavigatorFrame::highlightLabels(int tag, bool on) {
     QRegion changed;
-    for (int n = 0; n < kNavigatorLabelCount; ++n) {
-        if (labelTags_[n] != tag) continue;
-        highlighted_[n] = on;
-        paintLabel(labels_[n], on);
-        if (labels_[n]->isVisible()) changed += labels_[n]->geometry();
-    }
+    for (int n = 0; n < kNavigatorLabelCount; ++n)
+        if (labelTags_[n] == tag) changed += markLabel(n, on);
     return changed;
 }
 
@@ -264,10 +266,7 @@ void NavigatorFrame::showActiveLabel(int labelNo) {
     QRegion changed;
     for (int n = 0; n < kNavigatorLabelCount; ++n) {
         const bool on = labelTags_[n] == labelNo;
-        if (highlighted_[n] == on) continue;
-        highlighted_[n] = on;
-        paintLabel(labels_[n], on);
-        if (labels_[n]->isVisible()) changed += labels_[n]->geometry();
+        if (highlighted_[n] != on) changed += markLabel(n, on);
     }
     content_->repaint(changed);
 }
@@ -302,12 +301,12 @@ void NavigatorFrame::pageClick(NavigatorThumbnail* t) {
                 // The new page's thumbnail is the one part of the navigator that changed. It
                 // is painted with the new page on the canvas, in the same pass of the loop.
                 refreshThumbnail(page);
-                t->update();
             } else {
                 // The page being left stays current: its side and highlight come back.
-                SelectPageRect(whatPageNo(page, side), false);
+                QRegion back = highlightLabels(whatPageNo(page, side), false);
                 host_.setPageSide(oldSide);
-                SelectPageRect(whatPageNo(current, oldSide), true);
+                back += highlightLabels(whatPageNo(current, oldSide), true);
+                content_->repaint(back);
             }
         }
     } catch (...) {

@@ -64,7 +64,7 @@ class NavigatorFrame : public QWidget {
     void takeLoadedThumbnail(int page);
     void finishLoadedRebuild();
     // Every label whose Tag equals tag: blue with white text when on, else cream with grey
-    // text; the scroll box is repainted at once.
+    // text; those labels are repainted at once.
     void SelectPageRect(int tag, bool on);
     // The click handler of every thumbnail.
     void pageClick(NavigatorThumbnail* t);
@@ -92,6 +92,8 @@ class NavigatorFrame : public QWidget {
     // Sets the highlight of the labels of `tag` without painting them; returns where they are
     // in the content widget.
     QRegion highlightLabels(int tag, bool on);
+    // Label n's highlight set and its colours changed, unpainted; returns where it is.
+    QRegion markLabel(int n, bool on);
 
     NavigatorHost& host_;
     NavigatorLayout layout_;

@@ -1,58 +1,12 @@
 #include "shell/busybox.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
-#include <QStyle>
 #include <QVBoxLayout>
-#include <array>
 
 #include "shell/screens.h"
 
 namespace tav {
-
-namespace {
-
-// The busy text: a page load changes it once per item (the dots) and paints it at once, so each
-// text is laid out and drawn once into a picture that later paints only copy.
-class BusyText : public QLabel {
-  public:
-    using QLabel::QLabel;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        const qreal dpr = devicePixelRatioF();
-        Picture* hit = nullptr;
-        for (Picture& c : pictures_)
-            if (c.text == text() && c.size == size() && c.dpr == dpr && c.font == font()) hit = &c;
-        if (!hit) {
-            hit = &pictures_[next_++ % pictures_.size()];
-            *hit = Picture{text(), size(), dpr, font(), QPixmap(size() * dpr)};
-            hit->picture.setDevicePixelRatio(dpr);
-            hit->picture.fill(Qt::transparent);
-            QPainter p(&hit->picture);
-            p.setFont(font());
-            style()->drawItemText(&p, contentsRect(),
-                                  QStyle::visualAlignment(layoutDirection(), alignment()),
-                                  palette(), isEnabled(), text(), foregroundRole());
-        }
-        QPainter p(this);
-        p.drawPixmap(0, 0, hit->picture);
-    }
-
-  private:
-    struct Picture {
-        QString text;
-        QSize size;
-        qreal dpr = 0;
-        QFont font;
-        QPixmap picture;
-    };
-    std::array<Picture, 4> pictures_;  // the texts of one busy path, dots included
-    size_t next_ = 0;
-};
-
-}  // namespace
 
 BusyBox::BusyBox(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("GridSet"));
@@ -65,7 +19,7 @@ BusyBox::BusyBox(QWidget* parent) : QFrame(parent) {
     setPalette(pal);
     setFixedSize(320, 96);
 
-    label_ = new BusyText(this);
+    label_ = new QLabel(this);
     label_->setObjectName(QStringLiteral("GridSetText"));
     label_->setAlignment(Qt::AlignCenter);
     label_->setAccessibleName(QStringLiteral("処理中の作業"));

@@ -28,6 +28,7 @@ class FirstShowWarmUp {
     bool runOne();
     bool done() const { return next_ >= steps_.size(); }
     std::size_t size() const { return steps_.size(); }
+    std::size_t ran() const { return next_; }
 
   private:
     std::vector<std::function<void()>> steps_;

@@ -161,9 +161,7 @@ void TForm1::hostNavigator() {
         mainPanel_->printScreen()->previewFrame()->setVisible(shown);
     };
     hooks.enableWindow = [this](bool enabled) { holdInput(!enabled); };
-    hooks.pageLoading = [this] {
-        if (screenMode_ != smPrint) mainPanel_->canvas()->prepareForPageLoad();
-    };
+    hooks.pageLoading = [this] { mainPanel_->canvas()->prepareForPageLoad(); };
     hooks.pageShown = [this] {
         if (screenMode_ == smPrint)
             mainPanel_->printScreen()->prepare();
@@ -329,8 +327,10 @@ void TForm1::prepareFirstShow() {
     // painting uses, and the busy box's texts, which the restore's steps change to.
     warmUps_.addFont(mainPanel_->navigator(), navigatorTextFont(),
                      QStringLiteral("表紙 裏表紙 1 2-3 28-29 30 ページ"));
+    warmUps_.add([nav = mainPanel_->navigator()] { nav->beginLoadedRebuild(); });
     warmUps_.add([] { startWorkers(); });
     warmUps_.add([] { warmUpThreadPool(QThread::idealThreadCount() - 1); });
+    preludeSteps_ = warmUps_.size();
     for (const char* text : {"処理中..", "ページ処理中. ", "画像庫処理中.."})
         warmUps_.addFont(gridSet_, gridSet_->textFont(), QString::fromUtf8(text));
     for (QWidget* w : {topMenuPanel_, lowBarPanel_, static_cast<QWidget*>(imgFrame1_)})
@@ -346,21 +346,18 @@ void TForm1::prepareFirstShow() {
 
 void TForm1::restoreStep() {
     if (!restore_) return;
-    if (preludeTurns_ == 0 && !(windowHandle() && windowHandle()->isExposed()) &&
+    if (warmUps_.ran() == 0 && !(windowHandle() && windowHandle()->isExposed()) &&
         exposeWaits_++ < kMaxExposeWaits) {
         // The window's first exposure (its first paint, and the activation that comes with
         // it) is Qt's own work of a turn: the restore's work starts in a turn after it.
         restoreTimer_->start(kRestorePollMs);
         return;
     }
-    if (preludeTurns_ < 4) {
+    if (warmUps_.ran() < preludeSteps_) {
         // Before the restore's first step, each in a turn of its own: the navigator's font,
-        // the navigator laid out for the book type in force, then the thread pool and the busy
-        // box's first text (the first warm-up steps).
-        if (preludeTurns_++ == 1)
-            mainPanel_->navigator()->beginLoadedRebuild();
-        else
-            warmUps_.runOne();
+        // the navigator laid out for the book type in force, the worker threads and the
+        // shared thread pool (the first warm-up steps).
+        warmUps_.runOne();
         restoreTimer_->start(0);
         return;
     }

@@ -123,7 +123,7 @@ class TForm1 : public QMainWindow, public DocumentObserver {
     std::unique_ptr<RestoreGuard> restoreGuard_;  // from the first restore step to the end
     std::unique_ptr<WorkFolderRestore> restore_;
     QTimer* restoreTimer_ = nullptr;  // runs the next restore step
-    int preludeTurns_ = 0;            // turns run before the restore's first step
+    std::size_t preludeSteps_ = 0;    // warm-up steps run before the restore's first step
     int exposeWaits_ = 0;             // turns that found the window not exposed yet
     FirstShowWarmUp warmUps_;         // run in the restore's turns
     bool keepWorkFolder_ = false;     // the work folder holds work that could not be moved aside

@@ -212,7 +212,8 @@ bool ProbeSession::runStep(const QString& line) {
     TForm2& f = window_.model();
     const QStringList w = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QString cmd = w.value(0);
-    auto* canvas = window_.findChild<CanvasWidget*>();
+    auto* panel = window_.findChild<MainPanel*>();
+    CanvasWidget* canvas = panel ? panel->canvas() : nullptr;
     if (cmd == QLatin1String("addphoto") && w.size() >= 2) {
         Form2PickerHost picker(f);
         return picker.addPhoto(line.mid(line.indexOf(QLatin1Char(' ')) + 1));
@@ -230,16 +231,14 @@ bool ProbeSession::runStep(const QString& line) {
         canvas->editing().dropPhoto(w[2].toInt(), w[3].toInt());
         return f.list().High() == before + 1;
     }
-    auto* panel = window_.findChild<MainPanel*>();
     if (cmd == QLatin1String("page") && w.size() == 3 && panel) {
-        // What a click on the navigator does, through the window's own navigator: the page
-        // change between begin and end of the click, then the new page's thumbnail.
-        ModelNavigatorHost& host = panel->navigatorHost();
-        host.beginPageClick();
-        const bool ok = host.goToPage(w[1].toInt(), w[2].toInt());
-        if (ok) panel->navigator()->refreshThumbnail(f.book().currentPage);
-        host.endPageClick();
-        return ok && f.book().currentPage == w[1].toInt();
+        // A click on the navigator's thumbnail of page index P, on its left half for side 1
+        // and its right half for side 2, through the navigator's own click handler.
+        NavigatorThumbnail* t = panel->navigator()->thumbnail(w[1].toInt());
+        if (!t) return false;
+        emit t->pressedAt(w[2].toInt() == 2 ? t->width() - 1 : 0);
+        panel->navigator()->pageClick(t);
+        return f.book().currentPage == w[1].toInt();
     }
     if (cmd == QLatin1String("navigator") && panel) {
         // The window's navigator rebuilt as after a book type change or a document opened:

@@ -23,6 +23,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The processor's threads, asked once (Qt asks the system at every call).
+int processorThreads() {
+    static const int n = std::max(1, QThread::idealThreadCount());
+    return n;
+}
+
+// Set in a child process forked from this one: it has only the thread that forked.
+std::atomic<bool> inForkedChild{false};
+
 // How long a worker keeps looking for new work after its last task before it goes to sleep,
 // and how long a caller looks at its last running tasks before it sleeps on them. A page change
 // runs several short parallel steps a fraction of a millisecond apart (the bitmaps decoded, the
@@ -73,7 +82,9 @@ class Workers {
 
     // The workers to count on: none in a child process forked from this one, which has only
     // the thread that forked (and possibly a copy of m_ locked by a thread it does not have).
-    int size() const { return ::getpid() == owner_ ? static_cast<int>(threads_) : 0; }
+    int size() const {
+        return inForkedChild.load(std::memory_order_relaxed) ? 0 : static_cast<int>(threads_);
+    }
 
     // Offers `job` to up to job->seats workers. Workers awake take it by themselves; sleeping
     // ones are woken two at a time by the poster and by each worker that joins, so the caller
@@ -96,7 +107,8 @@ class Workers {
     }
 
   private:
-    Workers() : threads_(std::max(0, QThread::idealThreadCount() - 1)), owner_(::getpid()) {
+    Workers() : threads_(static_cast<unsigned>(processorThreads() - 1)) {
+        ::pthread_atfork(nullptr, nullptr, [] { inForkedChild.store(true); });
         for (unsigned t = 0; t < threads_; ++t) {
             std::thread worker([this] { run(); });
             pthread_setname_np(worker.native_handle(), "tav-worker");
@@ -175,7 +187,6 @@ class Workers {
     }
 
     const unsigned threads_;
-    const pid_t owner_;
     std::mutex m_;
     std::condition_variable wake_;
     std::vector<std::shared_ptr<Job>> jobs_;  // guarded by m_
@@ -207,11 +218,11 @@ void startWorkers() {
 
 int threadsForWork(qint64 work, qint64 unitsPerThread) {
     const qint64 n = unitsPerThread > 0 ? work / unitsPerThread : 1;
-    return static_cast<int>(std::clamp<qint64>(n, 1, std::max(1, QThread::idealThreadCount())));
+    return static_cast<int>(std::clamp<qint64>(n, 1, processorThreads()));
 }
 
 void forEachIndex(int count, const std::function<void(int)>& task, int maxThreads) {
-    int threads = std::min(count, QThread::idealThreadCount());
+    int threads = std::min(count, processorThreads());
     if (maxThreads > 0) threads = std::min(threads, maxThreads);
     Workers& workers = Workers::instance();
     const int helpers = std::min(threads - 1, workers.size());

@@ -161,9 +161,12 @@ QImage KeyTransparent(const QImage& picture, QRgb key) {
     return out;
 }
 
+bool exceedsTurnCap(const TItemStatus& it) {
+    return it.angle != 0 && (it.width > kMaxRotatableSize || it.height > kMaxRotatableSize);
+}
+
 bool CapTurnedPhotoSize(TItemStatus& it) {
-    if (it.angle == 0 || !(it.width > kMaxRotatableSize || it.height > kMaxRotatableSize))
-        return false;
+    if (!exceedsTurnCap(it)) return false;
     if (it.width > it.height) {
         it.height = Round(double(it.height) / it.width * kMaxRotatableSize);
         it.width = kMaxRotatableSize;
@@ -383,7 +386,7 @@ void PageRenderer::DrawPhotoItem(QPainter& p, int target, int, int item, int) {
     TItemStatus& P = f.list().items[item];
 
     // 1. Size cap of turned photos; the item keeps the new size, so this shows once.
-    if (P.angle != 0 && (P.width > kMaxRotatableSize || P.height > kMaxRotatableSize)) {
+    if (exceedsTurnCap(P)) {
         f.feedback().information(sizeCapText());
         CapTurnedPhotoSize(P);
     }
@@ -516,14 +519,18 @@ PageRenderer::ScreenPhoto PageRenderer::screenPhoto(int target, const TItemStatu
     return sp;
 }
 
-namespace {
-
-// A photo over the size cap is drawn at its new size, which the drawing sets first: nothing
-// can be made for it beforehand.
-bool renderedBeforehand(const TItemStatus& P) {
-    return P.kind == kPhoto &&
-           !(P.angle != 0 && (P.width > kMaxRotatableSize || P.height > kMaxRotatableSize));
+std::optional<PageRenderer::ScreenPhoto> PageRenderer::renderingToMake(
+    int target, const TItemStatus& P, const QImage& thumb, QPoint origin, QRect device) const {
+    // A photo over the size cap is drawn at its new size, which the drawing sets first:
+    // nothing can be made for it beforehand.
+    if (P.kind != kPhoto || exceedsTurnCap(P)) return std::nullopt;
+    ScreenPhoto sp = screenPhoto(target, P, thumb, origin);
+    if (!sp.thumb || !sp.cacheable || !QRect(sp.pos, sp.params.size()).intersects(device))
+        return std::nullopt;
+    return sp;
 }
+
+namespace {
 
 // The thumbnail slot a photo item draws from (imageDrawing's rule: slot 1 outside 1..16).
 int thumbnailSlotOf(const TItemStatus& P) {
@@ -540,14 +547,13 @@ void PageRenderer::preparePhotoRenderings(int target) {
     std::vector<PhotoDrawCache::Request> wanted;
     for (int i = 1; i <= f.list().High(); ++i) {
         const TItemStatus& P = f.list().items[i];
-        if (!renderedBeforehand(P)) continue;
-        const ScreenPhoto sp = screenPhoto(target, P);
-        if (!sp.thumb || !sp.cacheable || !QRect(sp.pos, sp.params.size()).intersects(device))
-            continue;
-        PhotoDrawCache::Request& r = wanted.emplace_back(*sp.thumb, sp.params);
+        const auto sp = renderingToMake(target, P, f.pages().cache.imageDrawing(P.imageNo, true),
+                                        QPoint(originX, originY), device);
+        if (!sp) continue;
+        PhotoDrawCache::Request& r = wanted.emplace_back(*sp->thumb, sp->params);
         if (target != dtScreen) continue;
         for (EarlyRendering& e : early_[thumbnailSlotOf(P)])
-            if (e.sourceKey == sp.thumb->cacheKey() && e.params == sp.params) r.made = e.image;
+            if (e.sourceKey == sp->thumb->cacheKey() && e.params == sp->params) r.made = e.image;
     }
     if (target == dtScreen)
         for (std::vector<EarlyRendering>& slot : early_) slot.clear();
@@ -565,12 +571,12 @@ void PageRenderer::renderScreenPhotosDuringNextLoad() {
         std::vector<EarlyRendering>& made = early_[static_cast<std::size_t>(slot)];
         for (int i = 1; i <= f.list().High(); ++i) {
             const TItemStatus& P = f.list().items[i];
-            if (!renderedBeforehand(P) || thumbnailSlotOf(P) != slot) continue;
-            const ScreenPhoto sp = screenPhoto(dtScreen, P, thumb, origin);
-            if (!sp.thumb || !sp.cacheable || !QRect(sp.pos, sp.params.size()).intersects(device))
-                continue;
-            made.push_back({thumb.cacheKey(), sp.params,
-                            RenderPhoto(thumb, sp.params, QRect(QPoint(0, 0), sp.params.size()))});
+            if (thumbnailSlotOf(P) != slot) continue;
+            const auto sp = renderingToMake(dtScreen, P, thumb, origin, device);
+            if (!sp) continue;
+            made.push_back(
+                {thumb.cacheKey(), sp->params,
+                 RenderPhoto(thumb, sp->params, QRect(QPoint(0, 0), sp->params.size()))});
         }
     });
 }

@@ -65,6 +65,8 @@ QImage KeyTransparent(const QImage& picture, QRgb key);
 // kMaxRotatableSize is shrunk, keeping its proportions, so the longer side is exactly that
 // size. Returns true when it changed the item (the caller tells the user, sizeCapText).
 bool CapTurnedPhotoSize(TItemStatus& item);
+// Whether the cap applies to the item: turned and wider or taller than kMaxRotatableSize.
+bool exceedsTurnCap(const TItemStatus& item);
 // The message shown when the cap changes a photo.
 QString sizeCapText();
 

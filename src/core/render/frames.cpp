@@ -230,7 +230,7 @@ void PageRenderer::drawCommonInner(QPainter& p, int target, const FrameGeom& g) 
     const int ox = g.ox, oy = g.oy, hw = g.hw, hh = g.hh;
     if (target == dtScreen || target == dtNavigator) {
         const QColor sur = colorFromRef(target == dtScreen ? f.view().canvasColor : kColorCream);
-        if (!(target == dtScreen && screenBaseFilled_)) fillBands(p, ox, oy, hw, hh, g.W, g.H, sur);
+        if (!screenBaseFilled_) fillBands(p, ox, oy, hw, hh, g.W, g.H, sur);
         // The first and the last spread hold only one page: the other half is cream.
         const QColor cream = colorFromRef(kColorCream);
         if (f.book().currentPage == 1) FillRectGdi(p, ox - hw, oy - hh, ox + 1, oy + hh + 1, cream);
@@ -269,8 +269,7 @@ void PageRenderer::drawPetitInner(QPainter& p, int target, const FrameGeom& g) {
     const int ox = g.ox, oy = g.oy, hw = g.hw, hh = g.hh;
     const bool banded = target == dtScreen || target == dtNavigator;
     const QColor sur = colorFromRef(target == dtScreen ? f.view().canvasColor : kColorCream);
-    if (banded && !(target == dtScreen && screenBaseFilled_))
-        fillBands(p, ox, oy, hw, hh, g.W, g.H, sur);
+    if (banded && !screenBaseFilled_) fillBands(p, ox, oy, hw, hh, g.W, g.H, sur);
     // White binding strip over the fold (the cover's centre on page index 0).
     const int s = bookTypeSpine(f.book().bookTypeName);
     FillRectGdi(p, ox - g.sx(s), oy - hh, ox + g.sx(s) + 1, oy + hh + 1, Qt::white);

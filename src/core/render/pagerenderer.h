@@ -39,6 +39,7 @@
 #include <QSize>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "document/form2.h"
@@ -254,6 +255,11 @@ class PageRenderer {
     // The same for the given thumbnail with the target's origin at `origin`.
     ScreenPhoto screenPhoto(int target, const TItemStatus& P, const QImage& thumb,
                             QPoint origin) const;
+    // What a photo item needs made beforehand on target t: its screen photo when it is a
+    // photo within the size cap whose rendering is cached and falls on `device`.
+    std::optional<ScreenPhoto> renderingToMake(int target, const TItemStatus& P,
+                                               const QImage& thumb, QPoint origin,
+                                               QRect device) const;
     // Screen renderings made by a page load (renderScreenPhotosDuringNextLoad), per thumbnail
     // slot, until the next screen repaint takes them.
     struct EarlyRendering {
