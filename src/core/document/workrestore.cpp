@@ -29,11 +29,8 @@ constexpr int kPhotosPerStep = 20;
 bool pageUnreadable(const TForm2& f, int page) {
     const QString path = f.layout().itemFile(page);
     if (!QFileInfo::exists(path)) return false;
-    TItemStatus scratch;
-    const ItemFileReadResult read =
-        readItemRecords(path, ItemFileReadOptions{f.document().legacyItemLayout()},
-                        [&scratch](int) -> TItemStatus& { return scratch; });
-    return !read.opened || read.declared >= 1;
+    ItemFileReader reader;
+    return reader.openItemFile(path) != 0 || reader.itemCount() >= 1;
 }
 
 }  // namespace
@@ -46,17 +43,11 @@ struct WorkFolderRestore::HeldNotices {
 
 WorkFolderRestore::WorkFolderRestore(TForm2& model) : f_(model) {}
 
-WorkFolderRestore::~WorkFolderRestore() {
-    photos_.reset();
-    closeNotices();
-}
+// photos_ goes before notices_ (the members' order).
+WorkFolderRestore::~WorkFolderRestore() = default;
 
 bool WorkFolderRestore::finished() const {
     return next_ >= kSteps;
-}
-
-void WorkFolderRestore::closeNotices() {
-    notices_.reset();
 }
 
 bool WorkFolderRestore::step() {
@@ -98,7 +89,7 @@ bool WorkFolderRestore::step() {
     } else {
         f_.editor().toolmask();
         fb.busyOff();
-        closeNotices();
+        notices_.reset();
     }
     return !finished();
 }

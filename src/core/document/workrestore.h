@@ -54,8 +54,6 @@ class WorkFolderRestore {
     bool ok() const { return ok_; }
 
   private:
-    void closeNotices();
-
     TForm2& f_;
     int next_ = 0;
     bool ok_ = true;

@@ -53,7 +53,8 @@ bool parseJournal(const QByteArray& text, std::vector<QByteArray>& moves,
         const QByteArray name = line.mid(move ? 5 : 7);
         if (!isPageFolderFileName(name)) return false;
         if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
-            // Noted again after a link that could not be made: the same move, once.
+            // Listed twice (earlier journals noted a name again after a link that could not
+            // be made): the same move, once.
             if (move && std::find(moves.begin(), moves.end(), name) != moves.end()) continue;
             return false;
         }
@@ -177,16 +178,10 @@ bool PageFolderSave::openJournal() {
     return raw::writeAll(journal_.get(), header.constData(), header.size());
 }
 
-bool PageFolderSave::note(const char* what, const QByteArray& name) {
-    const QByteArray line = QByteArray(what) + ' ' + name + '\n';
-    return raw::writeAll(journal_.get(), line.constData(), line.size());
-}
-
 bool PageFolderSave::stageBytes(const QByteArray& name, const char* data, std::int64_t size,
                                 struct stat* written) {
     if (stopped_ || !openJournal()) return false;
     if (!step() && !stopped_) return false;
-    if (!note("move", name)) return false;
     moves_.push_back(name);
     const QByteArray staged = stagedName(name);
     ::unlinkat(dir_.get(), staged.constData(), 0);  // a leftover never takes the new bytes
@@ -204,10 +199,9 @@ bool PageFolderSave::stageBytes(const QByteArray& name, const char* data, std::i
 
 bool PageFolderSave::stageLink(const QByteArray& name, const QByteArray& source) {
     if (stopped_ || !openJournal() || !step()) return false;
-    if (!note("move", name)) return false;
     const QByteArray staged = stagedName(name);
     ::unlinkat(dir_.get(), staged.constData(), 0);
-    // Noted but not linked: the caller writes the bytes instead, noting the name again.
+    // Not linked: the caller writes the bytes instead.
     if (::linkat(AT_FDCWD, source.constData(), dir_.get(), staged.constData(), 0) != 0)
         return false;
     moves_.push_back(name);
@@ -225,7 +219,10 @@ bool PageFolderSave::commit() {
         if (!stopped_) discard();
         return false;
     }
+    // The moves and removals in one write with the closing line, which makes the journal
+    // complete: until then an open journal is undone whatever it lists.
     QByteArray closing;
+    for (const QByteArray& name : moves_) closing += "move " + name + '\n';
     for (const QByteArray& name : removals_) closing += "remove " + name + '\n';
     closing += kJournalEnd;
     closing += '\n';
@@ -234,7 +231,6 @@ bool PageFolderSave::commit() {
         raw::writeAll(journal_.get(), closing.constData(), closing.size() - 2);
         return false;
     }
-    // One write of a few bytes; the closing line makes the journal complete.
     if (!go || !raw::writeAll(journal_.get(), closing.constData(), closing.size()) ||
         !journal_.close()) {
         discard();

@@ -6,8 +6,8 @@
 //
 // A save writes every file that changes as a new file beside it, "<name>.new" (never written in
 // place; a picture another file already holds is hard-linked there). Before the first of them
-// it creates the folder's journal "tav.journal" and notes each name in it before staging it;
-// the line closing the journal, written once everything is staged, is the commit point. Only
+// it creates the folder's journal "tav.journal"; once everything is staged, one write lists
+// every move and removal and closes the journal, and that closing line is the commit point. Only
 // then are the staged files moved onto their names and the files no longer needed removed, and
 // the journal removed last. A journal found later is settled first: a closed one is finished
 // (roll forward), an open one is undone (its staged files removed), which leaves the folder as
@@ -80,7 +80,6 @@ class PageFolderSave {
 
   private:
     bool openJournal();
-    bool note(const char* what, const QByteArray& name);  // a journal line
     bool step();  // false: the hook stopped or failed this step
     void discard();
 
