@@ -55,6 +55,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "benchsupport.h"
@@ -122,6 +123,7 @@ void PageSwitch(benchmark::State& state) {
             }
         }
         const int next = b.other();
+        std::this_thread::sleep_for(bench::kIdle);  // switches come far apart
         state.ResumeTiming();
         const bool ok = b.f->switchToPage(next, kSideKeep, TForm2::kSavePage);
         if (!ok || b.f->pages().cache.imageCount() != kPhotos)
@@ -182,6 +184,9 @@ void Plain(benchmark::State& state) {
     std::vector<std::vector<char>> bufs(files[0].size());
     int k = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(bench::kIdle);  // as before the switch it stands for
+        state.ResumeTiming();
         bool ok = true;
         for (int i = 0; i < written; ++i)
             ok = writeWhole(files[k][i].first, files[k][i].second, asNewFiles) && ok;

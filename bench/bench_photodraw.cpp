@@ -2,7 +2,9 @@
 // 1280 x 800, as every mouse move over the canvas does it. The figure is set against the
 // editor's budget of 6 ms per repaint and against one plain full-screen image copy measured
 // in the same run (the least a repaint can cost). With TAV_BENCH_DUMP=<file.png> the first
-// repaint of each spread is saved there, to see what is measured.
+// repaint of each spread is saved there, to see what is measured. Mouse moves come several
+// milliseconds apart, so each timed repaint (and each reference copy) follows an untimed idle
+// moment in which the worker threads go back to sleep.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -10,12 +12,21 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
+#include "benchsupport.h"
 #include "document/form2.h"
 #include "feedback/userfeedback.h"
 #include "render/pagerenderer.h"
 
 namespace {
+
+// The untimed pause between two repaints.
+void idleBetweenMoves(benchmark::State& state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(tav::bench::kIdle);
+    state.ResumeTiming();
+}
 
 using namespace tav;
 
@@ -119,6 +130,7 @@ BusySpread& spread(int zoomLevel) {
 void BM_RepaintBusySpread(benchmark::State& state) {
     BusySpread& s = spread(int(state.range(0)));
     for (auto _ : state) {
+        idleBetweenMoves(state);
         s.r->MPaint(RenderTarget::screen(s.backBuffer));
         benchmark::DoNotOptimize(s.backBuffer.constBits());
     }
@@ -131,6 +143,7 @@ void BM_RepaintBusySpreadUncached(benchmark::State& state) {
     BusySpread& s = spread(int(state.range(0)));
     for (auto _ : state) {
         s.r->photoCache.clear();
+        idleBetweenMoves(state);
         s.r->MPaint(RenderTarget::screen(s.backBuffer));
         benchmark::DoNotOptimize(s.backBuffer.constBits());
     }
@@ -147,6 +160,7 @@ void BM_ReferenceFullScreenCopy(benchmark::State& state) {
     QImage src(1280, 800, QImage::Format_RGB32);
     src.fill(0xFF808080);
     for (auto _ : state) {
+        idleBetweenMoves(state);
         QPainter p(&s.backBuffer);
         p.drawImage(0, 0, src);
         p.end();

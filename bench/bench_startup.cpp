@@ -65,11 +65,7 @@ constexpr int kStallStarts = 7;  // starts whose longest stall is taken for its 
 bool g_dropAll = false;
 std::vector<double> g_phases[3];  // ms per timed start: to main, window made, restore
 
-double medianOf(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::medianOf;
 
 qint64 nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(

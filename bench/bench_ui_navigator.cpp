@@ -21,6 +21,8 @@
 //                              thumbnail draws from, the 16 thumbnail bitmaps and tav.dat of
 //                              each page folder (the full pictures are never drawn there)
 //
+// The navigator and the canvas alone, without the rest of the window (busy box, bars, panels):
+// bench_ui_windowclick times the click in the whole window, the figure the user meets.
 // Target: NavigatorClick <= 1.25 x PageSwitchReference. Both run with the files in the
 // system's page cache (warm), as after the first visit of a page. Ratios are printed at the
 // end from the fastest of the repetitions.
@@ -59,19 +61,9 @@ using namespace tav;
 namespace {
 
 constexpr int kPhotos = 16;
-// Longer than the worker threads stay awake after their last task.
-constexpr auto kIdle = std::chrono::milliseconds(5);
+using bench::secondsAfterIdle;
 
-// Waits kIdle untimed, then runs step(); returns the seconds it took.
-template <typename Step>
-double secondsAfterIdle(Step&& step) {
-    std::this_thread::sleep_for(kIdle);
-    const auto t0 = std::chrono::steady_clock::now();
-    step();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// The same as the iteration's time (the benchmarks using it run with UseManualTime).
+// secondsAfterIdle as the iteration's time (the benchmarks using it run with UseManualTime).
 template <typename Step>
 void afterIdle(benchmark::State& state, Step&& step) {
     state.SetIterationTime(secondsAfterIdle(step));
@@ -125,12 +117,7 @@ struct Book {
     bool clickLanded(int page) const {
         return f->book().currentPage == page && f->pages().cache.imageCount() == kPhotos;
     }
-    // The reference: the page saved, the other one loaded, nothing drawn.
-    bool referenceSwitch() {
-        bool saved = f->PbfSave(kPageFolder);
-        f->book().currentPage = otherPage();
-        return f->PbfLoad(kPageFolder) && saved && f->pages().cache.imageCount() == kPhotos;
-    }
+    bool referenceSwitch() { return bench::referenceSwitch(*f, kPhotos); }
 };
 
 // Made on first use, destroyed in main before the application object.
@@ -240,11 +227,7 @@ void printAlternating(bool withScreen, int rounds) {
         std::printf("alternating run failed\n");
         return;
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double c = median(click), r = median(reference);
+    const double c = bench::medianOf(click), r = bench::medianOf(reference);
     std::printf("%-28s %8.2f ms = %.2f x PageSwitchReference (%.2f ms)  medians of %d in turn\n",
                 withScreen ? "NavigatorClick/withScreen" : "NavigatorClick/noScreen", c, c / r, r,
                 rounds);

@@ -40,7 +40,6 @@ namespace {
 
 constexpr int kPhotos = 16;
 constexpr int kRounds = 300;
-constexpr auto kIdle = std::chrono::milliseconds(5);  // longer than the workers stay awake
 
 // Writes the book into the work folder at `work`.
 bool writeBook(const QString& work) {
@@ -48,19 +47,6 @@ bool writeBook(const QString& work) {
     TForm2 f(fb, work);
     f.book().bookTypeName = QStringLiteral("Basic");
     return bench::storePhotoBook(f, kPhotos);
-}
-
-template <typename Step>
-double msAfterIdle(Step&& step) {
-    std::this_thread::sleep_for(kIdle);
-    const auto t0 = std::chrono::steady_clock::now();
-    step();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 bool waitFor(const std::function<bool()>& done, int ms) {
@@ -118,13 +104,10 @@ int main(int argc, char** argv) {
     std::vector<double> clicks, references;
     for (int i = 0; i < kRounds && ok; ++i) {
         const int other = model.book().currentPage == 3 ? 4 : 3;
-        clicks.push_back(msAfterIdle([&] { click(other); }));
-        references.push_back(msAfterIdle([&] {
-            ok = reference.PbfSave(kPageFolder) && ok;
-            reference.book().currentPage = reference.book().currentPage == 3 ? 4 : 3;
-            ok = reference.PbfLoad(kPageFolder) && ok &&
-                 reference.pages().cache.imageCount() == kPhotos;
-        }));
+        clicks.push_back(1e3 * bench::secondsAfterIdle([&] { click(other); }));
+        references.push_back(1e3 * bench::secondsAfterIdle([&] {
+                                 ok = bench::referenceSwitch(reference, kPhotos) && ok;
+                             }));
     }
     if (!ok || (feedback && !feedback->messages.isEmpty())) {
         std::fprintf(stderr, "the clicks failed%s\n",
@@ -133,7 +116,7 @@ int main(int argc, char** argv) {
                          : "");
         return 1;
     }
-    const double c = median(clicks), r = median(references);
+    const double c = bench::medianOf(clicks), r = bench::medianOf(references);
     std::printf(
         "WindowClick %8.2f ms = %.2f x PageSwitchReference (%.2f ms)  medians of %d in "
         "turn, target <= 1.25\n",

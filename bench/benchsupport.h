@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "document/form2.h"
@@ -150,6 +153,35 @@ inline TItemStatus spreadPhotoItem(int n) {
     it.transColor = kPhotoTransColor;
     it.text = QStringLiteral("写真%1").arg(n + 1);
     return it;
+}
+
+// How long the program is left idle before a timed step that a user meets after a pause (a
+// click, a repaint of the next mouse move): longer than the worker threads stay awake after
+// their last task, so the step pays for waking them, as the user's does.
+inline constexpr auto kIdle = std::chrono::milliseconds(5);
+
+// Waits kIdle untimed, then runs step(); returns the seconds it took.
+template <typename Step>
+double secondsAfterIdle(Step&& step) {
+    std::this_thread::sleep_for(kIdle);
+    const auto t0 = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The median of v (0 for none).
+inline double medianOf(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The page-change reference of the click benchmarks: the page saved, the other of page
+// indexes 3 and 4 loaded, nothing drawn; true when its `photos` pictures are there.
+inline bool referenceSwitch(TForm2& f, int photos) {
+    const bool saved = f.PbfSave(kPageFolder);
+    f.book().currentPage = f.book().currentPage == 3 ? 4 : 3;
+    return f.PbfLoad(kPageFolder) && saved && f.pages().cache.imageCount() == photos;
 }
 
 // Stores every page index of f's book with `photos` photo items (spreadPhotoItem), pictures
