@@ -23,6 +23,7 @@
 #include "print/memoryprinterlayer.h"
 #include "shell/artwork.h"
 #include "shell/busybox.h"
+#include "shell/cachedtextlabel.h"
 #include "shell/form1.h"
 #include "shell/imagelabel.h"
 #include "shell/screens.h"
@@ -272,8 +273,9 @@ TEST_F(ShellTest, ResizeKeepsTheSideColumnsAndCentresTheBusyBox) {
         QApplication::processEvents();
         EXPECT_EQ(dg->viewport()->width(), MainPanel::kPhotoStripClientWidth) << s.width();
         EXPECT_EQ(sb6->viewport()->width(), MainPanel::kNavigatorClientWidth) << s.width();
-        EXPECT_EQ(box->x(), window->width() / 2 - box->width() / 2);
-        EXPECT_EQ(box->y(), window->height() / 2 - box->height() / 2);
+        const QPoint at = box->mapTo(window.get(), QPoint(0, 0));
+        EXPECT_EQ(at.x(), window->width() / 2 - box->width() / 2);
+        EXPECT_EQ(at.y(), window->height() / 2 - box->height() / 2);
         EXPECT_EQ(find<QComboBox>("ComboBox3")->width(),
                   find<QWidget>("TopMenuPanel")->width() - 42);
     }
@@ -351,6 +353,57 @@ TEST_F(ShellTest, BusyDotsArePaintedAtMostOnceAFrame) {
     EXPECT_EQ(box->text(), QStringLiteral("読み込み中..."));
     text->removeEventFilter(&count);
     fb.busyOff();
+}
+
+// The labels that keep their pictures look exactly as QLabel draws them, in each of their
+// looks, and draw each look once however often they switch between them.
+TEST(CachedTextLabelTest, PaintsAsQLabelAndDrawsEachLookOnce) {
+    struct LookCase {
+        QString text;
+        QColor background, textColour;
+        int pixels;
+        bool bold;
+        Qt::Alignment align;
+    };
+    const LookCase cases[] = {
+        {QStringLiteral(" 8 "), QColor(255, 251, 240), QColor(80, 80, 80), 12, false,
+         Qt::AlignCenter},
+        {QStringLiteral("表紙"), QColor(0, 90, 200), Qt::white, 12, false, Qt::AlignCenter},
+        {QStringLiteral("読み込み中. "), QColor(201, 201, 201), QColor(80, 80, 80), 16, true,
+         Qt::AlignCenter},
+        {QStringLiteral("左寄せ"), Qt::white, Qt::black, 14, false,
+         Qt::AlignLeft | Qt::AlignVCenter},
+    };
+    const auto dress = [](QLabel& l, const LookCase& c) {
+        QFont f = l.font();
+        f.setPixelSize(c.pixels);
+        f.setBold(c.bold);
+        l.setFont(f);
+        QPalette pal = l.palette();
+        pal.setColor(QPalette::Window, c.background);
+        pal.setColor(QPalette::WindowText, c.textColour);
+        l.setPalette(pal);
+        l.setAutoFillBackground(true);
+        l.setAlignment(c.align);
+        l.setText(c.text);
+        l.resize(120, 30);
+    };
+    CachedTextLabel cached;
+    for (const LookCase& c : cases) {
+        QLabel plain;
+        dress(plain, c);
+        dress(cached, c);
+        EXPECT_EQ(cached.grab().toImage(), plain.grab().toImage()) << c.text.toStdString();
+    }
+    const int drawn = cached.picturesDrawn();
+    EXPECT_EQ(drawn, int(std::size(cases)));
+    for (int round = 0; round < 3; ++round)
+        for (int i : {0, 1}) {
+            dress(cached, cases[i]);
+            cached.grab();
+        }
+    // The last four looks are kept: switching between two of them draws nothing new.
+    EXPECT_EQ(cached.picturesDrawn(), drawn);
 }
 
 TEST_F(ShellTest, SaveQuestionAtClose) {

@@ -9,6 +9,7 @@
 
 #include "navigator/navigatorstyle.h"
 #include "render/fontmap.h"
+#include "shell/cachedtextlabel.h"
 
 namespace tav {
 
@@ -133,7 +134,8 @@ NavigatorFrame::NavigatorFrame(NavigatorHost& host, QWidget* parent)
     }
     const QFont font = navigatorTextFont();
     for (int n = 0; n < kNavigatorLabelCount; ++n) {
-        auto* lab = new QLabel(content_);
+        // A label is painted plain and highlighted in turn at every click: its pictures kept.
+        auto* lab = new CachedTextLabel(content_);
         lab->setObjectName(navigatorLabelName(n));
         lab->setFont(font);
         lab->setAlignment(Qt::AlignCenter);
@@ -294,20 +296,23 @@ void NavigatorFrame::pageClick(NavigatorThumbnail* t) {
         const int side = sideFromNavigatorClick(page, navClickX_, t->width(), layout_.pageCount);
         host_.setPageSide(side);
         labels += highlightLabels(whatPageNo(page, side), true);
-        // Both labels in one paint, before the page change keeps the thread busy.
-        content_->repaint(labels);
-        if (navigatorClickLoadsPage(current, oldSide, page, side, host_.onPrintScreen())) {
-            if (host_.goToPage(page, side)) {
-                // The new page's thumbnail is the one part of the navigator that changed. It
-                // is painted with the new page on the canvas, in the same pass of the loop.
-                refreshThumbnail(page);
-            } else {
-                // The page being left stays current: its side and highlight come back.
-                QRegion back = highlightLabels(whatPageNo(page, side), false);
-                host_.setPageSide(oldSide);
-                back += highlightLabels(whatPageNo(current, oldSide), true);
-                content_->repaint(back);
-            }
+        if (!navigatorClickLoadsPage(current, oldSide, page, side, host_.onPrintScreen())) {
+            content_->repaint(labels);
+            return;
+        }
+        // Both labels are painted with the busy feedback the page change shows at once, in
+        // the same pass, before the load keeps the thread busy.
+        content_->update(labels);
+        if (host_.goToPage(page, side)) {
+            // The new page's thumbnail is the one part of the navigator that changed. It is
+            // painted with the new page on the canvas, in the same pass of the loop.
+            refreshThumbnail(page);
+        } else {
+            // The page being left stays current: its side and highlight come back.
+            QRegion back = highlightLabels(whatPageNo(page, side), false);
+            host_.setPageSide(oldSide);
+            back += highlightLabels(whatPageNo(current, oldSide), true);
+            content_->repaint(back);
         }
     } catch (...) {
         // A failed page change ends the click quietly; the host has said what went wrong.

@@ -33,10 +33,12 @@ class NavigatorHost {
     virtual void beginPageClick() {}
     virtual void endPageClick() {}
 
-    // The page change: save the current page, make `page` current with `side` active, load
-    // it; then rebuild the print preview on the print screen, else repaint the canvas. The
-    // navigator refreshes the new page's thumbnail itself afterwards. False when the page
-    // did not change (the page being left could not be saved and stays current, as it was).
+    // The page change: show the busy feedback at once (what the navigator has marked for
+    // painting, its labels, is painted in the same pass), save the current page, make `page`
+    // current with `side` active, load it; then rebuild the print preview on the print screen, else
+    // repaint the canvas. The navigator refreshes the new page's thumbnail itself afterwards. False
+    // when the page did not change (the page being left could not be saved and stays current, as it
+    // was).
     virtual bool goToPage(int page, int side) = 0;
 
     // A rebuild begins: pageThumbnail follows for every page index shown, then

@@ -1,14 +1,32 @@
 #include "shell/busybox.h"
 
-#include <QLabel>
 #include <QProgressBar>
-#include <QVBoxLayout>
 
+#include "shell/cachedtextlabel.h"
 #include "shell/screens.h"
 
 namespace tav {
 
-BusyBox::BusyBox(QWidget* parent) : QFrame(parent) {
+namespace {
+
+// The box's place in the window: a widget without a layout and without a picture of its own,
+// always shown, that lets the mouse through. Showing or hiding a direct child of the main
+// window makes the window lay out all its parts again (its layout cannot tell the box is not
+// one of them); a child of this holder only tells the holder, which has nothing to lay out.
+QWidget* holderIn(QWidget* window) {
+    if (!window) return nullptr;
+    auto* holder = new QWidget(window);
+    holder->setObjectName(QStringLiteral("GridSetPlace"));
+    holder->setAccessibleName(QStringLiteral("処理状況の場所"));
+    holder->setAttribute(Qt::WA_TransparentForMouseEvents);
+    holder->setAttribute(Qt::WA_NoSystemBackground);
+    return holder;
+}
+
+}  // namespace
+
+BusyBox::BusyBox(QWidget* window) : QFrame(holderIn(window)) {
+    holder_ = window ? parentWidget() : nullptr;
     setObjectName(QStringLiteral("GridSet"));
     setAccessibleName(QStringLiteral("処理状況"));
     setFrameShape(QFrame::Box);
@@ -18,10 +36,14 @@ BusyBox::BusyBox(QWidget* parent) : QFrame(parent) {
     pal.setColor(QPalette::WindowText, QColor(80, 80, 80));
     setPalette(pal);
     setFixedSize(320, 96);
+    if (holder_) holder_->setFixedSize(size());
 
-    label_ = new QLabel(this);
+    // The text is shown again and again with a few looks (the dots of a load step once per
+    // item): a label that keeps its pictures, on the box's own grey.
+    label_ = new CachedTextLabel(this);
     label_->setObjectName(QStringLiteral("GridSetText"));
     label_->setAlignment(Qt::AlignCenter);
+    label_->setAutoFillBackground(true);
     label_->setAccessibleName(QStringLiteral("処理中の作業"));
     QFont f = label_->font();
     f.setBold(true);
@@ -35,15 +57,27 @@ BusyBox::BusyBox(QWidget* parent) : QFrame(parent) {
     bar_->setObjectName(QStringLiteral("PBar"));
     bar_->setAccessibleName(QStringLiteral("進み具合"));
     bar_->setTextVisible(false);
-    auto* barLayout = new QVBoxLayout(barPanel_);
-    barLayout->setContentsMargins(4, 4, 4, 4);
-    barLayout->addWidget(bar_);
     barPanel_->hide();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label_, 1);
-    layout->addWidget(barPanel_);
+    placeParts();
     hide();
+}
+
+void BusyBox::placeParts() {
+    // Placed by hand rather than by a layout: a layout asks the label for its size hint, which
+    // shapes the text, each time the box is shown with a new text. The box has a fixed size,
+    // so the places depend only on whether the bar is shown.
+    constexpr int kMargin = 11, kSpacing = 6, kBarMargin = 4;
+    const QRect inside = contentsRect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    if (barPanel_->isHidden()) {
+        label_->setGeometry(inside);
+        return;
+    }
+    const int barHeight = bar_->sizeHint().height() + 2 * kBarMargin;
+    const QRect panel(inside.left(), inside.bottom() + 1 - barHeight, inside.width(), barHeight);
+    barPanel_->setGeometry(panel);
+    bar_->setGeometry(kBarMargin, kBarMargin, panel.width() - 2 * kBarMargin,
+                      panel.height() - 2 * kBarMargin);
+    label_->setGeometry(inside.adjusted(0, 0, 0, -(barHeight + kSpacing)));
 }
 
 void BusyBox::setText(const QString& text) {
@@ -75,6 +109,7 @@ void BusyBox::startProgress(int maximum) {
     bar_->setRange(0, maximum > 0 ? maximum : 1);
     bar_->setValue(0);
     barPanel_->show();
+    placeParts();
 }
 
 void BusyBox::stepProgress() {
@@ -83,12 +118,23 @@ void BusyBox::stepProgress() {
 
 void BusyBox::hideProgress() {
     barPanel_->hide();
+    placeParts();
 }
 
 void BusyBox::centre() {
-    if (!parentWidget()) return;
-    const QSize p = parentWidget()->size();
-    move(p.width() / 2 - width() / 2, p.height() / 2 - height() / 2);
+    QWidget* placed = holder_ ? holder_ : this;
+    if (!placed->parentWidget()) return;
+    const QSize p = placed->parentWidget()->size();
+    placed->move(p.width() / 2 - width() / 2, p.height() / 2 - height() / 2);
+}
+
+QPoint BusyBox::placeInWindow() const {
+    return holder_ ? holder_->pos() : pos();
+}
+
+void BusyBox::bringToFront() {
+    if (holder_) holder_->raise();
+    raise();
 }
 
 }  // namespace tav

@@ -1,18 +1,21 @@
 #pragma once
 // The busy box `GridSet`: a grey panel with bold text, centred on the main window, with the
-// progress bar `PBar` inside `PanelPBar` for counted work. Hidden unless work is running.
+// progress bar `PBar` inside `PanelPBar` for counted work. Hidden unless work is running. It
+// stands in a holder of its own, a child of the window (see busybox.cpp).
 
 #include <QFrame>
 
-class QLabel;
 class QProgressBar;
 
 namespace tav {
 
+class CachedTextLabel;
+
 class BusyBox : public QFrame {
     Q_OBJECT
   public:
-    explicit BusyBox(QWidget* parent);
+    // A box over `window` (none: a box of its own, for tests).
+    explicit BusyBox(QWidget* window);
 
     void setText(const QString& text);
     QString text() const;
@@ -28,11 +31,17 @@ class BusyBox : public QFrame {
     void startProgress(int maximum);
     void stepProgress();
     void hideProgress();
-    // Keeps the box at its size and centred on its parent (integer halves).
+    // Keeps the box at its size and centred on its window (integer halves).
     void centre();
+    // Where the box stands in its window, and the box put above the window's other parts.
+    QPoint placeInWindow() const;
+    void bringToFront();
 
   private:
-    QLabel* label_;
+    void placeParts();
+
+    QWidget* holder_ = nullptr;
+    CachedTextLabel* label_;
     QWidget* barPanel_;
     QProgressBar* bar_;
 };

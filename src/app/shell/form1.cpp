@@ -158,7 +158,10 @@ void TForm1::hostNavigator() {
     NavigatorHooks& hooks = mainPanel_->navigatorHost().hooks;
     hooks.onPrintScreen = [this] { return screenMode_ == smPrint; };
     hooks.showPreview = [this](bool shown) {
-        mainPanel_->printScreen()->previewFrame()->setVisible(shown);
+        // Only the print screen shows the preview. Elsewhere it stays shown for that screen's
+        // return: hiding and showing it there would only have the window lay out its parts
+        // anew twice per page change.
+        if (screenMode_ == smPrint) mainPanel_->printScreen()->previewFrame()->setVisible(shown);
     };
     hooks.enableWindow = [this](bool enabled) { holdInput(!enabled); };
     hooks.pageLoading = [this] { mainPanel_->canvas()->prepareForPageLoad(); };

@@ -65,13 +65,13 @@ void WidgetFeedback::setBusyText(const QString& t) {
 void WidgetFeedback::busyOn() {
     if (!box_) return;
     const bool shown = box_->isVisible();
-    const QPoint at = box_->pos();
+    const QPoint at = box_->placeInWindow();
     box_->centre();
     box_->show();
-    box_->raise();
+    box_->bringToFront();
     // A box already on the screen in its place shows what it holds: its text and progress
     // are painted when they change.
-    if (!shown || box_->pos() != at) repaintBox();
+    if (!shown || box_->placeInWindow() != at) repaintBox();
 }
 
 void WidgetFeedback::busyOff() {

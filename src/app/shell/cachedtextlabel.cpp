@@ -1,0 +1,72 @@
+#include "shell/cachedtextlabel.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+namespace tav {
+
+CachedTextLabel::CachedTextLabel(QWidget* parent) : QLabel(parent) {}
+
+bool CachedTextLabel::paintsItself() const {
+    // The picture holds the background, so it must be opaque and of one colour; the rest is
+    // what QLabel draws with a single call of the style's item text.
+    const QBrush background = palette().brush(backgroundRole());
+    if (!autoFillBackground() || background.style() != Qt::SolidPattern || !background.isOpaque())
+        return false;
+    // A label holds a text or a picture, never both: setting one clears the other.
+    if (text().isEmpty() || frameShape() != QFrame::NoFrame || margin() != 0 || indent() > 0 ||
+        wordWrap() || buddy())
+        return false;
+    if (textInteractionFlags() &
+        (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable))
+        return false;
+    return textFormat() == Qt::PlainText ||
+           (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()));
+}
+
+void CachedTextLabel::paintEvent(QPaintEvent* e) {
+    if (!paintsItself() || size().isEmpty()) {
+        QLabel::paintEvent(e);
+        return;
+    }
+    QStyleOption option;
+    option.initFrom(this);
+    Look look;
+    look.text = text();
+    look.font = font();
+    look.textColour = option.palette.color(foregroundRole()).rgba();
+    look.background = palette().color(backgroundRole()).rgba();
+    look.size = size();
+    look.ratio = devicePixelRatio();
+    look.flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) |
+                 (look.text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    look.enabled = isEnabled();
+    const Look* shown = nullptr;
+    for (const Look& l : looks_)
+        if (!l.picture.isNull() && l == look) shown = &l;
+    if (!shown) {
+        // Drawn as QLabel draws it, on the background the widget fills in below.
+        QImage picture((QSizeF(look.size) * look.ratio).toSize(), QImage::Format_RGB32);
+        picture.setDevicePixelRatio(look.ratio);
+        picture.fill(QColor::fromRgba(look.background));
+        {
+            QPainter p(&picture);
+            p.setFont(font());
+            p.setPen(option.palette.color(foregroundRole()));
+            style()->drawItemText(&p, contentsRect(), look.flags, option.palette, look.enabled,
+                                  look.text, foregroundRole());
+        }
+        look.picture = std::move(picture);
+        Look& slot = looks_[nextLook_];
+        nextLook_ = (nextLook_ + 1) % looks_.size();
+        slot = std::move(look);
+        shown = &slot;
+        ++drawn_;
+    }
+    QPainter p(this);
+    p.drawImage(QPoint(0, 0), shown->picture);
+}
+
+}  // namespace tav

@@ -1,0 +1,51 @@
+#pragma once
+// A label of plain text whose picture is drawn once per look. QLabel lays its text out and
+// shapes it at every paint; a label repainted often with a few looks (a navigator page number
+// highlighted and plain in turn, the steps of the busy box's text) then pays for the shaping
+// each time. This one keeps the last few pictures, keyed by everything that goes into them
+// (text, font, colours, size, pixel ratio, alignment, enabled state), and copies the matching
+// one. Rich text, pictures, frames, margins, indents, word wrap and selectable text are
+// painted by QLabel itself.
+
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <array>
+
+namespace tav {
+
+class CachedTextLabel : public QLabel {
+    Q_OBJECT
+  public:
+    explicit CachedTextLabel(QWidget* parent = nullptr);
+
+    // How many distinct pictures have been drawn so far (each one is a text layout).
+    int picturesDrawn() const { return drawn_; }
+
+  protected:
+    void paintEvent(QPaintEvent* e) override;
+
+  private:
+    struct Look {
+        QString text;
+        QFont font;
+        QRgb textColour = 0, background = 0;
+        QSize size;
+        qreal ratio = 0;
+        int flags = 0;
+        bool enabled = false;
+        QImage picture;
+        bool operator==(const Look& o) const {
+            return text == o.text && font == o.font && textColour == o.textColour &&
+                   background == o.background && size == o.size && ratio == o.ratio &&
+                   flags == o.flags && enabled == o.enabled;
+        }
+    };
+    bool paintsItself() const;
+
+    std::array<Look, 4> looks_;
+    size_t nextLook_ = 0;
+    int drawn_ = 0;
+};
+
+}  // namespace tav
