@@ -259,8 +259,9 @@ TEST_F(RendererTest, FrameCutsItemsAtThePageEdge) {
 
 // Screen repaints fill background and bands first and clip guides and items to the page area:
 // byte for byte what the passes give one after the other, on pages with photos (plain, keyed,
-// turned), text written across and down, shapes, selection marks and items reaching over the
-// page edge, on spreads, the first spread, the cover and "Petit", scrolled and zoomed in.
+// turned, one over others; the bottom of the stack is copied with the base), text written across
+// and down, shapes, selection marks and items reaching over the page edge, on spreads, the first
+// spread, the cover and "Petit", scrolled and zoomed in.
 TEST_F(RendererTest, BaseFilledFirstGivesTheSamePixelsAsThePassesInTurn) {
     struct Case {
         const char* type;
@@ -295,6 +296,11 @@ TEST_F(RendererTest, BaseFilledFirstGivesTheSamePixelsAsThePassesInTurn) {
             photo.selected = n == 3;
             items.push_back(photo);
         }
+        // Keyed, over the first two and reaching over the page edge when zoomed in.
+        TItemStatus over = makeItem(kPhoto, -1500, -300, 1400, 900);
+        over.imageNo = 1;
+        over.isBitmap = true;
+        items.push_back(over);
         TItemStatus across = makeItem(kText, -600, 300, 500, 60);
         across.text = QStringLiteral("横書きの文字\r\nABC 二行目");
         across.fontSize = 60;

@@ -4,6 +4,7 @@
 // routines serve the screen, the navigator thumbnail and the print preview. Lengths in the
 // tables are units (0.1 mm); sx/sy convert them to target pixels.
 #include <algorithm>
+#include <cstring>
 
 #include "book/booktype.h"
 #include "imaging/parallel.h"
@@ -79,6 +80,44 @@ void PageRenderer::DrawPageBackground(QPainter& p, int target) {
     if (QPaintDevice* d = p.device()) FillRectGdi(p, 0, 0, d->width() + 1, d->height() + 1, white);
 }
 
+std::vector<PageRenderer::BandCopy> PageRenderer::leadingBandPhotos(const QRect& inside) {
+    // The photos at the bottom of the stack whose drawing is a copy of a finished rendering;
+    // the first item of any other kind, or a photo drawn any other way, ends them. Each step
+    // mirrors what DrawItems and DrawPhotoItem do for the item, effects on it included.
+    std::vector<BandCopy> copies;
+    bandedItems_ = 0;
+    const int extentX = LeftExtentPx(dtScreen), extentY = HalfHeightPx(dtScreen);
+    photoCache.keepOnlyPicturesOf(f.pages().cache);
+    for (int i = 1; i <= f.list().High(); ++i) {
+        TItemStatus& P = f.list().items[i];
+        if (P.kind != kPhoto) break;
+        const long long cx = ToPxX(dtScreen, P.centerX), cy = ToPxY(dtScreen, P.centerY);
+        const long long hw = ToPxX(dtScreen, P.width) / 2, hh = ToPxY(dtScreen, P.height) / 2;
+        const bool outside =
+            cx - hw > extentX || cy - hh > extentY || cx + hw < -extentX || cy + hh < -extentY;
+        if (!outside) {
+            if (exceedsTurnCap(P)) break;  // it says so and is drawn at its new size
+            const ScreenPhoto sp = screenPhoto(dtScreen, P);
+            if (sp.thumb) {
+                if (!sp.cacheable) break;
+                const QImage& r = photoCache.rendering(*sp.thumb, sp.params);
+                if (!r.isNull()) {
+                    // Renderings are opaque (RGB32), or keyed with every pixel either fully
+                    // transparent or opaque (ARGB32 premultiplied): the painter's source-over
+                    // of them is a copy of the opaque pixels.
+                    const bool keyed = r.format() == QImage::Format_ARGB32_Premultiplied;
+                    if (!keyed && r.format() != QImage::Format_RGB32) break;
+                    const QRect area = QRect(sp.pos, r.size()) & inside;
+                    if (!area.isEmpty()) copies.push_back({r, sp.pos, area, keyed});
+                }
+            }
+            P.color = kColorWhite;
+        }
+        ++bandedItems_;
+    }
+    return copies;
+}
+
 bool PageRenderer::fillScreenBase() {
     QImage* img = target_.image;
     if (!img || img->isNull() || img->format() != QImage::Format_RGB32 ||
@@ -95,10 +134,15 @@ bool PageRenderer::fillScreenBase() {
     const QRgb sur = colorFromRef(f.view().canvasColor).rgba();
     const QRgb white = 0xFFFFFFFFu;
     const int W = img->width(), H = img->height();
+    // What the passes draw next on the free page area goes into the same bands while their
+    // rows are at hand: the guides, then the photos at the bottom of the stack.
+    bandedGuides_ = !guidesHidden && !inside.isEmpty();
+    const std::vector<BandCopy> copies =
+        inside.isEmpty() ? std::vector<BandCopy>() : leadingBandPhotos(inside);
     uchar* bits = img->bits();  // detaches here, on this thread
     const qsizetype stride = img->bytesPerLine();
-    // Rows in bands over the cores: each pixel is written once, with the colour the background
-    // and the frame's bands would have left on it.
+    // Rows in bands over the cores: each pixel is written with the colour the background and
+    // the frame's bands would have left on it, then what the guides and photos put there.
     forEachRowBand(0, H, W, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
@@ -109,6 +153,31 @@ bool PageRenderer::fillScreenBase() {
             std::fill(row, row + inside.left(), sur);
             std::fill(row + inside.left(), row + inside.right() + 1, white);
             std::fill(row + inside.right() + 1, row + W, sur);
+        }
+        if (bandedGuides_ && y0 <= inside.bottom() && y1 > inside.top()) {
+            // The guides through a painter of the band's own over its rows, clipped as the
+            // passes clip them.
+            QImage band(bits + y0 * stride, W, y1 - y0, stride, QImage::Format_RGB32);
+            QPainter p(&band);
+            PrepareTargetPainter(p);
+            p.translate(0, -y0);
+            p.setClipRect(inside);
+            DrawGuides(p);
+        }
+        for (const BandCopy& c : copies) {
+            const int top = std::max(c.area.top(), y0), bottom = std::min(c.area.bottom(), y1 - 1);
+            for (int y = top; y <= bottom; ++y) {
+                const QRgb* from =
+                    reinterpret_cast<const QRgb*>(c.picture.constScanLine(y - c.pos.y())) +
+                    (c.area.left() - c.pos.x());
+                QRgb* to = reinterpret_cast<QRgb*>(bits + y * stride) + c.area.left();
+                if (!c.keyed) {
+                    std::memcpy(to, from, size_t(c.area.width()) * sizeof(QRgb));
+                    continue;
+                }
+                for (int x = 0; x < c.area.width(); ++x)
+                    if (qAlpha(from[x])) to[x] = from[x];
+            }
         }
     });
     return true;

@@ -23,7 +23,8 @@ void PageRenderer::DrawItems(QPainter& p, int t) {
     if (t != dtScreen) PlaceOrigin(t);
     const int extentX = LeftExtentPx(t);
     const int extentY = HalfHeightPx(t);
-    for (int i = 1; i <= f.list().High(); ++i) {
+    // A screen repaint may have drawn the bottom of the stack with the base already.
+    for (int i = 1 + (t == dtScreen ? bandedItems_ : 0); i <= f.list().High(); ++i) {
         // Copies of the geometry: drawing a photo or a text may change the item. Sums are
         // 64-bit, as item fields from a file may be extreme.
         const TItemStatus& it = f.list().items[i];

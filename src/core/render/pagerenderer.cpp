@@ -171,6 +171,7 @@ void PageRenderer::MPaint(const RenderTarget& t) {
     setTarget(t);
     const int target = t.kind;
     const int savedPage = f.book().currentPage;
+    bool renderingsMade = false;
     if (target == dtScreen && t.image) {
         // The back buffer always matches the paint box when it is shown.
         const int w = qMax(1, f.view().canvasWidth), h = qMax(1, f.view().canvasHeight);
@@ -178,7 +179,12 @@ void PageRenderer::MPaint(const RenderTarget& t) {
             *t.image = QImage(w, h, QImage::Format_RGB32);
         originX = cPosX();
         originY = cPosY();
-        screenBaseFilled_ = fillBaseFirst && fillScreenBase();
+        if (fillBaseFirst) {
+            // The renderings first: the bands of the base copy the photos that need no more.
+            preparePhotoRenderings(target);
+            renderingsMade = true;
+            screenBaseFilled_ = fillScreenBase();
+        }
     }
     {
         QPainter p;
@@ -187,7 +193,7 @@ void PageRenderer::MPaint(const RenderTarget& t) {
             // The item pass places the origin of the other targets itself; placing it here
             // as well gives the frame the same origin whatever the item pass does.
             if (target != dtScreen) PlaceOrigin(target);
-            preparePhotoRenderings(target);
+            if (!renderingsMade) preparePhotoRenderings(target);
             if (screenBaseFilled_) {
                 // What guides and items would draw outside this area the bands cover anyway.
                 p.save();
@@ -195,7 +201,7 @@ void PageRenderer::MPaint(const RenderTarget& t) {
             } else {
                 DrawPageBackground(p, target);
             }
-            if (target == dtScreen && !guidesHidden) DrawGuides(p);
+            if (target == dtScreen && !guidesHidden && !bandedGuides_) DrawGuides(p);
             DrawItems(p, target);
             if (screenBaseFilled_) p.restore();
             DrawPageFrame(p, target);
@@ -203,7 +209,8 @@ void PageRenderer::MPaint(const RenderTarget& t) {
             p.end();
         }
     }
-    screenBaseFilled_ = false;
+    screenBaseFilled_ = bandedGuides_ = false;
+    bandedItems_ = 0;
     f.book().currentPage = savedPage;
 }
 

@@ -271,9 +271,23 @@ class PageRenderer {
     bool armedLoad_ = false;  // a load may still call back into this renderer
     // The screen's background and bands filled at once (fillBaseFirst), for a book type with
     // a frame; false (nothing done) otherwise. Leaves the free page area in screenInside_.
+    // Also draws the guides and the photos at the bottom of the stack that are copies of
+    // finished renderings (bandedGuides_, bandedItems_): the passes skip them.
     bool fillScreenBase();
     bool screenBaseFilled_ = false;  // during a screen repaint: the bands are drawn already
     QRect screenInside_;
+    bool bandedGuides_ = false;  // during a screen repaint: the guides are drawn already
+    int bandedItems_ = 0;        // during a screen repaint: items 1..n are drawn already
+    // A photo's rendering copied into the bands: its top-left pixel, the part of the screen
+    // it covers, and whether only its opaque pixels are copied.
+    struct BandCopy {
+        QImage picture;
+        QPoint pos;
+        QRect area;
+        bool keyed = false;
+    };
+    // The leading photos for the bands within `inside`; sets bandedItems_.
+    std::vector<BandCopy> leadingBandPhotos(const QRect& inside);
     int imageWidth() const {
         return target_.image    ? target_.image->width()
                : target_.device ? target_.device->width()
