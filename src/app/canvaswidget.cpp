@@ -265,6 +265,7 @@ void CanvasWidget::repaintPage() {
     // change notices the canvas and then has it repainted at once) has nothing left to do.
     repaintScheduled_ = false;
     drawing_ = true;
+    QRegion changed;
     do {
         repaintPending_ = false;
         if (backBuffer_.size() != size() && !size().isEmpty()) {
@@ -275,10 +276,12 @@ void CanvasWidget::repaintPage() {
         }
         PrepareToolValues(f_);
         renderer_.MPaint(RenderTarget::screen(backBuffer_));
+        changed += renderer_.lastScreenChange();
     } while (repaintPending_);
     drawing_ = false;
-    // The finished back buffer is painted straight from the renderer, never copied.
-    update();
+    // The finished back buffer is painted straight from the renderer, never copied; only
+    // where it changed.
+    update(changed);
 }
 
 void CanvasWidget::prepareForPageLoad() {

@@ -337,5 +337,81 @@ TEST_F(RendererTest, BaseFilledFirstGivesTheSamePixelsAsThePassesInTurn) {
     }
 }
 
+// A repaint that follows one of only photos on the same page frame writes only where photos
+// were and are now, and still leaves what a fresh renderer draws: through photos moved, taken
+// away, selected and unselected, a text put over them and taken away again, a scroll, hidden
+// guides and a page of another frame.
+TEST_F(RendererTest, RepaintAfterPhotosOnlyChangesWherePhotosWereAndAre) {
+    f->view().canvasWidth = 900;
+    f->view().canvasHeight = 600;
+    setPage(QStringLiteral("Basic"), 5, 2);
+    f->view().zoomLevel = 5;
+    QImage picture(8, 6, QImage::Format_RGB32);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) picture.setPixel(x, y, qRgb(30 * x, 40 * y, 200));
+    picture.setPixel(2, 2, 0xFF00FF00);
+    f->pages().cache.setPicture(1, picture);
+    f->pages().cache.setThumbnail(1, picture);
+    auto photo = [](int x, int y, bool keyed, int angle) {
+        TItemStatus it = makeItem(kPhoto, x, y, 600, 400);
+        it.imageNo = 1;
+        it.isBitmap = keyed;
+        it.angle = angle;
+        return it;
+    };
+    const std::vector<TItemStatus> first = {TItemStatus(), photo(-1000, -400, false, 0),
+                                            photo(-500, -300, true, 0), photo(400, 300, false, 20)};
+    std::vector<TItemStatus> moved = {TItemStatus(), photo(-900, 200, false, 0),
+                                      photo(700, -500, true, 0)};
+    std::vector<TItemStatus> texted = moved;
+    TItemStatus text = makeItem(kText, -800, 200, 500, 60);
+    text.text = QStringLiteral("写真の上の文字");
+    text.fontSize = 60;
+    text.linePitch = 80;
+    texted.push_back(text);
+    std::vector<TItemStatus> selected = moved;
+    selected[1].selected = true;
+
+    struct Step {
+        const char* what;
+        const std::vector<TItemStatus>* items;
+        int scrollX;
+        bool guidesHidden;
+        int page;
+        bool partial;  // expected: only the photos' areas were written
+    };
+    const Step steps[] = {
+        {"first photos", &first, 0, false, 5, false},
+        {"photos moved and one taken away", &moved, 0, false, 5, true},
+        {"a photo selected", &selected, 0, false, 5, false},
+        {"unselected", &moved, 0, false, 5, false},
+        {"again", &first, 0, false, 5, true},
+        {"a text over them", &texted, 0, false, 5, false},
+        {"the text taken away", &moved, 0, false, 5, false},
+        {"photos again", &first, 0, false, 5, true},
+        {"scrolled", &first, 300, false, 5, false},
+        {"guides hidden", &first, 300, true, 5, false},
+        {"the first spread", &first, 300, true, 1, false},
+        {"moved on the first spread", &moved, 300, true, 1, true},
+    };
+    TestRenderer kept(*f);
+    for (const Step& s : steps) {
+        setPage(QStringLiteral("Basic"), s.page, 2);
+        f->view().scrollX = s.scrollX;
+        f->list().items = *s.items;
+        f->setItemSelect();
+        kept.guidesHidden = s.guidesHidden;
+        repaintScreen(*f, kept);
+        const bool partial = kept.lastScreenChange() != QRegion(kept.backBuffer.rect());
+        EXPECT_EQ(partial, s.partial) << s.what;
+        f->list().items = *s.items;
+        f->setItemSelect();
+        TestRenderer fresh(*f);
+        fresh.guidesHidden = s.guidesHidden;
+        repaintScreen(*f, fresh);
+        EXPECT_TRUE(kept.backBuffer == fresh.backBuffer) << s.what;
+    }
+}
+
 }  // namespace
 }  // namespace tav::test

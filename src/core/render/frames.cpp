@@ -118,6 +118,12 @@ std::vector<PageRenderer::BandCopy> PageRenderer::leadingBandPhotos(const QRect&
     return copies;
 }
 
+bool PageRenderer::ScreenBase::operator==(const ScreenBase& o) const {
+    return size == o.size && origin == o.origin && extent == o.extent && amp == o.amp &&
+           canvasColor == o.canvasColor && bookType == o.bookType && cover == o.cover &&
+           firstSpread == o.firstSpread && lastSpread == o.lastSpread && guides == o.guides;
+}
+
 bool PageRenderer::fillScreenBase() {
     QImage* img = target_.image;
     if (!img || img->isNull() || img->format() != QImage::Format_RGB32 ||
@@ -139,29 +145,65 @@ bool PageRenderer::fillScreenBase() {
     bandedGuides_ = !guidesHidden && !inside.isEmpty();
     const std::vector<BandCopy> copies =
         inside.isEmpty() ? std::vector<BandCopy>() : leadingBandPhotos(inside);
+
+    // Everything but the photos and the selection marks: what the background, the guides and
+    // the frame give is the same for the same values of these.
+    ScreenBase base;
+    base.size = img->size();
+    base.origin = QPoint(g.ox, g.oy);
+    base.extent = QSize(g.hw, g.hh);
+    base.amp = amp();
+    base.canvasColor = f.view().canvasColor;
+    base.bookType = f.book().bookTypeName;
+    base.cover = g.cover;
+    base.firstSpread = f.book().currentPage == 1;
+    base.lastSpread = f.book().currentPage == f.book().pageCount - 1;
+    base.guides = !guidesHidden;
+    QRegion photos;
+    for (const BandCopy& c : copies) photos += c.area;
+    // A repaint that draws only the base and copied photos, after one that did the same on
+    // this very back buffer untouched since, changes only where photos were or are now.
+    screenOnlyCopies_ = bandedItems_ == f.list().High() && overlayDrawsNothing();
+    const bool partial = screenOnlyCopies_ && lastScreen_.onlyCopies &&
+                         lastScreen_.imageKey == img->cacheKey() && lastScreen_.base == base;
+    const QRegion changed = partial ? lastScreen_.photos | photos : QRegion(img->rect());
+    lastScreen_.base = base;
+    lastScreen_.photos = photos;
+    lastChange_ = changed;
+    QRegion guideClip;
+    if (bandedGuides_) guideClip = changed & inside;
+
     uchar* bits = img->bits();  // detaches here, on this thread
     const qsizetype stride = img->bytesPerLine();
-    // Rows in bands over the cores: each pixel is written with the colour the background and
-    // the frame's bands would have left on it, then what the guides and photos put there.
+    // Rows in bands over the cores: each changed pixel is written with the colour the
+    // background and the frame's bands would have left on it, then what the guides and the
+    // photos put there.
     forEachRowBand(0, H, W, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
-            if (inside.isEmpty() || y < inside.top() || y > inside.bottom()) {
-                std::fill(row, row + W, sur);
-                continue;
+        for (const QRect& r : changed) {
+            const int top = std::max(r.top(), y0), bottom = std::min(r.bottom(), y1 - 1);
+            const int left = r.left(), right = r.right();
+            for (int y = top; y <= bottom; ++y) {
+                QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
+                if (inside.isEmpty() || y < inside.top() || y > inside.bottom()) {
+                    std::fill(row + left, row + right + 1, sur);
+                    continue;
+                }
+                const int in0 = std::clamp(inside.left(), left, right + 1);
+                const int in1 = std::clamp(inside.right() + 1, left, right + 1);
+                std::fill(row + left, row + in0, sur);
+                std::fill(row + in0, row + in1, white);
+                std::fill(row + in1, row + right + 1, sur);
             }
-            std::fill(row, row + inside.left(), sur);
-            std::fill(row + inside.left(), row + inside.right() + 1, white);
-            std::fill(row + inside.right() + 1, row + W, sur);
         }
-        if (bandedGuides_ && y0 <= inside.bottom() && y1 > inside.top()) {
+        const QRect rows(0, y0, W, y1 - y0);
+        if (bandedGuides_ && guideClip.intersects(rows)) {
             // The guides through a painter of the band's own over its rows, clipped as the
             // passes clip them.
             QImage band(bits + y0 * stride, W, y1 - y0, stride, QImage::Format_RGB32);
             QPainter p(&band);
             PrepareTargetPainter(p);
             p.translate(0, -y0);
-            p.setClipRect(inside);
+            p.setClipRegion(guideClip & rows);
             DrawGuides(p);
         }
         for (const BandCopy& c : copies) {

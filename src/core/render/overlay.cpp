@@ -100,6 +100,15 @@ void thickPolygon(QPainter& p, const std::array<QPoint, 4>& pts, const QColor& c
 
 }  // namespace
 
+bool PageRenderer::overlayDrawsNothing() const {
+    // Each part below draws only with a selection, a drag, or a selection box.
+    const DragState& d = f.editor().drag;
+    if (f.list().anySelected || d.buttonDown) return false;
+    for (int i = 1; i <= f.list().High(); ++i)
+        if (f.list().items[i].selected) return false;
+    return !(d.selBox.left <= d.selBox.right && d.selBox.top <= d.selBox.bottom);
+}
+
 void PageRenderer::DrawSelectionOverlay(QPainter& p, int target) {
     TForm2& m = f;
     const DragState& d = m.editor().drag;

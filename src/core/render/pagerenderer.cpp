@@ -209,7 +209,14 @@ void PageRenderer::MPaint(const RenderTarget& t) {
             p.end();
         }
     }
-    screenBaseFilled_ = bandedGuides_ = false;
+    if (target == dtScreen && t.image) {
+        // What the next repaint may take for granted: its bands left this back buffer as it
+        // is now, with nothing drawn over them.
+        lastScreen_.onlyCopies = screenBaseFilled_ && screenOnlyCopies_;
+        lastScreen_.imageKey = t.image->cacheKey();
+        if (!screenBaseFilled_) lastChange_ = QRegion(t.image->rect());
+    }
+    screenBaseFilled_ = bandedGuides_ = screenOnlyCopies_ = false;
     bandedItems_ = 0;
     f.book().currentPage = savedPage;
 }

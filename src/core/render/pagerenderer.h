@@ -36,6 +36,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPoint>
+#include <QRegion>
 #include <QSize>
 #include <array>
 #include <cstdint>
@@ -225,6 +226,11 @@ class PageRenderer {
     // page finds them made. For a load that the screen shows right after (a page change).
     void renderScreenPhotosDuringNextLoad();
 
+    // The part of the back buffer the last screen repaint changed: all of it, or, when it and
+    // the repaint before it drew nothing but the base and copied photos on the same base, the
+    // areas the photos left and took.
+    const QRegion& lastScreenChange() const { return lastChange_; }
+
     // ---- selection overlay (render/overlay.cpp) --------------------------------------------
     // Selection marks and live drag outlines; called by MPaint for dtScreen only.
     void DrawSelectionOverlay(QPainter& p, int target = dtScreen);
@@ -288,6 +294,29 @@ class PageRenderer {
     };
     // The leading photos for the bands within `inside`; sets bandedItems_.
     std::vector<BandCopy> leadingBandPhotos(const QRect& inside);
+    // What the background, guides and frame of a screen repaint depend on.
+    struct ScreenBase {
+        QSize size;
+        QPoint origin;
+        QSize extent;
+        double amp = 0;
+        std::uint32_t canvasColor = 0;
+        QString bookType;
+        bool cover = false, firstSpread = false, lastSpread = false, guides = false;
+        bool operator==(const ScreenBase& o) const;
+    };
+    // The last screen repaint: its base, its photos' areas, whether it drew nothing else
+    // (onlyCopies), and the back buffer's key after it.
+    struct LastScreen {
+        ScreenBase base;
+        QRegion photos;
+        bool onlyCopies = false;
+        qint64 imageKey = 0;
+    } lastScreen_;
+    bool screenOnlyCopies_ = false;  // during a screen repaint: it draws nothing but copies
+    QRegion lastChange_;
+    // True when the selection marks and drag outlines would draw nothing.
+    bool overlayDrawsNothing() const;
     int imageWidth() const {
         return target_.image    ? target_.image->width()
                : target_.device ? target_.device->width()
