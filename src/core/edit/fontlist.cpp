@@ -1,8 +1,11 @@
 // Font lists of the property toolbar and the text dialog.
 #include "edit/fontlist.h"
 
+#include <QGuiApplication>
+#include <QPointer>
 #include <QSet>
 #include <algorithm>
+#include <mutex>
 
 #include "render/fontmap.h"
 #include "store/cp932.h"
@@ -49,7 +52,37 @@ std::function<bool(const QString&)> japaneseTest() {
 }  // namespace
 
 QStringList FillFontList() {
-    return orderFaceList(enumerateFontFaces(true), japaneseTest());
+    // The desktop's faces change only when the font database says so (fonts added to or taken
+    // from the program; the platform's faces are read once per run). Until it does, the list
+    // made at the last activation is the list, and making it, a query per face, is skipped.
+    static std::mutex lock;
+    static QPointer<QGuiApplication> watched;
+    static int generation = 0, listGeneration = -1;
+    static QStringList list;
+    int asked = -1;  // the generation the list is made for; -1 when no change would be heard
+    {
+        const std::lock_guard<std::mutex> held(lock);
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        if (app && watched != app) {
+            watched = app;
+            ++generation;
+            QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] {
+                const std::lock_guard<std::mutex> changed(lock);
+                ++generation;
+            });
+        }
+        if (app) {
+            if (listGeneration == generation) return list;
+            asked = generation;
+        }
+    }
+    // Made without the lock: making it may load fonts, and the database then says it changed
+    // (the list made here is then made again next time).
+    const QStringList made = orderFaceList(enumerateFontFaces(true), japaneseTest());
+    const std::lock_guard<std::mutex> held(lock);
+    list = made;
+    listGeneration = asked;
+    return made;
 }
 
 QStringList mojiFontList(bool allFonts) {

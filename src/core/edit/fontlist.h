@@ -23,7 +23,8 @@ QStringList orderFaceList(const QStringList& faces,
 // The faces of an enumeration that have an "@" twin in it, without the "@".
 QStringList facesWithVerticalTwin(const QStringList& faces);
 
-// The property toolbar's face list (cmbFont), rebuilt on every activation of the main window.
+// The property toolbar's face list (cmbFont), asked for on every activation of the main window;
+// made anew only after the font database has changed.
 QStringList FillFontList();
 
 // The text dialog's face list: every face (allFonts) or only the vertical-capable ones.
