@@ -368,7 +368,7 @@ TEST(CachedTextLabelTest, PaintsAsQLabelAndDrawsEachLookOnce) {
     const LookCase cases[] = {
         {QStringLiteral(" 8 "), QColor(255, 251, 240), QColor(80, 80, 80), 12, false,
          Qt::AlignCenter},
-        {QStringLiteral("表紙"), QColor(0, 90, 200), Qt::white, 12, false, Qt::AlignCenter},
+        {QStringLiteral(" 8 "), QColor(0, 90, 200), Qt::white, 12, false, Qt::AlignCenter},
         {QStringLiteral("読み込み中. "), QColor(201, 201, 201), QColor(80, 80, 80), 16, true,
          Qt::AlignCenter},
         {QStringLiteral("左寄せ"), Qt::white, Qt::black, 14, false,
@@ -397,10 +397,13 @@ TEST(CachedTextLabelTest, PaintsAsQLabelAndDrawsEachLookOnce) {
     }
     const int drawn = cached.picturesDrawn();
     EXPECT_EQ(drawn, int(std::size(cases)));
+    // The same page number plain and highlighted in turn, as a page click shows it.
     for (int round = 0; round < 3; ++round)
         for (int i : {0, 1}) {
+            QLabel plain;
+            dress(plain, cases[i]);
             dress(cached, cases[i]);
-            cached.grab();
+            EXPECT_EQ(cached.grab().toImage(), plain.grab().toImage()) << round << " " << i;
         }
     // The last four looks are kept: switching between two of them draws nothing new.
     EXPECT_EQ(cached.picturesDrawn(), drawn);

@@ -10,16 +10,17 @@ namespace tav {
 namespace {
 
 // The box's place in the window: a widget without a layout and without a picture of its own,
-// always shown, that lets the mouse through. Showing or hiding a direct child of the main
-// window makes the window lay out all its parts again (its layout cannot tell the box is not
-// one of them); a child of this holder only tells the holder, which has nothing to lay out.
+// always shown, of the box's size while the box is shown and of no size otherwise (so it lies
+// over nothing). Showing or hiding a direct child of the main window makes the window lay out
+// all its parts again (its layout cannot tell the box is not one of them); a child of this
+// holder only tells the holder, which has nothing to lay out, and resizing the holder tells
+// nobody.
 QWidget* holderIn(QWidget* window) {
     if (!window) return nullptr;
     auto* holder = new QWidget(window);
     holder->setObjectName(QStringLiteral("GridSetPlace"));
     holder->setAccessibleName(QStringLiteral("処理状況の場所"));
-    holder->setAttribute(Qt::WA_TransparentForMouseEvents);
-    holder->setAttribute(Qt::WA_NoSystemBackground);
+    holder->resize(0, 0);
     return holder;
 }
 
@@ -36,7 +37,6 @@ BusyBox::BusyBox(QWidget* window) : QFrame(holderIn(window)) {
     pal.setColor(QPalette::WindowText, QColor(80, 80, 80));
     setPalette(pal);
     setFixedSize(320, 96);
-    if (holder_) holder_->setFixedSize(size());
 
     // The text is shown again and again with a few looks (the dots of a load step once per
     // item): a label that keeps its pictures, on the box's own grey.
@@ -66,7 +66,7 @@ void BusyBox::placeParts() {
     // Placed by hand rather than by a layout: a layout asks the label for its size hint, which
     // shapes the text, each time the box is shown with a new text. The box has a fixed size,
     // so the places depend only on whether the bar is shown.
-    constexpr int kMargin = 11, kSpacing = 6, kBarMargin = 4;
+    constexpr int kMargin = 9, kSpacing = 6, kBarMargin = 4;  // a child widget's layout
     const QRect inside = contentsRect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
     if (barPanel_->isHidden()) {
         label_->setGeometry(inside);
@@ -126,6 +126,16 @@ void BusyBox::centre() {
     if (!placed->parentWidget()) return;
     const QSize p = placed->parentWidget()->size();
     placed->move(p.width() / 2 - width() / 2, p.height() / 2 - height() / 2);
+}
+
+void BusyBox::showEvent(QShowEvent* e) {
+    if (holder_) holder_->resize(size());
+    QFrame::showEvent(e);
+}
+
+void BusyBox::hideEvent(QHideEvent* e) {
+    if (holder_) holder_->resize(0, 0);
+    QFrame::hideEvent(e);
 }
 
 QPoint BusyBox::placeInWindow() const {

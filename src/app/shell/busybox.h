@@ -37,6 +37,10 @@ class BusyBox : public QFrame {
     QPoint placeInWindow() const;
     void bringToFront();
 
+  protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
   private:
     void placeParts();
 

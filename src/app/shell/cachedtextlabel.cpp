@@ -40,8 +40,11 @@ void CachedTextLabel::paintEvent(QPaintEvent* e) {
     look.background = palette().color(backgroundRole()).rgba();
     look.size = size();
     look.ratio = devicePixelRatio();
-    look.flags = int(QStyle::visualAlignment(layoutDirection(), alignment())) |
-                 (look.text.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    // Plain text is aligned by its own direction, as QLabel aligns it.
+    const bool rightToLeft = look.text.isRightToLeft();
+    look.flags =
+        int(QStyle::visualAlignment(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, alignment())) |
+        (rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
     look.enabled = isEnabled();
     const Look* shown = nullptr;
     for (const Look& l : looks_)
