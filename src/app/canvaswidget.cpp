@@ -339,7 +339,7 @@ bool copyToBackingStore(QPainter& p, QWidget& w, const QRegion& region, const QI
 
 void CanvasWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
-    // The whole back buffer is new after every repaint: copied on all cores where it can be.
+    // The part to be painted, copied on all cores where it can be.
     if (!copyToBackingStore(p, *this, e->region(), backBuffer_)) p.drawImage(0, 0, backBuffer_);
 }
 

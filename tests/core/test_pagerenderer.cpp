@@ -294,6 +294,7 @@ TEST_F(RendererTest, BaseFilledFirstGivesTheSamePixelsAsThePassesInTurn) {
             photo.isBitmap = n % 2 == 1;
             photo.angle = n >= 2 ? 25 : 0;
             photo.selected = n == 3;
+            photo.color = 0x00123456;  // the drawing makes it white
             items.push_back(photo);
         }
         // Keyed, over the first two and reaching over the page edge when zoomed in.
@@ -327,6 +328,7 @@ TEST_F(RendererTest, BaseFilledFirstGivesTheSamePixelsAsThePassesInTurn) {
         passes.fillBaseFirst = false;
         passes.guidesHidden = false;
         passes.MPaint(dtScreen);
+        const std::vector<TItemStatus> drawn = f->list().items;
         f->list().items = items;  // the text layout may have sized the boxes
         f->setItemSelect();
         TestRenderer base(*f);
@@ -334,6 +336,8 @@ TEST_F(RendererTest, BaseFilledFirstGivesTheSamePixelsAsThePassesInTurn) {
         base.MPaint(dtScreen);
         EXPECT_EQ(base.backBuffer, passes.backBuffer)
             << c.type << " " << c.page << " zoom " << c.zoom;
+        // The same effects on the items, the photos the bands draw included.
+        EXPECT_TRUE(f->list().items == drawn) << c.type << " " << c.page;
     }
 }
 
@@ -401,16 +405,29 @@ TEST_F(RendererTest, RepaintAfterPhotosOnlyChangesWherePhotosWereAndAre) {
         f->list().items = *s.items;
         f->setItemSelect();
         kept.guidesHidden = s.guidesHidden;
+        // What the window shows: the last picture, painted over where the repaint says it
+        // changed (a deep copy: a shallow one would make the back buffer a new one).
+        QImage shown = kept.backBuffer.copy();
         repaintScreen(*f, kept);
         const bool partial = kept.lastScreenChange() != QRegion(kept.backBuffer.rect());
         EXPECT_EQ(partial, s.partial) << s.what;
+        {
+            QPainter w(&shown);
+            w.setClipRegion(kept.lastScreenChange());
+            w.drawImage(0, 0, kept.backBuffer);
+        }
         f->list().items = *s.items;
         f->setItemSelect();
         TestRenderer fresh(*f);
         fresh.guidesHidden = s.guidesHidden;
         repaintScreen(*f, fresh);
         EXPECT_TRUE(kept.backBuffer == fresh.backBuffer) << s.what;
+        EXPECT_TRUE(shown == fresh.backBuffer) << s.what;
     }
+    // A back buffer written by another hand since is drawn anew, all of it.
+    kept.backBuffer.fill(Qt::black);
+    repaintScreen(*f, kept);
+    EXPECT_EQ(kept.lastScreenChange(), QRegion(kept.backBuffer.rect()));
 }
 
 }  // namespace

@@ -83,11 +83,11 @@ void PageRenderer::DrawPageBackground(QPainter& p, int target) {
 std::vector<PageRenderer::BandCopy> PageRenderer::leadingBandPhotos(const QRect& inside) {
     // The photos at the bottom of the stack whose drawing is a copy of a finished rendering;
     // the first item of any other kind, or a photo drawn any other way, ends them. Each step
-    // mirrors what DrawItems and DrawPhotoItem do for the item, effects on it included.
+    // mirrors what DrawItems and DrawPhotoItem do for the item, effects on it included. The
+    // renderings were made just before, for pictures the page holds (preparePhotoRenderings).
     std::vector<BandCopy> copies;
     bandedItems_ = 0;
     const int extentX = LeftExtentPx(dtScreen), extentY = HalfHeightPx(dtScreen);
-    photoCache.keepOnlyPicturesOf(f.pages().cache);
     for (int i = 1; i <= f.list().High(); ++i) {
         TItemStatus& P = f.list().items[i];
         if (P.kind != kPhoto) break;
@@ -98,7 +98,8 @@ std::vector<PageRenderer::BandCopy> PageRenderer::leadingBandPhotos(const QRect&
         if (!outside) {
             if (exceedsTurnCap(P)) break;  // it says so and is drawn at its new size
             const ScreenPhoto sp = screenPhoto(dtScreen, P);
-            if (sp.thumb) {
+            // A rendering that would fall wholly outside the page area is not needed.
+            if (sp.thumb && QRect(sp.pos, sp.params.size()).intersects(inside)) {
                 if (!sp.cacheable) break;
                 const QImage& r = photoCache.rendering(*sp.thumb, sp.params);
                 if (!r.isNull()) {
@@ -116,12 +117,6 @@ std::vector<PageRenderer::BandCopy> PageRenderer::leadingBandPhotos(const QRect&
         ++bandedItems_;
     }
     return copies;
-}
-
-bool PageRenderer::ScreenBase::operator==(const ScreenBase& o) const {
-    return size == o.size && origin == o.origin && extent == o.extent && amp == o.amp &&
-           canvasColor == o.canvasColor && bookType == o.bookType && cover == o.cover &&
-           firstSpread == o.firstSpread && lastSpread == o.lastSpread && guides == o.guides;
 }
 
 bool PageRenderer::fillScreenBase() {

@@ -171,7 +171,6 @@ void PageRenderer::MPaint(const RenderTarget& t) {
     setTarget(t);
     const int target = t.kind;
     const int savedPage = f.book().currentPage;
-    bool renderingsMade = false;
     if (target == dtScreen && t.image) {
         // The back buffer always matches the paint box when it is shown.
         const int w = qMax(1, f.view().canvasWidth), h = qMax(1, f.view().canvasHeight);
@@ -179,12 +178,9 @@ void PageRenderer::MPaint(const RenderTarget& t) {
             *t.image = QImage(w, h, QImage::Format_RGB32);
         originX = cPosX();
         originY = cPosY();
-        if (fillBaseFirst) {
-            // The renderings first: the bands of the base copy the photos that need no more.
-            preparePhotoRenderings(target);
-            renderingsMade = true;
-            screenBaseFilled_ = fillScreenBase();
-        }
+        // The renderings first: the bands of the base copy the photos that need no more.
+        preparePhotoRenderings(target);
+        screenBaseFilled_ = fillBaseFirst && fillScreenBase();
     }
     {
         QPainter p;
@@ -193,7 +189,7 @@ void PageRenderer::MPaint(const RenderTarget& t) {
             // The item pass places the origin of the other targets itself; placing it here
             // as well gives the frame the same origin whatever the item pass does.
             if (target != dtScreen) PlaceOrigin(target);
-            if (!renderingsMade) preparePhotoRenderings(target);
+            if (target != dtScreen) preparePhotoRenderings(target);
             if (screenBaseFilled_) {
                 // What guides and items would draw outside this area the bands cover anyway.
                 p.save();
@@ -212,7 +208,7 @@ void PageRenderer::MPaint(const RenderTarget& t) {
     if (target == dtScreen && t.image) {
         // What the next repaint may take for granted: its bands left this back buffer as it
         // is now, with nothing drawn over them.
-        lastScreen_.onlyCopies = screenBaseFilled_ && screenOnlyCopies_;
+        lastScreen_.onlyCopies = screenOnlyCopies_;
         lastScreen_.imageKey = t.image->cacheKey();
         if (!screenBaseFilled_) lastChange_ = QRegion(t.image->rect());
     }

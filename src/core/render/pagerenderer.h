@@ -303,7 +303,7 @@ class PageRenderer {
         std::uint32_t canvasColor = 0;
         QString bookType;
         bool cover = false, firstSpread = false, lastSpread = false, guides = false;
-        bool operator==(const ScreenBase& o) const;
+        bool operator==(const ScreenBase&) const = default;
     };
     // The last screen repaint: its base, its photos' areas, whether it drew nothing else
     // (onlyCopies), and the back buffer's key after it.
