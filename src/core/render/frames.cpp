@@ -165,8 +165,13 @@ bool PageRenderer::fillScreenBase() {
     lastScreen_.base = base;
     lastScreen_.photos = photos;
     lastChange_ = changed;
+    // Under an opaque photo nothing of the base is seen: the base is written only where none
+    // lands.
+    QRegion baseArea = changed;
+    for (const BandCopy& c : copies)
+        if (!c.keyed) baseArea -= c.area;
     QRegion guideClip;
-    if (bandedGuides_) guideClip = changed & inside;
+    if (bandedGuides_) guideClip = baseArea & inside;
 
     uchar* bits = img->bits();  // detaches here, on this thread
     const qsizetype stride = img->bytesPerLine();
@@ -174,7 +179,7 @@ bool PageRenderer::fillScreenBase() {
     // background and the frame's bands would have left on it, then what the guides and the
     // photos put there.
     forEachRowBand(0, H, W, [&](int y0, int y1) {
-        for (const QRect& r : changed) {
+        for (const QRect& r : baseArea) {
             const int top = std::max(r.top(), y0), bottom = std::min(r.bottom(), y1 - 1);
             const int left = r.left(), right = r.right();
             for (int y = top; y <= bottom; ++y) {
