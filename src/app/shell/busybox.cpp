@@ -21,6 +21,8 @@ QWidget* holderIn(QWidget* window) {
     holder->setObjectName(QStringLiteral("GridSetPlace"));
     holder->setAccessibleName(QStringLiteral("処理状況の場所"));
     holder->resize(0, 0);
+    // The box covers it wholly whenever it has a size: nothing beneath it is painted then.
+    holder->setAttribute(Qt::WA_OpaquePaintEvent);
     return holder;
 }
 
