@@ -10,12 +10,13 @@
 //
 // Painting model. MPaint opens ONE QPainter on the target image (TargetCanvas) and hands it
 // to every pass: DrawPageBackground, DrawGuides, DrawItems, DrawPageFrame and
-// DrawSelectionOverlay. The painter arrives with antialiasing OFF (pixel rules of frames,
-// guides, shapes and selection marks are exact) and text antialiasing ON, no clip, identity
-// transform, QPainter::CompositionMode_SourceOver. A pass that changes pen, brush, font,
-// transform, clip or render hints restores them (QPainter::save/restore) before it returns.
-// Print and preview code that draws items without MPaint opens its own painter on
-// printBitmap / PreBm with the same settings (BeginTargetPainter does that).
+// DrawSelectionOverlay (a screen repaint draws its base first in bands, see fillBaseFirst). The
+// painter arrives with antialiasing OFF (pixel rules of frames, guides, shapes and selection marks
+// are exact) and text antialiasing ON, no clip, identity transform,
+// QPainter::CompositionMode_SourceOver. A pass that changes pen, brush, font, transform, clip or
+// render hints restores them (QPainter::save/restore) before it returns. Print and preview code
+// that draws items without MPaint opens its own painter on printBitmap / PreBm with the same
+// settings (BeginTargetPainter does that).
 //
 // Pixel rules (GDI conventions, kept exactly): a filled rectangle (x1, y1)-(x2, y2) covers
 // x1..x2-1 and y1..y2-1 (FillRectGdi); a line from (x1, y1) to (x2, y2) covers the pixels
@@ -186,9 +187,13 @@ class PageRenderer {
     void MPaint(const RenderTarget& t);
 
     // Screen repaints fill the page background and the frame's surrounding bands first, in
-    // one pass over the back buffer on every core, and draw guides and items clipped to the
-    // page area the bands leave free: the same pixels as the passes one after the other on
-    // one painter. Off: background and bands are drawn by those passes (tests compare both).
+    // row bands over the back buffer on every core, and draw there the guides and the photos
+    // at the bottom of the stack that are copies of finished renderings; the passes then draw
+    // the other items clipped to the page area the bands leave free, the frame and the
+    // selection marks: the same pixels as the passes one after the other on one painter. A
+    // repaint of only base and copies after another such one on the same back buffer and
+    // page frame rewrites only the photos' old and new areas (lastScreenChange). Off:
+    // background, bands, guides and items are drawn by the passes (tests compare both).
     bool fillBaseFirst = true;
 
     // ---- page frames and guides (frames.cpp) -----------------------------------------------
