@@ -144,7 +144,6 @@ bool PageRenderer::fillScreenBase() {
     // Everything but the photos and the selection marks: what the background, the guides and
     // the frame give is the same for the same values of these.
     ScreenBase base;
-    base.size = img->size();
     base.origin = QPoint(g.ox, g.oy);
     base.extent = QSize(g.hw, g.hh);
     base.amp = amp();
@@ -158,12 +157,14 @@ bool PageRenderer::fillScreenBase() {
     for (const BandCopy& c : copies) photos += c.area;
     // A repaint that draws only the base and copied photos, after one that did the same on
     // this very back buffer untouched since, changes only where photos were or are now.
-    screenOnlyCopies_ = bandedItems_ == f.list().High() && overlayDrawsNothing();
-    const bool partial = screenOnlyCopies_ && lastScreen_.onlyCopies &&
+    // (A new back buffer, of any size, has a key of its own.)
+    const bool onlyCopies = bandedItems_ == f.list().High() && overlayDrawsNothing();
+    const bool partial = onlyCopies && lastScreen_.onlyCopies &&
                          lastScreen_.imageKey == img->cacheKey() && lastScreen_.base == base;
     const QRegion changed = partial ? lastScreen_.photos | photos : QRegion(img->rect());
     lastScreen_.base = base;
     lastScreen_.photos = photos;
+    lastScreen_.onlyCopies = onlyCopies;
     lastChange_ = changed;
     // Under an opaque photo nothing of the base is seen: the base is written only where none
     // lands.

@@ -206,13 +206,15 @@ void PageRenderer::MPaint(const RenderTarget& t) {
         }
     }
     if (target == dtScreen && t.image) {
-        // What the next repaint may take for granted: its bands left this back buffer as it
-        // is now, with nothing drawn over them.
-        lastScreen_.onlyCopies = screenOnlyCopies_;
+        // What the next repaint may take for granted: this back buffer as it is now. One
+        // drawn without the banded base changed all of it and leaves nothing to build on.
+        if (!screenBaseFilled_) {
+            lastScreen_.onlyCopies = false;
+            lastChange_ = QRegion(t.image->rect());
+        }
         lastScreen_.imageKey = t.image->cacheKey();
-        if (!screenBaseFilled_) lastChange_ = QRegion(t.image->rect());
     }
-    screenBaseFilled_ = bandedGuides_ = screenOnlyCopies_ = false;
+    screenBaseFilled_ = bandedGuides_ = false;
     bandedItems_ = 0;
     f.book().currentPage = savedPage;
 }

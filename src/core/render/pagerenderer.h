@@ -301,7 +301,6 @@ class PageRenderer {
     std::vector<BandCopy> leadingBandPhotos(const QRect& inside);
     // What the background, guides and frame of a screen repaint depend on.
     struct ScreenBase {
-        QSize size;
         QPoint origin;
         QSize extent;
         double amp = 0;
@@ -318,7 +317,6 @@ class PageRenderer {
         bool onlyCopies = false;
         qint64 imageKey = 0;
     } lastScreen_;
-    bool screenOnlyCopies_ = false;  // during a screen repaint: it draws nothing but copies
     QRegion lastChange_;
     // True when the selection marks and drag outlines would draw nothing.
     bool overlayDrawsNothing() const;
