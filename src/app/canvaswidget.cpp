@@ -325,13 +325,13 @@ bool copyToBackingStore(QPainter& p, QWidget& w, const QRegion& region, const QI
     uchar* dst = const_cast<uchar*>(store->constBits());
     const qsizetype dstStride = store->bytesPerLine(), srcStride = src.bytesPerLine();
     const uchar* from = src.constBits();
-    for (const QRect& r : target)
-        forEachRowBand(r.top(), r.bottom() + 1, r.width(), [&](int y0, int y1) {
-            for (int y = y0; y < y1; ++y)
-                std::memcpy(dst + y * dstStride + r.left() * 4,
-                            from + (y - offset.y()) * srcStride + (r.left() - offset.x()) * 4,
-                            size_t(r.width()) * 4);
-        });
+    // One parallel step for all of it: the region of a page change is many small rectangles.
+    forEachRegionBand(target, [&](const QRect& r) {
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(dst + y * dstStride + r.left() * 4,
+                        from + (y - offset.y()) * srcStride + (r.left() - offset.x()) * 4,
+                        size_t(r.width()) * 4);
+    });
     return true;
 }
 

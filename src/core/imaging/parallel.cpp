@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <QRegion>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -96,6 +97,19 @@ class Workers {
             jobs_.push_back(job);
             epoch_.fetch_add(1, std::memory_order_release);
             wake = wantedWakeUps(*job);
+        }
+        wakeSleepers(wake);
+    }
+
+    // Wakes sleepers until `count` workers are awake, at most as many as look for work
+    // between calls (more would only go back to sleep at once).
+    void rouse(int count) {
+        int wake = 0;
+        {
+            std::lock_guard lock(m_);
+            wake = std::clamp(std::min(count, kMaxSpinning) - spinning_, 0, sleeping_);
+            if (wake == 0) return;
+            epoch_.fetch_add(1, std::memory_order_release);
         }
         wakeSleepers(wake);
     }
@@ -216,6 +230,11 @@ void startWorkers() {
     Workers::instance();
 }
 
+void rouseWorkers(int count) {
+    Workers& workers = Workers::instance();
+    if (workers.size() > 0 && count > 0) workers.rouse(std::min(count, workers.size()));
+}
+
 int threadsForWork(qint64 work, qint64 unitsPerThread) {
     const qint64 n = unitsPerThread > 0 ? work / unitsPerThread : 1;
     return static_cast<int>(std::clamp<qint64>(n, 1, processorThreads()));
@@ -240,16 +259,37 @@ void forEachIndex(int count, const std::function<void(int)>& task, int maxThread
     waitForTasks(*job);
 }
 
-void forEachRowBand(int top, int bottom, int width, const std::function<void(int, int)>& rows) {
-    constexpr int kRows = 64;
-    constexpr qint64 kPixelsPerThread = 256 << 10;
+namespace {
+
+// Rows per band, and pixels worth a thread of their own: a copy of this many pixels takes
+// some ten microseconds, far more than an awake worker needs to join.
+constexpr int kBandRows = 32;
+constexpr qint64 kBandPixelsPerThread = 64 << 10;
+
+}  // namespace
+
+void forEachRowBand(int top, int bottom, qint64 pixels, const std::function<void(int, int)>& rows) {
     if (bottom <= top) return;
-    forEachIndex((bottom - top + kRows - 1) / kRows,
+    forEachIndex((bottom - top + kBandRows - 1) / kBandRows,
                  [&](int band) {
-                     const int y0 = top + band * kRows;
-                     rows(y0, std::min(bottom, y0 + kRows));
+                     const int y0 = top + band * kBandRows;
+                     rows(y0, std::min(bottom, y0 + kBandRows));
                  },
-                 threadsForWork(qint64(width) * (bottom - top), kPixelsPerThread));
+                 threadsForWork(pixels, kBandPixelsPerThread));
+}
+
+void forEachRegionBand(const QRegion& region, const std::function<void(const QRect&)>& part) {
+    std::vector<QRect> bands;
+    qint64 pixels = 0;
+    for (const QRect& r : region) {
+        pixels += qint64(r.width()) * r.height();
+        for (int y = r.top(); y <= r.bottom(); y += kBandRows)
+            bands.emplace_back(r.left(), y, r.width(), std::min(kBandRows, r.bottom() + 1 - y));
+    }
+    if (bands.empty()) return;
+    forEachIndex(
+        static_cast<int>(bands.size()), [&](int i) { part(bands[size_t(i)]); },
+        threadsForWork(pixels, kBandPixelsPerThread));
 }
 
 }  // namespace tav

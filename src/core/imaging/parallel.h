@@ -2,8 +2,11 @@
 // Work split over the processor's cores: the bands of a turned picture, the bitmaps of a page
 // load.
 
+#include <QRect>
 #include <QtGlobal>
 #include <functional>
+
+class QRegion;
 
 namespace tav {
 
@@ -25,9 +28,21 @@ void startWorkers();
 // `unitsPerThread` of them: 1 to the processor's thread count.
 int threadsForWork(qint64 work, qint64 unitsPerThread);
 
-// Rows top .. bottom - 1 of a picture `width` pixels wide, in bands of 64 rows over as many
-// threads as the pixels are worth: rows(y0, y1) is called once per band, y1 exclusive. For
-// plain pixel work (fills, copies) on disjoint rows.
-void forEachRowBand(int top, int bottom, int width, const std::function<void(int, int)>& rows);
+// Wakes up to `count` sleeping workers (at most as many as stay awake between calls), so that
+// a parallel step due a moment later finds them awake instead of paying for their wake-up
+// itself. They go back to sleep if nothing comes. For a caller that knows such a step is near
+// and has some work of its own to do first.
+void rouseWorkers(int count);
+
+// Rows top .. bottom - 1 of a picture, in bands of 32 rows over as many threads as `pixels`,
+// the pixels the bands write in all, are worth: rows(y0, y1) is called once per band, y1
+// exclusive. For plain pixel work (fills, copies) on disjoint rows.
+void forEachRowBand(int top, int bottom, qint64 pixels, const std::function<void(int, int)>& rows);
+
+// Every pixel of `region` once, as rectangles of its own rectangles cut into bands of rows:
+// part(r) is called once per band, over as many threads as the region's pixels are worth. For
+// plain pixel work (fills, copies) on a region of many small rectangles, which would not be
+// worth the threads one at a time.
+void forEachRegionBand(const QRegion& region, const std::function<void(const QRect&)>& part);
 
 }  // namespace tav

@@ -134,7 +134,7 @@ bool PageRenderer::fillScreenBase() {
     screenInside_ = inside;
     const QRgb sur = colorFromRef(f.view().canvasColor).rgba();
     const QRgb white = 0xFFFFFFFFu;
-    const int W = img->width(), H = img->height();
+    const int W = img->width();
     // What the passes draw next on the free page area goes into the same bands while their
     // rows are at hand: the guides, then the photos at the bottom of the stack.
     bandedGuides_ = !guidesHidden && !inside.isEmpty();
@@ -176,10 +176,14 @@ bool PageRenderer::fillScreenBase() {
 
     uchar* bits = img->bits();  // detaches here, on this thread
     const qsizetype stride = img->bytesPerLine();
-    // Rows in bands over the cores: each changed pixel is written with the colour the
-    // background and the frame's bands would have left on it, then what the guides and the
-    // photos put there.
-    forEachRowBand(0, H, W, [&](int y0, int y1) {
+    // The changed rows in bands over the cores: each changed pixel is written with the colour
+    // the background and the frame's bands would have left on it, then what the guides and
+    // the photos put there.
+    const QRect span = changed.boundingRect();
+    qint64 pixels = 0;
+    for (const QRect& r : baseArea) pixels += qint64(r.width()) * r.height();
+    for (const BandCopy& c : copies) pixels += qint64(c.area.width()) * c.area.height();
+    forEachRowBand(span.top(), span.bottom() + 1, pixels, [&](int y0, int y1) {
         for (const QRect& r : baseArea) {
             const int top = std::max(r.top(), y0), bottom = std::min(r.bottom(), y1 - 1);
             const int left = r.left(), right = r.right();
