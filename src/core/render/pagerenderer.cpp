@@ -3,6 +3,7 @@
 #include "render/pagerenderer.h"
 
 #include "book/booktype.h"
+#include "imaging/parallel.h"
 
 namespace tav {
 
@@ -178,6 +179,9 @@ void PageRenderer::MPaint(const RenderTarget& t) {
             *t.image = QImage(w, h, QImage::Format_RGB32);
         originX = cPosX();
         originY = cPosY();
+        // The bands of the base are split over the cores a moment later: the workers wake now,
+        // while this thread prepares the renderings.
+        rouseWorkers(3);
         // The renderings first: the bands of the base copy the photos that need no more.
         preparePhotoRenderings(target);
         screenBaseFilled_ = fillBaseFirst && fillScreenBase();
@@ -200,7 +204,15 @@ void PageRenderer::MPaint(const RenderTarget& t) {
             if (target == dtScreen && !guidesHidden && !bandedGuides_) DrawGuides(p);
             DrawItems(p, target);
             if (screenBaseFilled_) p.restore();
+            // A repaint that changed only part of the back buffer leaves the frame as the last
+            // one drew it everywhere else: it is drawn again only over what changed.
+            const bool partial = screenBaseFilled_ && lastChange_ != QRegion(t.image->rect());
+            if (partial) {
+                p.save();
+                p.setClipRegion(lastChange_);
+            }
             DrawPageFrame(p, target);
+            if (partial) p.restore();
             if (target == dtScreen) DrawSelectionOverlay(p, target);
             p.end();
         }
