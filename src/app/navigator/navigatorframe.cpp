@@ -37,10 +37,16 @@ class NavigatorShape : public QWidget {
 };
 
 void paintLabel(QLabel* label, bool highlighted) {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::Window, highlighted ? kNavBlue : kNavCream);
-    pal.setColor(QPalette::WindowText, highlighted ? QColor(Qt::white) : kNavGrey);
-    label->setPalette(pal);
+    // The two looks, made once: a label changes between them at every click.
+    static const std::array<QPalette, 2> looks = [label] {
+        std::array<QPalette, 2> p{label->palette(), label->palette()};
+        p[0].setColor(QPalette::Window, kNavCream);
+        p[0].setColor(QPalette::WindowText, kNavGrey);
+        p[1].setColor(QPalette::Window, kNavBlue);
+        p[1].setColor(QPalette::WindowText, Qt::white);
+        return p;
+    }();
+    label->setPalette(looks[highlighted ? 1 : 0]);
     label->setAccessibleDescription(highlighted ? QStringLiteral("選択中のページ番号")
                                                 : QStringLiteral("ページ番号"));
 }
