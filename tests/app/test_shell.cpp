@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QSet>
@@ -407,6 +408,52 @@ TEST(CachedTextLabelTest, PaintsAsQLabelAndDrawsEachLookOnce) {
         }
     // The last four looks are kept: switching between two of them draws nothing new.
     EXPECT_EQ(cached.picturesDrawn(), drawn);
+}
+
+// The busy box draws itself, its frame and its text from one picture per look: the same
+// pixels as a frame with a label on it, with the bar and without, and each look drawn once.
+TEST(BusyBoxTest, LooksAsAFrameWithItsLabelAndDrawsEachLookOnce) {
+    BusyBox box(nullptr);
+    const auto asWidgets = [&box] {
+        QFrame frame;
+        frame.setFrameShape(box.frameShape());
+        frame.setPalette(box.palette());
+        frame.setAutoFillBackground(true);
+        frame.setFixedSize(box.size());
+        const QLabel* text = box.findChild<QLabel*>(QStringLiteral("GridSetText"));
+        QLabel label(&frame);
+        label.setFont(text->font());
+        label.setAlignment(text->alignment());
+        label.setText(text->text());
+        label.setGeometry(text->geometry());
+        if (box.progressBar()->isVisibleTo(&box)) {
+            // The bar's panel is a widget of its own in both.
+            QWidget* panel = box.findChild<QWidget*>(QStringLiteral("PanelPBar"));
+            QImage picture = frame.grab().toImage();
+            QPainter p(&picture);
+            p.drawImage(panel->pos(), panel->grab().toImage());
+            return picture;
+        }
+        return frame.grab().toImage();
+    };
+    const QString texts[] = {QStringLiteral("読み込み中..."), QStringLiteral("ページ処理中. "),
+                             QStringLiteral("ページ処理中  ")};
+    for (const QString& t : texts) {
+        box.setText(t);
+        EXPECT_EQ(box.grab().toImage(), asWidgets()) << t.toStdString();
+    }
+    box.startProgress(4);
+    box.setText(texts[0]);
+    EXPECT_EQ(box.grab().toImage(), asWidgets()) << "with the bar";
+    box.hideProgress();
+    const int drawn = box.picturesDrawn();
+    EXPECT_EQ(drawn, 4);
+    for (int round = 0; round < 3; ++round)
+        for (const QString& t : texts) {
+            box.setText(t);
+            box.grab();
+        }
+    EXPECT_EQ(box.picturesDrawn(), drawn);
 }
 
 TEST_F(ShellTest, SaveQuestionAtClose) {

@@ -1,5 +1,8 @@
 #include "shell/busybox.h"
 
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QProgressBar>
 
 #include "shell/cachedtextlabel.h"
@@ -26,6 +29,16 @@ QWidget* holderIn(QWidget* window) {
     return holder;
 }
 
+// The box's text: a label for what it says (to screen readers and scripts) and for its place;
+// the box draws it in its own picture, beneath the label, which paints nothing.
+class BoxText : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
 }  // namespace
 
 BusyBox::BusyBox(QWidget* window) : QFrame(holderIn(window)) {
@@ -33,19 +46,19 @@ BusyBox::BusyBox(QWidget* window) : QFrame(holderIn(window)) {
     setObjectName(QStringLiteral("GridSet"));
     setAccessibleName(QStringLiteral("処理状況"));
     setFrameShape(QFrame::Box);
-    setAutoFillBackground(true);
+    // The box paints all of itself, its grey included, from one picture per look: the box,
+    // its frame and its text drawn as widgets of their own took three painters and two fills
+    // of its whole area at every page change.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(201, 201, 201));
     pal.setColor(QPalette::WindowText, QColor(80, 80, 80));
     setPalette(pal);
     setFixedSize(320, 96);
 
-    // The text is shown again and again with a few looks (the dots of a load step once per
-    // item): a label that keeps its pictures, on the box's own grey.
-    label_ = new CachedTextLabel(this);
+    label_ = new BoxText(this);
     label_->setObjectName(QStringLiteral("GridSetText"));
     label_->setAlignment(Qt::AlignCenter);
-    label_->setAutoFillBackground(true);
     label_->setAccessibleName(QStringLiteral("処理中の作業"));
     QFont f = label_->font();
     f.setBold(true);
@@ -62,6 +75,41 @@ BusyBox::BusyBox(QWidget* window) : QFrame(holderIn(window)) {
     barPanel_->hide();
     placeParts();
     hide();
+}
+
+void BusyBox::paintEvent(QPaintEvent*) {
+    Look look;
+    look.text = label_->text();
+    look.font = label_->font();
+    look.textRect = label_->geometry();
+    look.size = size();
+    look.ratio = devicePixelRatio();
+    look.enabled = isEnabled();
+    // The text is shown again and again with a few looks (the dots of a load step once per
+    // item): the pictures of the last few are kept.
+    const Look* shown = nullptr;
+    for (const Look& l : looks_)
+        if (!l.picture.isNull() && l == look) shown = &l;
+    if (!shown) {
+        QImage picture((QSizeF(look.size) * look.ratio).toSize(), QImage::Format_RGB32);
+        picture.setDevicePixelRatio(look.ratio);
+        picture.fill(palette().color(QPalette::Window));
+        {
+            QPainter p(&picture);
+            drawFrame(&p);
+            if (!look.text.isEmpty())
+                drawPlainLabelText(p, *label_,
+                                   label_->contentsRect().translated(look.textRect.topLeft()));
+        }
+        look.picture = std::move(picture);
+        Look& slot = looks_[nextLook_];
+        nextLook_ = (nextLook_ + 1) % looks_.size();
+        slot = std::move(look);
+        shown = &slot;
+        ++drawn_;
+    }
+    QPainter p(this);
+    p.drawImage(QPoint(0, 0), shown->picture);
 }
 
 void BusyBox::placeParts() {

@@ -4,12 +4,13 @@
 // stands in a holder of its own, a child of the window (see busybox.cpp).
 
 #include <QFrame>
+#include <QImage>
+#include <array>
 
+class QLabel;
 class QProgressBar;
 
 namespace tav {
-
-class CachedTextLabel;
 
 class BusyBox : public QFrame {
     Q_OBJECT
@@ -37,17 +38,38 @@ class BusyBox : public QFrame {
     QPoint placeInWindow() const;
     void bringToFront();
 
+    // How many distinct pictures of the box have been drawn so far.
+    int picturesDrawn() const { return drawn_; }
+
   protected:
+    void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
 
   private:
+    // One look of the box: its grey, its frame and its text where the label stands.
+    struct Look {
+        QString text;
+        QFont font;
+        QRect textRect;
+        QSize size;
+        qreal ratio = 0;
+        bool enabled = false;
+        QImage picture;
+        bool operator==(const Look& o) const {
+            return text == o.text && font == o.font && textRect == o.textRect && size == o.size &&
+                   ratio == o.ratio && enabled == o.enabled;
+        }
+    };
     void placeParts();
 
     QWidget* holder_ = nullptr;
-    CachedTextLabel* label_;
+    QLabel* label_;
     QWidget* barPanel_;
     QProgressBar* bar_;
+    std::array<Look, 4> looks_;
+    size_t nextLook_ = 0;
+    int drawn_ = 0;
 };
 
 }  // namespace tav

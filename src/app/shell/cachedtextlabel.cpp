@@ -7,6 +7,28 @@
 
 namespace tav {
 
+namespace {
+
+// The flags QLabel draws a plain text with: plain text is aligned by its own direction.
+int plainTextFlags(const QString& text, Qt::Alignment alignment) {
+    const bool rightToLeft = text.isRightToLeft();
+    return int(QStyle::visualAlignment(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight,
+                                       alignment)) |
+           (rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+}
+
+}  // namespace
+
+void drawPlainLabelText(QPainter& p, const QLabel& label, const QRect& at) {
+    QStyleOption option;
+    option.initFrom(&label);
+    p.setFont(label.font());
+    p.setPen(option.palette.color(label.foregroundRole()));
+    label.style()->drawItemText(&p, at, plainTextFlags(label.text(), label.alignment()),
+                                option.palette, label.isEnabled(), label.text(),
+                                label.foregroundRole());
+}
+
 CachedTextLabel::CachedTextLabel(QWidget* parent) : QLabel(parent) {}
 
 bool CachedTextLabel::paintsItself() const {
@@ -40,11 +62,7 @@ void CachedTextLabel::paintEvent(QPaintEvent* e) {
     look.background = palette().color(backgroundRole()).rgba();
     look.size = size();
     look.ratio = devicePixelRatio();
-    // Plain text is aligned by its own direction, as QLabel aligns it.
-    const bool rightToLeft = look.text.isRightToLeft();
-    look.flags =
-        int(QStyle::visualAlignment(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight, alignment())) |
-        (rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    look.flags = plainTextFlags(look.text, alignment());
     look.enabled = isEnabled();
     const Look* shown = nullptr;
     for (const Look& l : looks_)
@@ -56,10 +74,7 @@ void CachedTextLabel::paintEvent(QPaintEvent* e) {
         picture.fill(QColor::fromRgba(look.background));
         {
             QPainter p(&picture);
-            p.setFont(font());
-            p.setPen(option.palette.color(foregroundRole()));
-            style()->drawItemText(&p, contentsRect(), look.flags, option.palette, look.enabled,
-                                  look.text, foregroundRole());
+            drawPlainLabelText(p, *this, contentsRect());
         }
         look.picture = std::move(picture);
         Look& slot = looks_[nextLook_];

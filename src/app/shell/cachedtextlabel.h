@@ -12,7 +12,14 @@
 #include <QLabel>
 #include <array>
 
+class QPainter;
+
 namespace tav {
+
+// Draws the plain text of `label` as QLabel draws it, in `at` (the label's contents in the
+// painter's coordinates): aligned by the text's own direction, in the label's font, palette and
+// enabled state.
+void drawPlainLabelText(QPainter& p, const QLabel& label, const QRect& at);
 
 class CachedTextLabel : public QLabel {
     Q_OBJECT
