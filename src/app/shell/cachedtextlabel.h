@@ -1,11 +1,10 @@
 #pragma once
 // A label of plain text whose picture is drawn once per look. QLabel lays its text out and
 // shapes it at every paint; a label repainted often with a few looks (a navigator page number
-// highlighted and plain in turn, the steps of the busy box's text) then pays for the shaping
-// each time. This one keeps the last few pictures, keyed by everything that goes into them
-// (text, font, colours, size, pixel ratio, alignment, enabled state), and copies the matching
-// one. Rich text, pictures, frames, margins, indents, word wrap and selectable text are
-// painted by QLabel itself.
+// highlighted and plain in turn) then pays for the shaping each time. This one keeps the last few
+// pictures, keyed by everything that goes into them (text, font, colours, size, pixel ratio,
+// alignment, enabled state), and copies the matching one. Rich text, pictures, frames, margins,
+// indents, word wrap and selectable text are painted by QLabel itself.
 
 #include <QFont>
 #include <QImage>
