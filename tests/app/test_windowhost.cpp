@@ -137,6 +137,35 @@ TEST_F(WindowHostTest, AnEditRedrawsThePagesThumbnail) {
     EXPECT_NE(navigator->thumbnail(0)->picture(), before);
 }
 
+// A page left without an edit keeps its thumbnail when it is shown again; one edited shows the
+// edit (drawn again once when the page comes back deselected), then keeps that.
+TEST_F(WindowHostTest, APageShownAgainAsItWasKeepsItsThumbnail) {
+    window->ChangeMenu(smDesign);
+    TForm2& f = window->model();
+    const auto click = [&](int page) {
+        NavigatorThumbnail* t = navigator->thumbnail(page);
+        navigator->scrollBox()->ensureWidgetVisible(t);
+        QTest::mouseClick(t, Qt::LeftButton, Qt::NoModifier, QPoint(1, t->height() / 2));
+        ASSERT_EQ(f.book().currentPage, page);
+    };
+    click(3);
+    const QImage shown = navigator->thumbnail(3)->picture();
+    click(4);
+    click(3);
+    EXPECT_EQ(navigator->thumbnail(3)->picture().cacheKey(), shown.cacheKey());
+
+    f.edit(kUndoAll, DocumentObserver::kPageItems, [&] { f.addRect(0, 0, 3000, 3000, true); });
+    const QImage edited = navigator->thumbnail(3)->picture();
+    EXPECT_NE(edited, shown);
+    click(4);
+    click(3);
+    const QImage back = navigator->thumbnail(3)->picture();
+    EXPECT_EQ(back, edited);
+    click(4);
+    click(3);
+    EXPECT_EQ(navigator->thumbnail(3)->picture().cacheKey(), back.cacheKey());
+}
+
 TEST_F(WindowHostTest, AJpegAddedInThePickerShowsInThePhotoStrip) {
     QTemporaryDir photos;
     QImage image(320, 240, QImage::Format_RGB32);

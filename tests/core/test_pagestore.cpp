@@ -461,6 +461,43 @@ TEST_F(PageStoreTest, AFileChangedBehindTheStoresBackIsWrittenAgain) {
     EXPECT_EQ(readFile(page(QStringLiteral("tav.dat"))), items);
 }
 
+// The key of what the page shows: the same after a save and a load of the same page, another
+// one after any change of its items or of a file behind it, and unknown (0) while a picture in
+// memory is not the one its file holds.
+TEST_F(PageStoreTest, PageContentKeyFollowsWhatThePageShows) {
+    for (int n = 1; n <= 2; ++n) addPhoto(n);
+    EXPECT_EQ(f->pageContentKey(), 0u);  // pictures not saved yet
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
+    const quint64 saved = f->pageContentKey();
+    EXPECT_NE(saved, 0u);
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
+    EXPECT_EQ(f->pageContentKey(), saved);
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
+    EXPECT_EQ(f->pageContentKey(), saved);
+
+    f->list().items[1].centerX += 10;
+    const quint64 moved = f->pageContentKey();
+    EXPECT_NE(moved, 0u);
+    EXPECT_NE(moved, saved);
+    f->list().items[1].centerX -= 10;
+    EXPECT_EQ(f->pageContentKey(), saved);
+
+    f->pages().cache.picture(1).setPixel(0, 0, qRgb(1, 2, 3));  // painted in place
+    EXPECT_EQ(f->pageContentKey(), 0u);
+    ASSERT_TRUE(f->PbfSave(kPageFolder));
+    EXPECT_NE(f->pageContentKey(), 0u);
+    EXPECT_NE(f->pageContentKey(), saved);
+
+    // A file written behind the store's back is another page once it is loaded.
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
+    const quint64 before = f->pageContentKey();
+    ASSERT_TRUE(writeBmpFile(page(QStringLiteral("t2.bmp")), thumb(6)));
+    ASSERT_TRUE(f->PbfLoad(kPageFolder));
+    EXPECT_NE(f->pageContentKey(), 0u);
+    EXPECT_NE(f->pageContentKey(), before);
+}
+
 TEST_F(PageStoreTest, ANameThatIsNoRegularFileLeavesItsSlotEmptyWithoutStalling) {
     for (int n = 1; n <= 2; ++n) addPhoto(n);
     ASSERT_TRUE(f->PbfSave(kPageFolder));

@@ -86,6 +86,10 @@ QImage ModelNavigatorHost::pageThumbnail(int page, QSize size) {
     return picture;
 }
 
+quint64 ModelNavigatorHost::pageContentKey() const {
+    return f_.pageContentKey();
+}
+
 void ModelNavigatorHost::rebuildFinished(int page) {
     rebuilding_ = false;
     f_.switchToPage(page, kSideKeep, TForm2::kDiscardPage);

@@ -48,6 +48,7 @@ class ModelNavigatorHost : public NavigatorHost, public PhotoStripHost {
     void rebuildStarted() override { rebuilding_ = true; }
     bool rebuilding() const { return rebuilding_; }
     QImage pageThumbnail(int page, QSize size) override;
+    quint64 pageContentKey() const override;
     void rebuildFinished(int page) override;
 
     // PhotoStripHost

@@ -1,5 +1,6 @@
 #include "navigator/navigatorframe.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -157,6 +158,9 @@ NavigatorFrame::NavigatorFrame(NavigatorHost& host, QWidget* parent)
         style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sb6_->verticalScrollBar()));
     setFixedWidth(sb6_->width());
     labelTags_.fill(99);
+    // Text is drawn with other faces once the platform's faces change: no thumbnail is known
+    // to be current then.
+    connect(qApp, &QGuiApplication::fontDatabaseChanged, this, [this] { drawnKeys_.fill(0); });
 }
 
 void NavigatorFrame::resizeEvent(QResizeEvent*) {
@@ -211,6 +215,7 @@ void NavigatorFrame::applyLayout() {
 
 void NavigatorFrame::beginLoadedRebuild() {
     sb6_->verticalScrollBar()->setValue(0);
+    drawnKeys_.fill(0);
     for (NavigatorThumbnail* t : thumbs_) {
         t->hide();
         t->setPicture(QImage());
@@ -228,6 +233,7 @@ void NavigatorFrame::beginLoadedRebuild() {
 }
 
 void NavigatorFrame::drawThumbnail(int page) {
+    drawnKeys_[page] = 0;
     const NavigatorPiece& piece = layout_.thumbnails[page];
     if (piece.shown && !piece.rect.isEmpty())
         thumbs_[page]->setPicture(host_.pageThumbnail(page, piece.rect.size()));
@@ -282,8 +288,16 @@ void NavigatorFrame::showActiveLabel(int labelNo) {
 void NavigatorFrame::refreshThumbnail(int page) {
     NavigatorThumbnail* t = page >= 0 && page < kPageIndexCount ? thumbs_[page] : nullptr;
     if (!t || t->tag != page || !layout_.thumbnails[page].shown) return;
+    // A page shown again as it was when its thumbnail was drawn (a page change to a page left
+    // without an edit) has the thumbnail already.
+    const quint64 key = host_.currentPage() == page ? host_.pageContentKey() : 0;
+    if (key && key == drawnKeys_[page] &&
+        t->picture().deviceIndependentSize().toSize() == t->size())
+        return;
     const QImage picture = host_.pageThumbnail(page, t->size());
-    if (!picture.isNull()) t->setPicture(picture);
+    if (picture.isNull()) return;
+    t->setPicture(picture);
+    drawnKeys_[page] = key;
 }
 
 void NavigatorFrame::pageClick(NavigatorThumbnail* t) {

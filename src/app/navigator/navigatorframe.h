@@ -104,6 +104,8 @@ class NavigatorFrame : public QWidget {
     std::array<QLabel*, kNavigatorLabelCount> labels_{};
     std::array<int, kNavigatorLabelCount> labelTags_{};
     std::array<bool, kNavigatorLabelCount> highlighted_{};
+    // The host's key of the page each thumbnail was refreshed from (0: unknown).
+    std::array<quint64, kPageIndexCount> drawnKeys_{};
     int navClickX_ = 0;
 };
 

@@ -49,6 +49,8 @@ class NavigatorHost {
     // (an image with a device pixel ratio above 1 is shown at that ratio, so it stays crisp).
     // A null image leaves the thumbnail empty in a rebuild and unchanged in a refresh.
     virtual QImage pageThumbnail(int page, QSize size) = 0;
+    // A key for what the current page shows (equal keys: the same picture), 0 when unknown.
+    virtual quint64 pageContentKey() const { return 0; }
     // End of a rebuild, after every thumbnail was asked for: make `page` current and load it
     // (without saving the page that was current: it was only drawn).
     virtual void rebuildFinished(int page) = 0;

@@ -23,6 +23,7 @@
 
 #include <QColorSpace>
 #include <QFile>
+#include <QHashFunctions>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -407,6 +408,29 @@ PageStore::PageStore() {
 QString TForm2::pageFolderPath(PageStoreKind kind) const {
     return kind == kPageFolder ? layout_.pageFolder(book_.currentPage)
                                : layout_.undoPageFolder(book_.currentPage);
+}
+
+quint64 TForm2::pageContentKey() const {
+    const std::vector<TItemStatus>& items = list_.items;
+    const int n = list_.High();
+    if (n < 0 || static_cast<std::size_t>(n) >= items.size()) return 0;
+    size_t key = qHash(encodeItemFile(items, n), 0x7461767B);
+    const BitmapFileLedger& ledger = pages_.cache.files();
+    const QString base = pageFolderPath(kPageFolder) + QLatin1Char('/');
+    for (bool thumb : {false, true})
+        for (int slot = 1; slot <= kCacheSlots; ++slot) {
+            const QImage& img = thumb ? pages_.cache.thumbnail(slot) : pages_.cache.picture(slot);
+            if (img.isNull()) {
+                key = qHashMulti(key, slot, thumb, false);
+                continue;
+            }
+            FileStamp stamp;
+            if (ledger.keyOf(base + slotName(slot, thumb), &stamp) != img.cacheKey() ||
+                !stamp.valid())
+                return 0;
+            key = qHashMulti(key, slot, thumb, stamp.dev, stamp.ino, stamp.size, stamp.mtimeNs);
+        }
+    return key ? quint64(key) : 1;
 }
 
 bool TForm2::PbfSave(PageStoreKind kind) {
