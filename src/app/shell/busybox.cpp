@@ -87,29 +87,16 @@ void BusyBox::paintEvent(QPaintEvent*) {
     look.enabled = isEnabled();
     // The text is shown again and again with a few looks (the dots of a load step once per
     // item): the pictures of the last few are kept.
-    const Look* shown = nullptr;
-    for (const Look& l : looks_)
-        if (!l.picture.isNull() && l == look) shown = &l;
-    if (!shown) {
-        QImage picture((QSizeF(look.size) * look.ratio).toSize(), QImage::Format_RGB32);
-        picture.setDevicePixelRatio(look.ratio);
+    const QImage& shown = pictures_.picture(look, look.size, look.ratio, [&](QImage& picture) {
         picture.fill(palette().color(QPalette::Window));
-        {
-            QPainter p(&picture);
-            drawFrame(&p);
-            if (!look.text.isEmpty())
-                drawPlainLabelText(p, *label_,
-                                   label_->contentsRect().translated(look.textRect.topLeft()));
-        }
-        look.picture = std::move(picture);
-        Look& slot = looks_[nextLook_];
-        nextLook_ = (nextLook_ + 1) % looks_.size();
-        slot = std::move(look);
-        shown = &slot;
-        ++drawn_;
-    }
+        QPainter p(&picture);
+        drawFrame(&p);
+        if (!look.text.isEmpty())
+            drawPlainLabelText(p, *label_,
+                               label_->contentsRect().translated(look.textRect.topLeft()));
+    });
     QPainter p(this);
-    p.drawImage(QPoint(0, 0), shown->picture);
+    p.drawImage(QPoint(0, 0), shown);
 }
 
 void BusyBox::placeParts() {

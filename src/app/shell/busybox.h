@@ -4,8 +4,8 @@
 // stands in a holder of its own, a child of the window (see busybox.cpp).
 
 #include <QFrame>
-#include <QImage>
-#include <array>
+
+#include "shell/lookpictures.h"
 
 class QLabel;
 class QProgressBar;
@@ -39,7 +39,7 @@ class BusyBox : public QFrame {
     void bringToFront();
 
     // How many distinct pictures of the box have been drawn so far.
-    int picturesDrawn() const { return drawn_; }
+    int picturesDrawn() const { return pictures_.drawn(); }
 
   protected:
     void paintEvent(QPaintEvent* e) override;
@@ -55,11 +55,7 @@ class BusyBox : public QFrame {
         QSize size;
         qreal ratio = 0;
         bool enabled = false;
-        QImage picture;
-        bool operator==(const Look& o) const {
-            return text == o.text && font == o.font && textRect == o.textRect && size == o.size &&
-                   ratio == o.ratio && enabled == o.enabled;
-        }
+        bool operator==(const Look& o) const = default;
     };
     void placeParts();
 
@@ -67,9 +63,7 @@ class BusyBox : public QFrame {
     QLabel* label_;
     QWidget* barPanel_;
     QProgressBar* bar_;
-    std::array<Look, 4> looks_;
-    size_t nextLook_ = 0;
-    int drawn_ = 0;
+    LookPictures<Look> pictures_;
 };
 
 }  // namespace tav

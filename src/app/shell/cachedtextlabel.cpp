@@ -64,27 +64,14 @@ void CachedTextLabel::paintEvent(QPaintEvent* e) {
     look.ratio = devicePixelRatio();
     look.flags = plainTextFlags(look.text, alignment());
     look.enabled = isEnabled();
-    const Look* shown = nullptr;
-    for (const Look& l : looks_)
-        if (!l.picture.isNull() && l == look) shown = &l;
-    if (!shown) {
-        // Drawn as QLabel draws it, on the background the widget fills in below.
-        QImage picture((QSizeF(look.size) * look.ratio).toSize(), QImage::Format_RGB32);
-        picture.setDevicePixelRatio(look.ratio);
+    // Drawn as QLabel draws it, on the background the widget fills in below.
+    const QImage& shown = pictures_.picture(look, look.size, look.ratio, [&](QImage& picture) {
         picture.fill(QColor::fromRgba(look.background));
-        {
-            QPainter p(&picture);
-            drawPlainLabelText(p, *this, contentsRect());
-        }
-        look.picture = std::move(picture);
-        Look& slot = looks_[nextLook_];
-        nextLook_ = (nextLook_ + 1) % looks_.size();
-        slot = std::move(look);
-        shown = &slot;
-        ++drawn_;
-    }
+        QPainter p(&picture);
+        drawPlainLabelText(p, *this, contentsRect());
+    });
     QPainter p(this);
-    p.drawImage(QPoint(0, 0), shown->picture);
+    p.drawImage(QPoint(0, 0), shown);
 }
 
 }  // namespace tav

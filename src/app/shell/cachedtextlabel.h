@@ -7,9 +7,9 @@
 // indents, word wrap and selectable text are painted by QLabel itself.
 
 #include <QFont>
-#include <QImage>
 #include <QLabel>
-#include <array>
+
+#include "shell/lookpictures.h"
 
 class QPainter;
 
@@ -26,7 +26,7 @@ class CachedTextLabel : public QLabel {
     explicit CachedTextLabel(QWidget* parent = nullptr);
 
     // How many distinct pictures have been drawn so far (each one is a text layout).
-    int picturesDrawn() const { return drawn_; }
+    int picturesDrawn() const { return pictures_.drawn(); }
 
   protected:
     void paintEvent(QPaintEvent* e) override;
@@ -40,18 +40,11 @@ class CachedTextLabel : public QLabel {
         qreal ratio = 0;
         int flags = 0;
         bool enabled = false;
-        QImage picture;
-        bool operator==(const Look& o) const {
-            return text == o.text && font == o.font && textColour == o.textColour &&
-                   background == o.background && size == o.size && ratio == o.ratio &&
-                   flags == o.flags && enabled == o.enabled;
-        }
+        bool operator==(const Look& o) const = default;
     };
     bool paintsItself() const;
 
-    std::array<Look, 4> looks_;
-    size_t nextLook_ = 0;
-    int drawn_ = 0;
+    LookPictures<Look> pictures_;
 };
 
 }  // namespace tav
