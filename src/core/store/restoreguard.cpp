@@ -62,6 +62,9 @@ void forEachRegularFile(const std::string& folder, const std::vector<std::string
     }
 }
 
+// How many folders the read-ahead of a restore asks the disk for beyond the one it reads.
+constexpr int kFoldersAhead = 1;
+
 // Asks the kernel to read the files ahead (POSIX_FADV_WILLNEED), without waiting for them.
 void readAhead(const std::string& folder, const std::vector<std::string>& names) {
     forEachRegularFile(folder, names, [](int fd) {
@@ -115,8 +118,10 @@ RestoreGuard::RestoreGuard(const QString& workFolder) : workFolder_(workFolder) 
         return;
     }
     // The restore reads the page folders one after the other, then the photo store, each file
-    // waiting for the disk in turn. Asked for all at once beforehand, the disk serves them
-    // together while the restore works on the first ones.
+    // waiting for the disk in turn. Asked for ahead, the disk serves them together while the
+    // restore works on the ones before. Only a page folder or two are asked for at a time:
+    // whatever else the program reads meanwhile (the fonts of its first paints, a picture)
+    // waits for the disk behind everything asked for before it, and the window waits with it.
     progress_ = std::make_shared<ReadProgress>();
     readAhead_ = std::jthread([root = QFile::encodeName(workFolder).toStdString(),
                                progress = progress_](std::stop_token stop) {
@@ -124,13 +129,19 @@ RestoreGuard::RestoreGuard(const QString& workFolder) : workFolder_(workFolder) 
         // Each folder listed once, for both passes.
         std::array<std::vector<std::string>, kPageIndexCount> names;
         auto pageFolder = [&root](int p) { return root + '/' + std::to_string(p); };
-        for (int p = 0; p < kPageIndexCount; ++p) {
-            names[p] = folderEntries(pageFolder(p));
-            readAhead(pageFolder(p), names[p]);
-        }
+        for (int p = 0; p < kPageIndexCount; ++p) names[p] = folderEntries(pageFolder(p));
         const std::string store = root + '/' + kPhotoStoreFolder;
-        readAhead(store, folderEntries(store));
+        // Folder p + kFoldersAhead is asked for as folder p is read through; the photo store
+        // comes after the last page folder.
+        auto askFor = [&](int p) {
+            if (p < kPageIndexCount)
+                readAhead(pageFolder(p), names[p]);
+            else if (p == kPageIndexCount)
+                readAhead(store, folderEntries(store));
+        };
+        for (int p = 0; p < kFoldersAhead; ++p) askFor(p);
         for (int p = 0; p < kPageIndexCount && !stop.stop_requested(); ++p) {
+            askFor(p + kFoldersAhead);
             readThrough(pageFolder(p), names[p], stop);
             {
                 const std::lock_guard<std::mutex> hold(progress->lock);
