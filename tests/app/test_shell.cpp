@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QBackingStore>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -322,7 +323,7 @@ TEST_F(ShellTest, BusyTextShowsTheTextItHoldsNow) {
 
 // The dots of one message step faster than a screen shows them: within a frame of the last
 // paint the next step is painted by the event loop, not at once; another message is painted
-// at once.
+// at once. Either is painted where the text changed, not over the whole box.
 TEST_F(ShellTest, BusyDotsArePaintedAtMostOnceAFrame) {
     start();
     BusyBox* box = find<BusyBox>("GridSet");
@@ -330,12 +331,24 @@ TEST_F(ShellTest, BusyDotsArePaintedAtMostOnceAFrame) {
     ASSERT_NE(text, nullptr);
     struct PaintCount : QObject {
         int paints = 0;
+        QRect last;
         bool eventFilter(QObject*, QEvent* e) override {
-            paints += e->type() == QEvent::Paint;
+            if (e->type() == QEvent::Paint) {
+                ++paints;
+                last = static_cast<QPaintEvent*>(e)->region().boundingRect();
+            }
             return false;
         }
     } count;
-    text->installEventFilter(&count);
+    box->installEventFilter(&count);
+    // What the window shows of the box: the box as it is now, its text included.
+    const auto shownBox = [&] {
+        const QPaintDevice* device = window->backingStore()->paintDevice();
+        const QImage& shown = *static_cast<const QImage*>(device);
+        return shown.copy(QRect(box->mapTo(window.get(), QPoint(0, 0)), box->size()))
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto boxNow = [&] { return box->grab().toImage().convertToFormat(QImage::Format_RGB32); };
     WidgetFeedback& fb = window->feedback();
     fb.setBusyText(QStringLiteral("ページ処理中. "));
     fb.busyOn();
@@ -344,6 +357,10 @@ TEST_F(ShellTest, BusyDotsArePaintedAtMostOnceAFrame) {
     int shown = count.paints;
     fb.setBusyText(QStringLiteral("ページ処理中  "));
     EXPECT_EQ(count.paints, shown + 1);
+    EXPECT_TRUE(text->geometry().contains(count.last));
+    EXPECT_LT(count.last.width(), text->width());
+    EXPECT_LT(count.last.height(), text->height());
+    EXPECT_EQ(shownBox(), boxNow());
     shown = count.paints;
     fb.setBusyText(QStringLiteral("ページ処理中. "));
     EXPECT_EQ(count.paints, shown);
@@ -352,7 +369,8 @@ TEST_F(ShellTest, BusyDotsArePaintedAtMostOnceAFrame) {
     fb.setBusyText(QStringLiteral("読み込み中..."));
     EXPECT_EQ(count.paints, shown + 2);
     EXPECT_EQ(box->text(), QStringLiteral("読み込み中..."));
-    text->removeEventFilter(&count);
+    EXPECT_EQ(shownBox(), boxNow());
+    box->removeEventFilter(&count);
     fb.busyOff();
 }
 

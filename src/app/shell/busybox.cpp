@@ -1,5 +1,6 @@
 #include "shell/busybox.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
@@ -59,6 +60,9 @@ BusyBox::BusyBox(QWidget* window) : QFrame(holderIn(window)) {
     label_ = new BoxText(this);
     label_->setObjectName(QStringLiteral("GridSetText"));
     label_->setAlignment(Qt::AlignCenter);
+    // Its changes are painted by the box, where they are: a new text would have the whole
+    // label painted again.
+    label_->setUpdatesEnabled(false);
     label_->setAccessibleName(QStringLiteral("処理中の作業"));
     QFont f = label_->font();
     f.setBold(true);
@@ -117,7 +121,23 @@ void BusyBox::placeParts() {
     label_->setGeometry(inside.adjusted(0, 0, 0, -(barHeight + kSpacing)));
 }
 
+QRect BusyBox::textArea(const QString& text) {
+    if (text.isEmpty()) return QRect();
+    const QRect at = label_->geometry();  // the label has no margins
+    for (const TextArea& a : areas_)
+        if (a.at == at && a.text == text) return a.area;
+    constexpr int kInk = 3;  // bold letters and antialiasing reach past the advance
+    const QRect area = QFontMetrics(label_->font())
+                           .boundingRect(at, int(label_->alignment()), text)
+                           .adjusted(-kInk, -kInk, kInk, kInk) &
+                       at;
+    areas_[nextArea_] = {text, at, area};
+    nextArea_ = (nextArea_ + 1) % areas_.size();
+    return area;
+}
+
 void BusyBox::setText(const QString& text) {
+    if (text != label_->text()) textChange_ = QRegion(textArea(label_->text())) | textArea(text);
     label_->setText(text);
     label_->setAccessibleDescription(text);
 }
@@ -131,11 +151,11 @@ QFont BusyBox::textFont() const {
 }
 
 void BusyBox::repaintText() {
-    label_->repaint();
+    repaint(textChange_);
 }
 
 void BusyBox::updateText() {
-    label_->update();
+    update(textChange_);
 }
 
 void BusyBox::repaintProgress() {

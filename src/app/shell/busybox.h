@@ -4,6 +4,7 @@
 // stands in a holder of its own, a child of the window (see busybox.cpp).
 
 #include <QFrame>
+#include <array>
 
 #include "shell/lookpictures.h"
 
@@ -21,10 +22,11 @@ class BusyBox : public QFrame {
     void setText(const QString& text);
     QString text() const;
     QFont textFont() const;
-    // Paints the text or the progress bar at once, and nothing else of the box: what a step
-    // of counted work changes.
+    // Paints the text at once where the last change of text changed the box (where the old
+    // text stood and the new one stands), and nothing else of it: what a step of counted work
+    // changes.
     void repaintText();
-    // Has the text painted when the event loop next runs.
+    // Has that painted when the event loop next runs.
     void updateText();
     void repaintProgress();
     QProgressBar* progressBar() const { return bar_; }
@@ -58,12 +60,22 @@ class BusyBox : public QFrame {
         bool operator==(const Look& o) const = default;
     };
     void placeParts();
+    // Where `text` stands in the box, with room for the ink beyond its letters' advance.
+    QRect textArea(const QString& text);
 
     QWidget* holder_ = nullptr;
     QLabel* label_;
     QWidget* barPanel_;
     QProgressBar* bar_;
     LookPictures<Look> pictures_;
+    QRegion textChange_;  // where the last setText changed the box
+    // The areas of the last few texts (measuring one lays it out), for the label's place then.
+    struct TextArea {
+        QString text;
+        QRect at, area;
+    };
+    std::array<TextArea, 4> areas_;
+    size_t nextArea_ = 0;
 };
 
 }  // namespace tav
