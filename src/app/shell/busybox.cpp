@@ -124,16 +124,13 @@ void BusyBox::placeParts() {
 QRect BusyBox::textArea(const QString& text) {
     if (text.isEmpty()) return QRect();
     const QRect at = label_->geometry();  // the label has no margins
-    for (const TextArea& a : areas_)
-        if (a.at == at && a.text == text) return a.area;
-    constexpr int kInk = 3;  // bold letters and antialiasing reach past the advance
-    const QRect area = QFontMetrics(label_->font())
-                           .boundingRect(at, int(label_->alignment()), text)
-                           .adjusted(-kInk, -kInk, kInk, kInk) &
-                       at;
-    areas_[nextArea_] = {text, at, area};
-    nextArea_ = (nextArea_ + 1) % areas_.size();
-    return area;
+    return areas_.get({text, at}, [&] {
+        constexpr int kInk = 3;  // bold letters and antialiasing reach past the advance
+        return QFontMetrics(label_->font())
+                   .boundingRect(at, int(label_->alignment()), text)
+                   .adjusted(-kInk, -kInk, kInk, kInk) &
+               at;
+    });
 }
 
 void BusyBox::setText(const QString& text) {

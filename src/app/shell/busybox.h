@@ -4,7 +4,6 @@
 // stands in a holder of its own, a child of the window (see busybox.cpp).
 
 #include <QFrame>
-#include <array>
 
 #include "shell/lookpictures.h"
 
@@ -69,13 +68,13 @@ class BusyBox : public QFrame {
     QProgressBar* bar_;
     LookPictures<Look> pictures_;
     QRegion textChange_;  // where the last setText changed the box
-    // The areas of the last few texts (measuring one lays it out), for the label's place then.
-    struct TextArea {
+    // A text where the label stands; the areas of the last few (measuring one lays it out).
+    struct PlacedText {
         QString text;
-        QRect at, area;
+        QRect at;
+        bool operator==(const PlacedText& o) const = default;
     };
-    std::array<TextArea, 4> areas_;
-    size_t nextArea_ = 0;
+    RecentValues<PlacedText, QRect> areas_;
 };
 
 }  // namespace tav

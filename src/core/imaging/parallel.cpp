@@ -101,13 +101,13 @@ class Workers {
         wakeSleepers(wake);
     }
 
-    // Wakes sleepers until `count` workers are awake, at most as many as look for work
-    // between calls (more would only go back to sleep at once).
-    void rouse(int count) {
+    // Wakes sleepers until as many workers are awake as look for work between calls (more
+    // would only go back to sleep at once).
+    void rouse() {
         int wake = 0;
         {
             std::lock_guard lock(m_);
-            wake = std::clamp(std::min(count, kMaxSpinning) - spinning_, 0, sleeping_);
+            wake = std::clamp(kMaxSpinning - spinning_, 0, sleeping_);
             if (wake == 0) return;
             epoch_.fetch_add(1, std::memory_order_release);
         }
@@ -230,9 +230,9 @@ void startWorkers() {
     Workers::instance();
 }
 
-void rouseWorkers(int count) {
+void rouseWorkers() {
     Workers& workers = Workers::instance();
-    if (workers.size() > 0 && count > 0) workers.rouse(std::min(count, workers.size()));
+    if (workers.size() > 0) workers.rouse();
 }
 
 int threadsForWork(qint64 work, qint64 unitsPerThread) {

@@ -28,11 +28,11 @@ void startWorkers();
 // `unitsPerThread` of them: 1 to the processor's thread count.
 int threadsForWork(qint64 work, qint64 unitsPerThread);
 
-// Wakes up to `count` sleeping workers (at most as many as stay awake between calls), so that
-// a parallel step due a moment later finds them awake instead of paying for their wake-up
-// itself. They go back to sleep if nothing comes. For a caller that knows such a step is near
-// and has some work of its own to do first.
-void rouseWorkers(int count);
+// Wakes as many sleeping workers as stay awake between calls, so that a parallel step due a
+// moment later finds them awake instead of paying for their wake-up itself. They go back to
+// sleep if nothing comes. For a caller that knows such a step is near and has some work of its
+// own to do first.
+void rouseWorkers();
 
 // Rows top .. bottom - 1 of a picture, in bands of 32 rows over as many threads as `pixels`,
 // the pixels the bands write in all, are worth: rows(y0, y1) is called once per band, y1

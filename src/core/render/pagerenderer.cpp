@@ -181,7 +181,7 @@ void PageRenderer::MPaint(const RenderTarget& t) {
         originY = cPosY();
         // The bands of the base are split over the cores a moment later: the workers wake now,
         // while this thread prepares the renderings.
-        rouseWorkers(3);
+        rouseWorkers();
         // The renderings first: the bands of the base copy the photos that need no more.
         preparePhotoRenderings(target);
         screenBaseFilled_ = fillBaseFirst && fillScreenBase();
