@@ -13,6 +13,7 @@
 
 #include "navigator/navigatorframe.h"
 #include "navigator/navigatorstyle.h"
+#include "shell/cachedtextlabel.h"
 
 namespace tav::test {
 namespace {
@@ -200,12 +201,30 @@ TEST_F(NavigatorWidgetTest, PetitHasNoCoverRowAndStartsOnPageIndexOne) {
     EXPECT_EQ(nav->findChild<QLabel*>(QStringLiteral("Label11"))->text(), QStringLiteral("表紙"));
     EXPECT_EQ(host.thumbnailsAsked.size(), 16u);  // the hidden cover is not drawn
     // A label highlighted before the rebuild is grey on cream again, not white on cream.
-    const QLabel* eight = nav->findChild<QLabel*>(QStringLiteral("Label18"));
-    EXPECT_EQ(eight->palette().color(QPalette::WindowText), kNavGrey);
-    EXPECT_EQ(eight->palette().color(QPalette::Window), kNavCream);
-    const QLabel* one = nav->findChild<QLabel*>(QStringLiteral("Label11"));
-    EXPECT_EQ(one->palette().color(QPalette::WindowText), QColor(Qt::white));
-    EXPECT_EQ(one->palette().color(QPalette::Window), kNavBlue);
+    const auto* eight = nav->findChild<CachedTextLabel*>(QStringLiteral("Label18"));
+    EXPECT_EQ(eight->textColour(), kNavGrey);
+    EXPECT_EQ(eight->backgroundColour(), kNavCream);
+    const auto* one = nav->findChild<CachedTextLabel*>(QStringLiteral("Label11"));
+    EXPECT_EQ(one->textColour(), QColor(Qt::white));
+    EXPECT_EQ(one->backgroundColour(), kNavBlue);
+    // As the labels are painted: the background at the edge, and the letters' strongest ink
+    // in the text's colour (the rest of their edges is blended with the background).
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b));
+    };
+    for (const auto& [label, text, background] :
+         {std::tuple{eight, kNavGrey, kNavCream}, std::tuple{one, QColor(Qt::white), kNavBlue}}) {
+        const QImage shown = const_cast<CachedTextLabel*>(label)->grab().toImage();
+        EXPECT_EQ(shown.pixelColor(0, 0), background);
+        QRgb ink = background.rgb();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (distance(shown.pixel(x, y), background.rgb()) > distance(ink, background.rgb()))
+                    ink = shown.pixel(x, y);
+        EXPECT_LE(distance(ink, text.rgb()), 48)
+            << label->text().toStdString() << " " << std::hex << ink;
+    }
 }
 
 TEST_F(NavigatorWidgetTest, KeyboardActsLikeAClickOnTheChosenHalf) {

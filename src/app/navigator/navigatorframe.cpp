@@ -37,17 +37,12 @@ class NavigatorShape : public QWidget {
     }
 };
 
-void paintLabel(QLabel* label, bool highlighted) {
-    // The two looks, made once: a label changes between them at every click.
-    static const std::array<QPalette, 2> looks = [label] {
-        std::array<QPalette, 2> p{label->palette(), label->palette()};
-        p[0].setColor(QPalette::Window, kNavCream);
-        p[0].setColor(QPalette::WindowText, kNavGrey);
-        p[1].setColor(QPalette::Window, kNavBlue);
-        p[1].setColor(QPalette::WindowText, Qt::white);
-        return p;
-    }();
-    label->setPalette(looks[highlighted ? 1 : 0]);
+void paintLabel(CachedTextLabel* label, bool highlighted) {
+    // A label changes between the two looks at every click.
+    if (highlighted)
+        label->setColours(Qt::white, kNavBlue);
+    else
+        label->setColours(kNavGrey, kNavCream);
     label->setAccessibleDescription(highlighted ? QStringLiteral("選択中のページ番号")
                                                 : QStringLiteral("ページ番号"));
 }
@@ -147,7 +142,6 @@ NavigatorFrame::NavigatorFrame(NavigatorHost& host, QWidget* parent)
         lab->setFont(font);
         lab->setAlignment(Qt::AlignCenter);
         lab->setMargin(0);
-        lab->setAutoFillBackground(true);
         paintLabel(lab, false);
         labels_[n] = lab;
     }
@@ -201,7 +195,7 @@ void NavigatorFrame::applyLayout() {
     }
     for (int n = 0; n < kNavigatorLabelCount; ++n) {
         const NavigatorLabel& label = layout_.labels[n];
-        QLabel* lab = labels_[n];
+        CachedTextLabel* lab = labels_[n];
         lab->setText(label.text);
         lab->setAccessibleName(label.text.trimmed());
         lab->setGeometry(label.rect);

@@ -22,6 +22,8 @@ class QScrollArea;
 
 namespace tav {
 
+class CachedTextLabel;
+
 // One thumbnail (Image1 .. Image17): shows the host's picture at 1:1; Tag = its page index.
 class NavigatorThumbnail : public QAbstractButton {
     Q_OBJECT
@@ -101,7 +103,7 @@ class NavigatorFrame : public QWidget {
     QWidget* content_ = nullptr;
     std::array<QWidget*, kPageIndexCount> frames_{};
     std::array<NavigatorThumbnail*, kPageIndexCount> thumbs_{};
-    std::array<QLabel*, kNavigatorLabelCount> labels_{};
+    std::array<CachedTextLabel*, kNavigatorLabelCount> labels_{};
     std::array<int, kNavigatorLabelCount> labelTags_{};
     std::array<bool, kNavigatorLabelCount> highlighted_{};
     // The host's key of the page each thumbnail was refreshed from (0: unknown).

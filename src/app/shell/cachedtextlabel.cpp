@@ -19,23 +19,46 @@ int plainTextFlags(const QString& text, Qt::Alignment alignment) {
 
 }  // namespace
 
-void drawPlainLabelText(QPainter& p, const QLabel& label, const QRect& at) {
+void drawPlainLabelText(QPainter& p, const QLabel& label, const QRect& at, const QColor& colour) {
     QStyleOption option;
     option.initFrom(&label);
     p.setFont(label.font());
-    p.setPen(option.palette.color(label.foregroundRole()));
+    // Without a role the style draws with the painter's pen.
+    p.setPen(colour.isValid() ? colour : option.palette.color(label.foregroundRole()));
     label.style()->drawItemText(&p, at, plainTextFlags(label.text(), label.alignment()),
                                 option.palette, label.isEnabled(), label.text(),
-                                label.foregroundRole());
+                                colour.isValid() ? QPalette::NoRole : label.foregroundRole());
 }
 
 CachedTextLabel::CachedTextLabel(QWidget* parent) : QLabel(parent) {}
+
+void CachedTextLabel::setColours(const QColor& text, const QColor& background) {
+    // Painted whole by the label from now on: nothing beneath it is filled first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    const QColor opaque = background.isValid() ? QColor(background.rgb()) : QColor(Qt::white);
+    if (text == text_ && opaque == background_) return;
+    text_ = text.isValid() ? text : QColor(Qt::black);
+    background_ = opaque;
+    update();
+}
+
+QColor CachedTextLabel::textColour() const {
+    if (text_.isValid()) return text_;
+    QStyleOption option;
+    option.initFrom(this);
+    return option.palette.color(foregroundRole());
+}
+
+QColor CachedTextLabel::backgroundColour() const {
+    return background_.isValid() ? background_ : palette().color(backgroundRole());
+}
 
 bool CachedTextLabel::paintsItself() const {
     // The picture holds the background, so it must be opaque and of one colour; the rest is
     // what QLabel draws with a single call of the style's item text.
     const QBrush background = palette().brush(backgroundRole());
-    if (!autoFillBackground() || background.style() != Qt::SolidPattern || !background.isOpaque())
+    if (!background_.isValid() &&
+        (!autoFillBackground() || background.style() != Qt::SolidPattern || !background.isOpaque()))
         return false;
     // A label holds a text or a picture, never both: setting one clears the other.
     if (text().isEmpty() || frameShape() != QFrame::NoFrame || margin() != 0 || indent() > 0 ||
@@ -50,6 +73,8 @@ bool CachedTextLabel::paintsItself() const {
 
 void CachedTextLabel::paintEvent(QPaintEvent* e) {
     if (!paintsItself() || size().isEmpty()) {
+        // Colours of its own make the label opaque: what QLabel draws goes on them.
+        if (background_.isValid()) QPainter(this).fillRect(rect(), background_);
         QLabel::paintEvent(e);
         return;
     }
@@ -58,8 +83,9 @@ void CachedTextLabel::paintEvent(QPaintEvent* e) {
     Look look;
     look.text = text();
     look.font = font();
-    look.textColour = option.palette.color(foregroundRole()).rgba();
-    look.background = palette().color(backgroundRole()).rgba();
+    look.textColour =
+        text_.isValid() ? text_.rgba() : option.palette.color(foregroundRole()).rgba();
+    look.background = backgroundColour().rgba();
     look.size = size();
     look.ratio = devicePixelRatio();
     look.flags = plainTextFlags(look.text, alignment());
@@ -68,7 +94,7 @@ void CachedTextLabel::paintEvent(QPaintEvent* e) {
     const QImage& shown = pictures_.picture(look, look.size, look.ratio, [&](QImage& picture) {
         picture.fill(QColor::fromRgba(look.background));
         QPainter p(&picture);
-        drawPlainLabelText(p, *this, contentsRect());
+        drawPlainLabelText(p, *this, contentsRect(), text_);
     });
     QPainter p(this);
     p.drawImage(QPoint(0, 0), shown);

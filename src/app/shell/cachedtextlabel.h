@@ -17,8 +17,9 @@ namespace tav {
 
 // Draws the plain text of `label` as QLabel draws it, in `at` (the label's contents in the
 // painter's coordinates): aligned by the text's own direction, in the label's font, palette and
-// enabled state.
-void drawPlainLabelText(QPainter& p, const QLabel& label, const QRect& at);
+// enabled state; in `colour` instead of the palette's when that is valid.
+void drawPlainLabelText(QPainter& p, const QLabel& label, const QRect& at,
+                        const QColor& colour = QColor());
 
 class CachedTextLabel : public QLabel {
     Q_OBJECT
@@ -27,6 +28,15 @@ class CachedTextLabel : public QLabel {
 
     // How many distinct pictures have been drawn so far (each one is a text layout).
     int picturesDrawn() const { return pictures_.drawn(); }
+
+    // Paints the label in these colours, opaque, instead of its palette's. For a label that
+    // changes between a few looks again and again (a page number highlighted and plain at
+    // every click): a new palette is announced to the widget, its children and its
+    // accessibility through events, which costs several times the repaint this costs.
+    void setColours(const QColor& text, const QColor& background);
+    // The colours the label is painted in.
+    QColor textColour() const;
+    QColor backgroundColour() const;
 
   protected:
     void paintEvent(QPaintEvent* e) override;
@@ -45,6 +55,7 @@ class CachedTextLabel : public QLabel {
     bool paintsItself() const;
 
     LookPictures<Look> pictures_;
+    QColor text_, background_;  // valid when set: they stand in for the palette's
 };
 
 }  // namespace tav
