@@ -366,12 +366,19 @@ TEST_F(ShellTest, BusyDotsArePaintedAtMostOnceAFrame) {
     EXPECT_EQ(count.paints, shown);
     QApplication::processEvents();
     EXPECT_EQ(count.paints, shown + 1);
+    // What screen readers and scripts are told, once the loop runs to answer them.
+    EXPECT_EQ(text->text(), QStringLiteral("ページ処理中. "));
+    EXPECT_EQ(text->accessibleDescription(), QStringLiteral("ページ処理中. "));
     fb.setBusyText(QStringLiteral("読み込み中..."));
     EXPECT_EQ(count.paints, shown + 2);
     EXPECT_EQ(box->text(), QStringLiteral("読み込み中..."));
+    EXPECT_EQ(text->text(), QStringLiteral("読み込み中..."));
     EXPECT_EQ(shownBox(), boxNow());
-    box->removeEventFilter(&count);
+    // A step not yet painted when the box is hidden is what the label says all the same.
+    fb.setBusyText(QStringLiteral("読み込み中.. "));
     fb.busyOff();
+    EXPECT_EQ(text->text(), QStringLiteral("読み込み中.. "));
+    box->removeEventFilter(&count);
 }
 
 // The labels that keep their pictures look exactly as QLabel draws them, in each of their

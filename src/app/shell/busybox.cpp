@@ -82,8 +82,9 @@ BusyBox::BusyBox(QWidget* window) : QFrame(holderIn(window)) {
 }
 
 void BusyBox::paintEvent(QPaintEvent*) {
+    updateLabel();
     Look look;
-    look.text = label_->text();
+    look.text = text_;
     look.font = label_->font();
     look.textRect = label_->geometry();
     look.size = size();
@@ -133,14 +134,30 @@ QRect BusyBox::textArea(const QString& text) {
     });
 }
 
+void BusyBox::takeText(const QString& text) {
+    if (text == text_) return;
+    textChange_ = QRegion(textArea(text_)) | textArea(text);
+    text_ = text;
+}
+
+void BusyBox::updateLabel() {
+    if (label_->text() == text_) return;
+    label_->setText(text_);
+    label_->setAccessibleDescription(text_);
+}
+
 void BusyBox::setText(const QString& text) {
-    if (text != label_->text()) textChange_ = QRegion(textArea(label_->text())) | textArea(text);
-    label_->setText(text);
-    label_->setAccessibleDescription(text);
+    takeText(text);
+    updateLabel();
+}
+
+void BusyBox::stepText(const QString& text) {
+    takeText(text);
+    update(textChange_);
 }
 
 QString BusyBox::text() const {
-    return label_->text();
+    return text_;
 }
 
 QFont BusyBox::textFont() const {
@@ -149,10 +166,6 @@ QFont BusyBox::textFont() const {
 
 void BusyBox::repaintText() {
     repaint(textChange_);
-}
-
-void BusyBox::updateText() {
-    update(textChange_);
 }
 
 void BusyBox::repaintProgress() {
@@ -188,6 +201,8 @@ void BusyBox::showEvent(QShowEvent* e) {
 }
 
 void BusyBox::hideEvent(QHideEvent* e) {
+    // A step taken since the last paint is not painted now.
+    updateLabel();
     if (holder_) holder_->resize(0, 0);
     QFrame::hideEvent(e);
 }

@@ -19,14 +19,17 @@ class BusyBox : public QFrame {
     explicit BusyBox(QWidget* window);
 
     void setText(const QString& text);
+    // Takes `text` as the next step of the text shown (the dots of a load step once per item):
+    // it is painted where the text changed, and given to the label, for screen readers and
+    // scripts, when the event loop next paints the box or the box is hidden. They cannot ask
+    // for it before the loop runs.
+    void stepText(const QString& text);
     QString text() const;
     QFont textFont() const;
     // Paints the text at once where the last change of text changed the box (where the old
     // text stood and the new one stands), and nothing else of it: what a step of counted work
     // changes.
     void repaintText();
-    // Has that painted when the event loop next runs.
-    void updateText();
     void repaintProgress();
     QProgressBar* progressBar() const { return bar_; }
     // The progress bar `PBar`: shown from 0 of `maximum`, one step on, hidden again.
@@ -59,6 +62,10 @@ class BusyBox : public QFrame {
         bool operator==(const Look& o) const = default;
     };
     void placeParts();
+    // Takes `text` and notes where the change of text changes the box.
+    void takeText(const QString& text);
+    // Gives the label the text the box holds.
+    void updateLabel();
     // Where `text` stands in the box, with room for the ink beyond its letters' advance.
     QRect textArea(const QString& text);
 
@@ -67,7 +74,8 @@ class BusyBox : public QFrame {
     QWidget* barPanel_;
     QProgressBar* bar_;
     LookPictures<Look> pictures_;
-    QRegion textChange_;  // where the last setText changed the box
+    QString text_;        // what the box says; its label follows it (see stepText)
+    QRegion textChange_;  // where the last change of text changed the box
     // A text where the label stands; the areas of the last few (measuring one lays it out).
     struct PlacedText {
         QString text;

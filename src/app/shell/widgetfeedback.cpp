@@ -49,15 +49,16 @@ constexpr qint64 kFrameMs = 16;
 void WidgetFeedback::setBusyText(const QString& t) {
     if (!box_ || box_->text() == t) return;
     const bool sameMessage = messageStem(box_->text()) == messageStem(t);
-    box_->setText(t);
-    if (!box_->isVisible()) return;
     // The dots of one message step once per item of a page load, far more often than a screen
     // can show: within a frame of the last paint they are painted with the next turn of the
     // event loop. Any other text is painted at once, and only the text.
-    if (sameMessage && sinceTextPaint_.isValid() && sinceTextPaint_.elapsed() < kFrameMs) {
-        box_->updateText();
+    if (box_->isVisible() && sameMessage && sinceTextPaint_.isValid() &&
+        sinceTextPaint_.elapsed() < kFrameMs) {
+        box_->stepText(t);
         return;
     }
+    box_->setText(t);
+    if (!box_->isVisible()) return;
     box_->repaintText();
     sinceTextPaint_.start();
 }
