@@ -255,6 +255,10 @@ void CanvasWidget::scheduleRepaint() {
 }
 
 void CanvasWidget::repaintPage() {
+    drawPage(true);
+}
+
+void CanvasWidget::drawPage(bool mayDefer) {
     // A message box shown while a page is drawn runs a nested event loop; a repaint or a
     // resize arriving then must not touch the back buffer the painter is still using.
     if (drawing_) {
@@ -275,12 +279,15 @@ void CanvasWidget::repaintPage() {
                 QImage(f_.view().canvasWidth, f_.view().canvasHeight, QImage::Format_RGB32);
         }
         PrepareToolValues(f_);
+        // A page change's photos are written once, into the window as it is painted.
+        renderer_.deferScreenFill = mayDefer;
         renderer_.MPaint(RenderTarget::screen(backBuffer_));
+        renderer_.deferScreenFill = false;
         changed += renderer_.lastScreenChange();
     } while (repaintPending_);
     drawing_ = false;
-    // The finished back buffer is painted straight from the renderer, never copied; only
-    // where it changed.
+    // Painted where it changed, from the back buffer and the pixels the renderer keeps
+    // pending for the window.
     update(changed);
 }
 
@@ -296,51 +303,89 @@ void CanvasWidget::goToPage(int page) {
 
 namespace {
 
-// Copies the back buffer into the window's backing store without the painter: the rows of
-// the part to be painted, split over the cores. Only where the painter would have made the
-// same bytes: a raster backing store image of the window's size at pixel ratio 1 in a 32-bit
-// format (the back buffer is opaque, so its bytes are the same in all of them), the widget
-// painted at its place in the window and nowhere outside the painter's own clip. False when
-// any of that does not hold; the caller then draws through the painter.
-bool copyToBackingStore(QPainter& p, QWidget& w, const QRegion& region, const QImage& src) {
+// The window's backing store where this paint may write without the painter: its picture, the
+// widget's place in it, and the part of the widget to be painted (widget coordinates). Only
+// where the painter would have made the same bytes: a raster backing store image of the
+// window's size at pixel ratio 1 in a 32-bit format (the canvas is opaque, so its bytes are the
+// same in all of them), the widget painted whole within it at its place in the window, and
+// nowhere outside the painter's own clip. Empty (no picture) when any of that does not hold;
+// the caller then draws through the painter.
+struct StoreArea {
+    QImage* store = nullptr;
+    QPoint offset;
+    QRegion region;
+};
+
+StoreArea storeArea(QPainter& p, QWidget& w, const QRegion& region) {
     QPaintEngine* engine = p.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || src.isNull() ||
-        src.format() != QImage::Format_RGB32)
-        return false;
+    if (!engine || engine->type() != QPaintEngine::Raster) return {};
     QPaintDevice* device = engine->paintDevice();
-    if (!device || device->devType() != QInternal::Image) return false;
+    if (!device || device->devType() != QInternal::Image) return {};
     auto* store = static_cast<QImage*>(device);
     const QImage::Format format = store->format();
+    const QPoint offset = w.mapTo(w.window(), QPoint(0, 0));
     if (store->devicePixelRatio() != 1.0 || store->size() != w.window()->size() ||
         (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
          format != QImage::Format_ARGB32_Premultiplied) ||
-        !p.transform().isIdentity())
-        return false;
-    const QPoint offset = w.mapTo(w.window(), QPoint(0, 0));
-    QRegion target = region.intersected(src.rect().intersected(w.rect())).translated(offset);
+        !p.transform().isIdentity() || !store->rect().contains(w.rect().translated(offset)))
+        return {};
+    QRegion area = region.intersected(w.rect());
     const QRegion clip = engine->systemClip();
-    if (!clip.isEmpty()) target &= clip;
-    target &= store->rect();
-    // The painter keeps the store's pixel address; reading it without a detach keeps it valid.
-    uchar* dst = const_cast<uchar*>(store->constBits());
-    const qsizetype dstStride = store->bytesPerLine(), srcStride = src.bytesPerLine();
+    if (!clip.isEmpty()) area &= clip.translated(-offset);
+    return {store, offset, area};
+}
+
+// The widget's part of the backing store as a picture of its own, written in place. The
+// painter keeps the store's pixel address; reading it without a detach keeps it valid.
+QImage widgetPicture(const StoreArea& a, QSize size) {
+    uchar* bits = const_cast<uchar*>(a.store->constBits());
+    const qsizetype stride = a.store->bytesPerLine();
+    return QImage(bits + a.offset.y() * stride + a.offset.x() * 4, size.width(), size.height(),
+                  stride, QImage::Format_RGB32);
+}
+
+// Copies `region` of the back buffer into the backing store, the rows split over the cores.
+void copyToStore(const StoreArea& a, const QRegion& region, const QImage& src) {
+    if (src.format() != QImage::Format_RGB32) return;
+    const QRegion target = (region & src.rect()).translated(a.offset);
+    uchar* dst = const_cast<uchar*>(a.store->constBits());
+    const qsizetype dstStride = a.store->bytesPerLine(), srcStride = src.bytesPerLine();
     const uchar* from = src.constBits();
     // One parallel step for all of it: the region of a page change is many small rectangles.
     forEachRegionBand(target, [&](const QRect& r) {
         for (int y = r.top(); y <= r.bottom(); ++y)
             std::memcpy(dst + y * dstStride + r.left() * 4,
-                        from + (y - offset.y()) * srcStride + (r.left() - offset.x()) * 4,
+                        from + (y - a.offset.y()) * srcStride + (r.left() - a.offset.x()) * 4,
                         size_t(r.width()) * 4);
     });
-    return true;
 }
 
 }  // namespace
 
 void CanvasWidget::paintEvent(QPaintEvent* e) {
     QPainter p(this);
+    const StoreArea area = backBuffer_.format() == QImage::Format_RGB32
+                               ? storeArea(p, *this, e->region())
+                               : StoreArea{};
+    const QRegion pending = drawing_ ? QRegion() : renderer_.pendingScreenArea();
+    if (area.store && !pending.isEmpty()) {
+        // The last repaint's new pixels go straight into the window: they were left out of
+        // the back buffer, which has the rest.
+        QImage shown = widgetPicture(area, size());
+        if (renderer_.drawPendingScreen(shown, area.region & pending)) {
+            copyToStore(area, area.region - pending, backBuffer_);
+            return;
+        }
+    }
+    if (!pending.isEmpty() && !renderer_.settlePendingScreen(backBuffer_)) {
+        // The page's frame changed before its pixels were shown: drawn anew, all of it.
+        drawPage(false);
+    }
     // The part to be painted, copied on all cores where it can be.
-    if (!copyToBackingStore(p, *this, e->region(), backBuffer_)) p.drawImage(0, 0, backBuffer_);
+    if (area.store)
+        copyToStore(area, area.region, backBuffer_);
+    else
+        p.drawImage(0, 0, backBuffer_);
 }
 
 void CanvasWidget::resizeEvent(QResizeEvent*) {

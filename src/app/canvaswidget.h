@@ -70,6 +70,9 @@ class CanvasWidget : public QWidget, public DocumentObserver {
     class Host;
     // Repaints once, after the operation that sent the notices has returned.
     void scheduleRepaint();
+    // Has the renderer draw the page into the back buffer, or, with `mayDefer`, leave the
+    // photos of a page change out of it for paintEvent to draw into the window.
+    void drawPage(bool mayDefer);
     void openPlainTextBox(int index);
     // The menu key asked for the pop-up menu: whether it opened (at the selection).
     bool popupMenuFromKeyboard();

@@ -232,5 +232,70 @@ TEST_F(CanvasWidgetTest, TheWindowShowsThePageAsDrawnUnderWidgetsAboveIt) {
     EXPECT_EQ(window.pixel(kOx - 10, kOy - 5 + 40), rgbFromRef(0x00996633));
 }
 
+// The photos of a repaint that changes only where photos were and are go straight into the
+// window: the window still shows the page as a fresh renderer draws it, also where a widget
+// above the canvas hid the photos while they were painted and then went away, and the canvas
+// grabbed shows it too.
+TEST_F(CanvasWidgetTest, PhotosPaintedStraightIntoTheWindowShowThePageAsDrawn) {
+    QImage picture(8, 6, QImage::Format_RGB32);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) picture.setPixel(x, y, qRgb(30 * x, 40 * y, 200));
+    f->pages().cache.setPicture(1, picture);
+    f->pages().cache.setThumbnail(1, picture);
+    TItemStatus photo = makeItem(kPhoto, -300, -200, 400, 300);
+    photo.imageNo = 1;
+    add(photo);
+    photo.centerX = 300;
+    add(photo);
+    canvas->repaintPage();
+    QApplication::processEvents();
+    const QImage& window = *static_cast<QImage*>(top->backingStore()->paintDevice());
+    const auto showsThePage = [&] {
+        QImage expected;
+        PageRenderer fresh(*f);
+        PrepareToolValues(*f);
+        fresh.MPaint(RenderTarget::screen(expected));
+        return window.copy(canvas->geometry()).convertToFormat(QImage::Format_RGB32) == expected;
+    };
+    auto* cover = new QLabel(top.get());
+    cover->setAutoFillBackground(true);
+    QPalette red = cover->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    cover->setPalette(red);
+    cover->setGeometry(kOx - 40, 40 + kOy - 30, 40, 40);  // over the first photo's new place
+    cover->hide();
+    for (const int x : {-200, -100}) {
+        if (x == -100) {
+            cover->show();
+            cover->raise();
+            QApplication::processEvents();
+        }
+        f->list().items[1].centerX = x;
+        canvas->repaintPage();
+        ASSERT_FALSE(renderer->pendingScreenArea().isEmpty()) << x;
+        QApplication::processEvents();
+        // Taken straight into the window: the back buffer still lacks them.
+        EXPECT_FALSE(renderer->pendingScreenArea().isEmpty()) << x;
+        if (x == -100) {
+            EXPECT_EQ(window.pixel(cover->geometry().center()), qRgb(255, 0, 0));
+            cover->hide();
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(showsThePage()) << x;
+    }
+    QImage expected;
+    {
+        PageRenderer fresh(*f);
+        PrepareToolValues(*f);
+        fresh.MPaint(RenderTarget::screen(expected));
+    }
+    EXPECT_TRUE(canvas->grab().toImage().convertToFormat(QImage::Format_RGB32) == expected);
+    EXPECT_TRUE(renderer->pendingScreenArea().isEmpty());  // the back buffer has them now
+    f->list().items[2].centerX = 200;
+    canvas->repaintPage();
+    QApplication::processEvents();
+    EXPECT_TRUE(showsThePage());
+}
+
 }  // namespace
 }  // namespace tav::test

@@ -367,6 +367,8 @@ TEST_F(RendererTest, RepaintAfterPhotosOnlyChangesWherePhotosWereAndAre) {
                                             photo(-500, -300, true, 0), photo(400, 300, false, 20)};
     std::vector<TItemStatus> moved = {TItemStatus(), photo(-900, 200, false, 0),
                                       photo(700, -500, true, 0)};
+    const std::vector<TItemStatus> shifted = {TItemStatus(), photo(200, -100, false, 0),
+                                              photo(-1100, 500, true, 0)};
     std::vector<TItemStatus> texted = moved;
     TItemStatus text = makeItem(kText, -800, 200, 500, 60);
     text.text = QStringLiteral("写真の上の文字");
@@ -390,6 +392,9 @@ TEST_F(RendererTest, RepaintAfterPhotosOnlyChangesWherePhotosWereAndAre) {
         {"a photo selected", &selected, 0, false, 5, false},
         {"unselected", &moved, 0, false, 5, false},
         {"again", &first, 0, false, 5, true},
+        {"moved once more", &moved, 0, false, 5, true},
+        {"shifted elsewhere", &shifted, 0, false, 5, true},
+        {"and back", &first, 0, false, 5, true},
         {"a text over them", &texted, 0, false, 5, false},
         {"the text taken away", &moved, 0, false, 5, false},
         {"photos again", &first, 0, false, 5, true},
@@ -398,36 +403,93 @@ TEST_F(RendererTest, RepaintAfterPhotosOnlyChangesWherePhotosWereAndAre) {
         {"the first spread", &first, 300, true, 1, false},
         {"moved on the first spread", &moved, 300, true, 1, true},
     };
-    TestRenderer kept(*f);
-    for (const Step& s : steps) {
-        setPage(QStringLiteral("Basic"), s.page, 2);
-        f->view().scrollX = s.scrollX;
-        f->list().items = *s.items;
-        f->setItemSelect();
-        kept.guidesHidden = s.guidesHidden;
-        // What the window shows: the last picture, painted over where the repaint says it
-        // changed (a deep copy: a shallow one would make the back buffer a new one).
-        QImage shown = kept.backBuffer.copy();
-        repaintScreen(*f, kept);
-        const bool partial = kept.lastScreenChange() != QRegion(kept.backBuffer.rect());
-        EXPECT_EQ(partial, s.partial) << s.what;
-        {
-            QPainter w(&shown);
-            w.setClipRegion(kept.lastScreenChange());
-            w.drawImage(0, 0, kept.backBuffer);
+    // Drawn into the back buffer, and with the photos of such a repaint left out of it and
+    // drawn straight into the picture the window shows.
+    for (const bool defer : {false, true}) {
+        SCOPED_TRACE(defer ? "pixels pending for the window" : "all in the back buffer");
+        TestRenderer kept(*f);
+        kept.deferScreenFill = defer;
+        // What the window shows: the last picture, painted over where each repaint says it
+        // changed.
+        QImage shown;
+        for (const Step& s : steps) {
+            setPage(QStringLiteral("Basic"), s.page, 2);
+            f->view().scrollX = s.scrollX;
+            f->list().items = *s.items;
+            f->setItemSelect();
+            kept.guidesHidden = s.guidesHidden;
+            repaintScreen(*f, kept);
+            if (shown.size() != kept.backBuffer.size())
+                shown = QImage(kept.backBuffer.size(), QImage::Format_RGB32);
+            const bool partial = kept.lastScreenChange() != QRegion(kept.backBuffer.rect());
+            EXPECT_EQ(partial, s.partial) << s.what;
+            const QRegion pending = kept.pendingScreenArea();
+            EXPECT_EQ(pending, defer && partial ? kept.lastScreenChange() : QRegion()) << s.what;
+            {
+                QPainter w(&shown);
+                w.setClipRegion(kept.lastScreenChange() - pending);
+                w.drawImage(0, 0, kept.backBuffer);
+            }
+            if (!pending.isEmpty()) EXPECT_TRUE(kept.drawPendingScreen(shown, pending));
+            f->list().items = *s.items;
+            f->setItemSelect();
+            TestRenderer fresh(*f);
+            fresh.guidesHidden = s.guidesHidden;
+            repaintScreen(*f, fresh);
+            EXPECT_TRUE(shown == fresh.backBuffer) << s.what;
+            // The back buffer lacks only the pending pixels.
+            QImage completed = kept.backBuffer.copy();
+            if (!pending.isEmpty()) EXPECT_TRUE(kept.drawPendingScreen(completed, pending));
+            EXPECT_TRUE(completed == fresh.backBuffer) << s.what;
         }
-        f->list().items = *s.items;
-        f->setItemSelect();
-        TestRenderer fresh(*f);
-        fresh.guidesHidden = s.guidesHidden;
-        repaintScreen(*f, fresh);
-        EXPECT_TRUE(kept.backBuffer == fresh.backBuffer) << s.what;
-        EXPECT_TRUE(shown == fresh.backBuffer) << s.what;
+        // Asked for, the back buffer gets them.
+        EXPECT_TRUE(kept.settlePendingScreen(kept.backBuffer));
+        EXPECT_TRUE(kept.pendingScreenArea().isEmpty());
+        {
+            TestRenderer fresh(*f);
+            fresh.guidesHidden = kept.guidesHidden;
+            repaintScreen(*f, fresh);
+            EXPECT_TRUE(kept.backBuffer == fresh.backBuffer);
+        }
+        // A back buffer written by another hand since is drawn anew, all of it.
+        kept.backBuffer.fill(Qt::black);
+        repaintScreen(*f, kept);
+        EXPECT_EQ(kept.lastScreenChange(), QRegion(kept.backBuffer.rect()));
     }
-    // A back buffer written by another hand since is drawn anew, all of it.
-    kept.backBuffer.fill(Qt::black);
+}
+
+// Pixels left pending on one page frame are not drawn on another: once the zoom has changed
+// they can be neither shown nor settled, and the next repaint draws all of the page.
+TEST_F(RendererTest, PendingPixelsOfAnotherFrameAreNeitherShownNorSettled) {
+    f->view().canvasWidth = 600;
+    f->view().canvasHeight = 400;
+    setPage(QStringLiteral("Basic"), 5, 2);
+    f->view().zoomLevel = 5;
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(qRgb(20, 120, 220));
+    f->pages().cache.setPicture(1, picture);
+    f->pages().cache.setThumbnail(1, picture);
+    TItemStatus it = makeItem(kPhoto, -500, -300, 600, 400);
+    it.imageNo = 1;
+    f->list().items = {TItemStatus(), it};
+    f->setItemSelect();
+    TestRenderer kept(*f);
+    kept.deferScreenFill = true;
+    repaintScreen(*f, kept);
+    f->list().items[1].centerX = 300;
+    repaintScreen(*f, kept);
+    ASSERT_FALSE(kept.pendingScreenArea().isEmpty());
+    f->view().zoomLevel = 4;
+    QImage shown = kept.backBuffer.copy();
+    EXPECT_FALSE(kept.drawPendingScreen(shown, kept.pendingScreenArea()));
+    EXPECT_TRUE(shown == kept.backBuffer);
+    EXPECT_FALSE(kept.settlePendingScreen(kept.backBuffer));
+    EXPECT_TRUE(kept.pendingScreenArea().isEmpty());
     repaintScreen(*f, kept);
     EXPECT_EQ(kept.lastScreenChange(), QRegion(kept.backBuffer.rect()));
+    TestRenderer fresh(*f);
+    repaintScreen(*f, fresh);
+    EXPECT_TRUE(kept.backBuffer == fresh.backBuffer);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // tables are units (0.1 mm); sx/sy convert them to target pixels.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "book/booktype.h"
 #include "imaging/parallel.h"
@@ -119,6 +120,22 @@ std::vector<PageRenderer::BandCopy> PageRenderer::leadingBandPhotos(const QRect&
     return copies;
 }
 
+PageRenderer::ScreenBase PageRenderer::screenBaseNow() const {
+    // Everything but the photos and the selection marks: what the background, the guides and
+    // the frame give is the same for the same values of these.
+    ScreenBase base;
+    base.origin = QPoint(cPosX(), cPosY());
+    base.extent = QSize(LeftExtentPx(dtScreen), HalfHeightPx(dtScreen));
+    base.amp = amp();
+    base.canvasColor = f.view().canvasColor;
+    base.bookType = f.book().bookTypeName;
+    base.cover = f.book().currentPage == 0;
+    base.firstSpread = f.book().currentPage == 1;
+    base.lastSpread = f.book().currentPage == f.book().pageCount - 1;
+    base.guides = !guidesHidden;
+    return base;
+}
+
 bool PageRenderer::fillScreenBase() {
     QImage* img = target_.image;
     if (!img || img->isNull() || img->format() != QImage::Format_RGB32 ||
@@ -132,59 +149,97 @@ bool PageRenderer::fillScreenBase() {
         QRect(QPoint(g.ox - g.hw + 1, g.oy - g.hh + 1), QPoint(g.ox + g.hw, g.oy + g.hh - 1))
             .intersected(img->rect());
     screenInside_ = inside;
-    const QRgb sur = colorFromRef(f.view().canvasColor).rgba();
-    const QRgb white = 0xFFFFFFFFu;
-    const int W = img->width();
     // What the passes draw next on the free page area goes into the same bands while their
     // rows are at hand: the guides, then the photos at the bottom of the stack.
     bandedGuides_ = !guidesHidden && !inside.isEmpty();
-    const std::vector<BandCopy> copies =
-        inside.isEmpty() ? std::vector<BandCopy>() : leadingBandPhotos(inside);
+    ScreenFill fill;
+    fill.inside = inside;
+    fill.surround = colorFromRef(f.view().canvasColor).rgba();
+    if (!inside.isEmpty()) fill.copies = leadingBandPhotos(inside);
 
-    // Everything but the photos and the selection marks: what the background, the guides and
-    // the frame give is the same for the same values of these.
-    ScreenBase base;
-    base.origin = QPoint(g.ox, g.oy);
-    base.extent = QSize(g.hw, g.hh);
-    base.amp = amp();
-    base.canvasColor = f.view().canvasColor;
-    base.bookType = f.book().bookTypeName;
-    base.cover = g.cover;
-    base.firstSpread = f.book().currentPage == 1;
-    base.lastSpread = f.book().currentPage == f.book().pageCount - 1;
-    base.guides = !guidesHidden;
+    const ScreenBase base = screenBaseNow();
     QRegion photos;
-    for (const BandCopy& c : copies) photos += c.area;
+    for (const BandCopy& c : fill.copies) photos += c.area;
     // A repaint that draws only the base and copied photos, after one that did the same on
     // this very back buffer untouched since, changes only where photos were or are now.
     // (A new back buffer, of any size, has a key of its own.)
     const bool onlyCopies = bandedItems_ == f.list().High() && overlayDrawsNothing();
     const bool partial = onlyCopies && lastScreen_.onlyCopies &&
                          lastScreen_.imageKey == img->cacheKey() && lastScreen_.base == base;
-    const QRegion changed = partial ? lastScreen_.photos | photos : QRegion(img->rect());
+    fill.changed = partial ? lastScreen_.photos | photos : QRegion(img->rect());
     lastScreen_.base = base;
     lastScreen_.photos = photos;
     lastScreen_.onlyCopies = onlyCopies;
-    lastChange_ = changed;
+    lastChange_ = fill.changed;
     // Under an opaque photo nothing of the base is seen: the base is written only where none
     // lands.
-    QRegion baseArea = changed;
-    for (const BandCopy& c : copies)
-        if (!c.keyed) baseArea -= c.area;
-    QRegion guideClip;
-    if (bandedGuides_) guideClip = baseArea & inside;
+    fill.base = fill.changed;
+    for (const BandCopy& c : fill.copies)
+        if (!c.keyed) fill.base -= c.area;
+    if (bandedGuides_) fill.guides = fill.base & inside;
 
-    uchar* bits = img->bits();  // detaches here, on this thread
-    const qsizetype stride = img->bytesPerLine();
+    // Pixels the repaint before left out of this back buffer are written now where this one
+    // does not write anew (they are on the same frame: the repaint is partial). Those of
+    // another picture stay pending for it.
+    std::optional<PendingScreen> before;
+    if (pending_ && pending_->imageKey == img->cacheKey())
+        before = std::exchange(pending_, std::nullopt);
+    const bool settle = partial && before;
+    const bool defer = deferScreenFill && partial;
+    // Detached here, on this thread, before the bands write it in place.
+    if (settle || !defer) img->bits();
+    if (settle)
+        writeScreenFill(clippedFill(before->fill, before->fill.changed - fill.changed), *img,
+                        base.origin, true);
+    if (defer) {
+        pending_ = PendingScreen{std::move(fill), base, img->size(), img->cacheKey()};
+        deferredFill_ = true;
+        return true;
+    }
+    writeScreenFill(fill, *img, base.origin, false);
+    return true;
+}
+
+PageRenderer::ScreenFill PageRenderer::clippedFill(const ScreenFill& fill, const QRegion& clip) {
+    ScreenFill part;
+    part.changed = fill.changed & clip;
+    if (part.changed.isEmpty()) return part;
+    part.inside = fill.inside;
+    part.surround = fill.surround;
+    if (part.changed == fill.changed) return fill;
+    part.base = fill.base & clip;
+    part.guides = fill.guides & clip;
+    for (const BandCopy& c : fill.copies)
+        for (const QRect& r : QRegion(c.area) & clip)
+            part.copies.push_back({c.picture, c.pos, r, c.keyed});
+    return part;
+}
+
+void PageRenderer::writeScreenFill(const ScreenFill& fill, QImage& img, QPoint origin,
+                                   bool withFrame) {
+    if (fill.changed.isEmpty()) return;
+    // The guides and the frame are drawn for the frame's origin; between repaints another
+    // target may have placed it elsewhere.
+    const int savedX = originX, savedY = originY;
+    originX = origin.x();
+    originY = origin.y();
+    const QRect& inside = fill.inside;
+    const QRgb sur = fill.surround;
+    const QRgb white = 0xFFFFFFFFu;
+    const int W = img.width();
+    // The painter-free writes below use the address the picture has now (a picture of the
+    // window's own memory is written in place, never detached).
+    uchar* bits = const_cast<uchar*>(img.constBits());
+    const qsizetype stride = img.bytesPerLine();
     // The changed rows in bands over the cores: each changed pixel is written with the colour
     // the background and the frame's bands would have left on it, then what the guides and
     // the photos put there.
-    const QRect span = changed.boundingRect();
+    const QRect span = fill.changed.boundingRect();
     qint64 pixels = 0;
-    for (const QRect& r : baseArea) pixels += qint64(r.width()) * r.height();
-    for (const BandCopy& c : copies) pixels += qint64(c.area.width()) * c.area.height();
+    for (const QRect& r : fill.base) pixels += qint64(r.width()) * r.height();
+    for (const BandCopy& c : fill.copies) pixels += qint64(c.area.width()) * c.area.height();
     forEachRowBand(span.top(), span.bottom() + 1, pixels, [&](int y0, int y1) {
-        for (const QRect& r : baseArea) {
+        for (const QRect& r : fill.base) {
             const int top = std::max(r.top(), y0), bottom = std::min(r.bottom(), y1 - 1);
             const int left = r.left(), right = r.right();
             for (int y = top; y <= bottom; ++y) {
@@ -201,17 +256,17 @@ bool PageRenderer::fillScreenBase() {
             }
         }
         const QRect rows(0, y0, W, y1 - y0);
-        if (bandedGuides_ && guideClip.intersects(rows)) {
+        if (fill.guides.intersects(rows)) {
             // The guides through a painter of the band's own over its rows, clipped as the
             // passes clip them.
             QImage band(bits + y0 * stride, W, y1 - y0, stride, QImage::Format_RGB32);
             QPainter p(&band);
             PrepareTargetPainter(p);
             p.translate(0, -y0);
-            p.setClipRegion(guideClip & rows);
+            p.setClipRegion(fill.guides & rows);
             DrawGuides(p);
         }
-        for (const BandCopy& c : copies) {
+        for (const BandCopy& c : fill.copies) {
             const int top = std::max(c.area.top(), y0), bottom = std::min(c.area.bottom(), y1 - 1);
             for (int y = top; y <= bottom; ++y) {
                 const QRgb* from =
@@ -227,6 +282,45 @@ bool PageRenderer::fillScreenBase() {
             }
         }
     });
+    if (withFrame) {
+        // As the repaint's passes draw it over the bands: only over what changed.
+        const bool filled = std::exchange(screenBaseFilled_, true);
+        QImage over(bits, img.width(), img.height(), stride, QImage::Format_RGB32);
+        QPainter p(&over);
+        PrepareTargetPainter(p);
+        p.setClipRegion(fill.changed);
+        DrawPageFrame(p, dtScreen);
+        p.end();
+        screenBaseFilled_ = filled;
+    }
+    originX = savedX;
+    originY = savedY;
+}
+
+QRegion PageRenderer::pendingScreenArea() const {
+    return pending_ ? pending_->fill.changed : QRegion();
+}
+
+bool PageRenderer::drawPendingScreen(QImage& shown, const QRegion& clip) {
+    if (!pending_ || shown.size() != pending_->size || screenBaseNow() != pending_->base)
+        return false;
+    writeScreenFill(clippedFill(pending_->fill, clip), shown, pending_->base.origin, true);
+    return true;
+}
+
+bool PageRenderer::settlePendingScreen(QImage& backBuffer) {
+    if (!pending_) return true;
+    const PendingScreen pending = std::move(*pending_);
+    pending_.reset();
+    if (pending.imageKey != backBuffer.cacheKey() || backBuffer.size() != pending.size) return true;
+    if (screenBaseNow() != pending.base) {
+        lastScreen_.onlyCopies = false;  // the next repaint draws all of it
+        return false;
+    }
+    const bool current = lastScreen_.imageKey == backBuffer.cacheKey();
+    backBuffer.bits();  // detached before it is written in place
+    writeScreenFill(pending.fill, backBuffer, pending.base.origin, true);
+    if (current) lastScreen_.imageKey = backBuffer.cacheKey();
     return true;
 }
 

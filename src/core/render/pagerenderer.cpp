@@ -184,9 +184,12 @@ void PageRenderer::MPaint(const RenderTarget& t) {
         rouseWorkers();
         // The renderings first: the bands of the base copy the photos that need no more.
         preparePhotoRenderings(target);
+        const qint64 key = t.image->cacheKey();
         screenBaseFilled_ = fillBaseFirst && fillScreenBase();
+        // Drawn whole by the passes: nothing the repaint before left out is needed any more.
+        if (!screenBaseFilled_ && pending_ && pending_->imageKey == key) pending_.reset();
     }
-    {
+    if (!deferredFill_) {
         QPainter p;
         BeginTargetPainter(p, target);
         if (p.isActive()) {
@@ -226,7 +229,7 @@ void PageRenderer::MPaint(const RenderTarget& t) {
         }
         lastScreen_.imageKey = t.image->cacheKey();
     }
-    screenBaseFilled_ = bandedGuides_ = false;
+    screenBaseFilled_ = bandedGuides_ = deferredFill_ = false;
     bandedItems_ = 0;
     f.book().currentPage = savedPage;
 }

@@ -236,6 +236,27 @@ class PageRenderer {
     // areas the photos left and took.
     const QRegion& lastScreenChange() const { return lastChange_; }
 
+    // On during a screen MPaint: a repaint that rewrites only the photos' old and new areas
+    // leaves those pixels out of the back buffer and keeps them pending, for a caller that
+    // draws them straight into the picture it shows (drawPendingScreen) instead of copying
+    // them there from the back buffer. The back buffer gets them only when it is needed: at
+    // the next screen repaint, where that one does not write them anew (a page change after
+    // a page change with the photos in the same places writes them anew everywhere), or when
+    // the caller asks (settlePendingScreen).
+    bool deferScreenFill = false;
+    // The part of the back buffer that lacks pending pixels; empty when none are pending.
+    QRegion pendingScreenArea() const;
+    // Draws the pending pixels within `clip` into `shown`, a picture of the back buffer's size
+    // and place (32-bit, opaque), exactly as the repaint would have drawn them into the back
+    // buffer; the back buffer still lacks them. False, with nothing drawn, when `shown` has
+    // another size or when the page's frame is no longer the one they were drawn on (only a
+    // new repaint then draws the page right).
+    bool drawPendingScreen(QImage& shown, const QRegion& clip);
+    // Writes the pending pixels into `backBuffer`; none are pending afterwards. True when the
+    // back buffer is complete: pending pixels of another picture are dropped, but when the
+    // page's frame has changed they cannot be drawn, and the back buffer needs a new repaint.
+    bool settlePendingScreen(QImage& backBuffer);
+
     // ---- selection overlay (render/overlay.cpp) --------------------------------------------
     // Selection marks and live drag outlines; called by MPaint for dtScreen only.
     void DrawSelectionOverlay(QPainter& p, int target = dtScreen);
@@ -309,6 +330,32 @@ class PageRenderer {
         bool cover = false, firstSpread = false, lastSpread = false, guides = false;
         bool operator==(const ScreenBase&) const = default;
     };
+    // The base of a screen repaint of the model as it is now.
+    ScreenBase screenBaseNow() const;
+    // What the bands of a screen repaint write, all of it within `changed`: the background and
+    // the frame's bands in `base` (where no opaque photo lands; the page area `inside` white,
+    // the rest `surround`), the guides clipped to `guides`, and the photos' copies.
+    struct ScreenFill {
+        QRegion changed, base, guides;
+        QRect inside;
+        QRgb surround = 0;
+        std::vector<BandCopy> copies;
+    };
+    // The part of `fill` within `clip`.
+    static ScreenFill clippedFill(const ScreenFill& fill, const QRegion& clip);
+    // Writes `fill` into `img` (RGB32 or a 32-bit picture of opaque pixels), in bands of rows
+    // over the cores, then draws the frame over its area with the frame's origin at `origin`.
+    // The frame is left out when `withFrame` is false (the passes draw it next).
+    void writeScreenFill(const ScreenFill& fill, QImage& img, QPoint origin, bool withFrame);
+    // A screen repaint whose pixels were left out of its back buffer (deferScreenFill).
+    struct PendingScreen {
+        ScreenFill fill;
+        ScreenBase base;
+        QSize size;
+        qint64 imageKey = 0;  // the back buffer's key, which no painter has changed since
+    };
+    std::optional<PendingScreen> pending_;
+    bool deferredFill_ = false;  // during a screen repaint: its pixels are pending
     // The last screen repaint: its base, its photos' areas, whether it drew nothing else
     // (onlyCopies), and the back buffer's key after it.
     struct LastScreen {
