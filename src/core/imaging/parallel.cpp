@@ -262,9 +262,12 @@ void forEachIndex(int count, const std::function<void(int)>& task, int maxThread
 namespace {
 
 // Rows per band, and pixels worth a thread of their own: a copy of this many pixels takes
-// some ten microseconds, far more than an awake worker needs to join.
+// some ten microseconds, far more than an awake worker needs to join. The rows of a page's
+// photos are short, and the window's picture they go into is seldom in the cache after a page
+// load: each row waits on memory more than it copies, so more threads each waiting for their
+// own rows finish sooner (measured: 2 threads 74 us, 4 threads 66 us for 170,000 pixels).
 constexpr int kBandRows = 32;
-constexpr qint64 kBandPixelsPerThread = 64 << 10;
+constexpr qint64 kBandPixelsPerThread = 32 << 10;
 
 }  // namespace
 
