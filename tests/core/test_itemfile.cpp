@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "io/byteorder.h"
 #include "store/cp932.h"
@@ -136,6 +139,40 @@ TEST_F(ItemFileTest, RoundTripsEveryStoredField) {
     ASSERT_EQ(readItemFile(path(), kPageLoad, back), 3);
     ASSERT_EQ(back.size(), 3u);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(back[i], items[i + 1]) << i;
+}
+
+// The records' hash follows the stored fields, the strings, where one ends and the next
+// begins, the count and the seed.
+TEST_F(ItemFileTest, RecordHashFollowsTheStoredFields) {
+    TItemStatus a = makeItem(kText, -1, 2, 300, 400);
+    a.text = QStringLiteral("一行目");
+    a.fontName = QStringLiteral("ＭＳ 明朝");
+    const auto items = list({a, makeItem(kPhoto, 100, -200, 700, 500)});
+    const size_t base = hashItemRecords(items, 2, 7);
+    EXPECT_EQ(hashItemRecords(list({a, makeItem(kPhoto, 100, -200, 700, 500)}), 2, 7), base);
+    EXPECT_NE(hashItemRecords(items, 1, 7), base);
+    EXPECT_NE(hashItemRecords(items, 2, 8), base);
+    const std::vector<std::pair<const char*, std::function<void(TItemStatus&)>>> changes = {
+        {"kind", [](TItemStatus& it) { it.kind = kRectangle; }},
+        {"selected", [](TItemStatus& it) { it.selected = true; }},
+        {"angle", [](TItemStatus& it) { it.angle = 1; }},
+        {"centerY", [](TItemStatus& it) { it.centerY = 3; }},
+        {"color", [](TItemStatus& it) { it.color = 0x00010203; }},
+        {"fontName", [](TItemStatus& it) { it.fontName = QStringLiteral("@ＭＳ 明朝"); }},
+        {"fontSize", [](TItemStatus& it) { it.fontSize += 1; }},
+        {"text", [](TItemStatus& it) { it.text = QStringLiteral("一行目 "); }},
+        {"text moved into the font",
+         [](TItemStatus& it) {
+             it.fontName += it.text;
+             it.text.clear();
+         }},
+        {"photoNo", [](TItemStatus& it) { it.photoNo += 1; }},
+    };
+    for (const auto& [what, change] : changes) {
+        auto changed = items;
+        change(changed[1]);
+        EXPECT_NE(hashItemRecords(changed, 2, 7), base) << what;
+    }
 }
 
 TEST_F(ItemFileTest, WritesOnlyTheRequestedSlotsAndRefusesBadCounts) {

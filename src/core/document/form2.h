@@ -213,11 +213,12 @@ class TForm2 {
     bool switchToPage(int page, int side, LeavePage leave = kSavePage);
     // Page folder of the current page: in the work folder (kPageFolder) or its "undo" folder.
     QString pageFolderPath(PageStoreKind kind) const;
-    // What the current page holds, as a key that changes whenever it does: its items as its
-    // item file would hold them and, for every picture and thumbnail in memory, the stamp of
-    // the page folder's file that holds that very picture. 0 (unknown) while a picture in
-    // memory is not the one its file holds (one placed or changed since the last save or
-    // load). Equal keys of one page index mean the same page, drawn the same.
+    // What the current page holds, as a key that changes whenever it does: the fields of its
+    // items' records (as its item file would hold them, the strings as they are) and, for every
+    // picture and thumbnail in memory, the stamp of the page folder's file that holds that very
+    // picture. 0 (unknown) while a picture in memory is not the one its file holds (one placed or
+    // changed since the last save or load). Equal keys of one page index mean the same page, drawn
+    // the same.
     quint64 pageContentKey() const;
 
     // ---- photo list and store (store/photostore.cpp) --------------------------------------

@@ -1,6 +1,8 @@
 // Item file "tav.dat": writer and reader of the page's item records.
 #include "store/itemfile.h"
 
+#include <QHash>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cstring>
 
@@ -23,28 +25,48 @@ void putString(QByteArray& out, const QString& s) {
     out.append('\0');
 }
 
-void putRecord(QByteArray& out, const TItemStatus& it) {
-    putInt(out, it.kind);
-    putInt(out, (it.selected ? 1 : 0) | (it.isBitmap ? 2 : 0) | (it.reserved ? 4 : 0));
-    putInt(out, it.angle);
-    putInt(out, it.centerX);
-    putInt(out, it.centerY);
-    putInt(out, it.width);
-    putInt(out, it.height);
-    putInt(out, it.screenX);
-    putInt(out, it.screenY);
-    putInt(out, static_cast<qint32>(it.color));
-    putInt(out, static_cast<qint32>(it.lineColor));
-    putInt(out, static_cast<qint32>(it.transColor));
-    putInt(out, it.imageNo);
-    putString(out, it.fontName);
-    putInt(out, it.lineCount);
-    putInt(out, it.fontSize);
-    putInt(out, it.linePitch);
-    putInt(out, it.align);
-    putString(out, it.text);
-    putInt(out, it.photoNo);
+// The fields of a record in the file's order, as integers and strings to `sink`.
+template <typename Sink>
+void recordFields(Sink& sink, const TItemStatus& it) {
+    sink.integer(it.kind);
+    sink.integer((it.selected ? 1 : 0) | (it.isBitmap ? 2 : 0) | (it.reserved ? 4 : 0));
+    sink.integer(it.angle);
+    sink.integer(it.centerX);
+    sink.integer(it.centerY);
+    sink.integer(it.width);
+    sink.integer(it.height);
+    sink.integer(it.screenX);
+    sink.integer(it.screenY);
+    sink.integer(static_cast<qint32>(it.color));
+    sink.integer(static_cast<qint32>(it.lineColor));
+    sink.integer(static_cast<qint32>(it.transColor));
+    sink.integer(it.imageNo);
+    sink.string(it.fontName);
+    sink.integer(it.lineCount);
+    sink.integer(it.fontSize);
+    sink.integer(it.linePitch);
+    sink.integer(it.align);
+    sink.string(it.text);
+    sink.integer(it.photoNo);
 }
+
+struct RecordBytes {
+    QByteArray& out;
+    void integer(qint32 v) { putInt(out, v); }
+    void string(const QString& s) { putString(out, s); }
+};
+
+// The fields as 32-bit words, a string as its length and its hash.
+struct RecordWords {
+    QVarLengthArray<quint32, 1024> words;
+    void integer(qint32 v) { words.append(static_cast<quint32>(v)); }
+    void string(const QString& s) {
+        const size_t h = qHash(s);
+        words.append(static_cast<quint32>(s.size()));
+        words.append(static_cast<quint32>(h));
+        words.append(static_cast<quint32>(quint64(h) >> 32));
+    }
+};
 
 }  // namespace
 
@@ -56,8 +78,17 @@ QByteArray encodeItemFile(const std::vector<TItemStatus>& items, int n) {
         size += kItemRecordFixedBytes + 2 * (items[i].fontName.size() + items[i].text.size());
     out.reserve(size);
     putInt(out, n);
-    for (int i = 1; i <= n; ++i) putRecord(out, items[i]);
+    RecordBytes sink{out};
+    for (int i = 1; i <= n; ++i) recordFields(sink, items[i]);
     return out;
+}
+
+size_t hashItemRecords(const std::vector<TItemStatus>& items, int n, size_t seed) {
+    if (n < 0 || static_cast<std::size_t>(n) >= items.size()) return qHash(-1, seed);
+    RecordWords sink;
+    sink.integer(n);
+    for (int i = 1; i <= n; ++i) recordFields(sink, items[i]);
+    return qHashBits(sink.words.constData(), size_t(sink.words.size()) * sizeof(quint32), seed);
 }
 
 int writeItemFile(const QString& path, const std::vector<TItemStatus>& items, int n) {

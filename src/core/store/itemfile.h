@@ -27,6 +27,11 @@ constexpr qsizetype kLegacyItemRecordFixedBytes = 78;
 // Strings that CP932 cannot hold fully are written with '?' for each such character.
 QByteArray encodeItemFile(const std::vector<TItemStatus>& items, int n);
 
+// A hash of the records encodeItemFile writes for slots 1..n, without encoding them: equal
+// for items of equal records, and different (but for collisions) when any field of a record
+// differs. Strings count as they are, not as CP932 holds them.
+size_t hashItemRecords(const std::vector<TItemStatus>& items, int n, size_t seed);
+
 // Writes N = n and the records of slots 1..n as the file at path, which appears only when
 // complete (AtomicFile): a failed write (a full disk) leaves the old file as it was. 0 on
 // success, -1 on any failure (bad n included).

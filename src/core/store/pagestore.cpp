@@ -414,7 +414,7 @@ quint64 TForm2::pageContentKey() const {
     const std::vector<TItemStatus>& items = list_.items;
     const int n = list_.High();
     if (n < 0 || static_cast<std::size_t>(n) >= items.size()) return 0;
-    size_t key = qHash(encodeItemFile(items, n), 0x7461767B);
+    size_t key = hashItemRecords(items, n, 0x7461767B);
     const BitmapFileLedger& ledger = pages_.cache.files();
     const QString base = pageFolderPath(kPageFolder) + QLatin1Char('/');
     for (bool thumb : {false, true})
