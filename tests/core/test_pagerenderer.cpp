@@ -16,6 +16,16 @@ class RendererTest : public ModelTest {
         f->book().pageSide = side;
         f->book().setTavType();
     }
+    // A paint box of w x h pixels on spread 5 of a "Basic" book at zoom level 5, with
+    // `picture` as the picture and thumbnail of slot 1.
+    void photoScreen(int w, int h, const QImage& picture) {
+        f->view().canvasWidth = w;
+        f->view().canvasHeight = h;
+        setPage(QStringLiteral("Basic"), 5, 2);
+        f->view().zoomLevel = 5;
+        f->pages().cache.setPicture(1, picture);
+        f->pages().cache.setThumbnail(1, picture);
+    }
     TestRenderer& r() {
         if (!r_) r_ = std::make_unique<TestRenderer>(*f);
         return *r_;
@@ -346,16 +356,11 @@ TEST_F(RendererTest, BaseFilledFirstGivesTheSamePixelsAsThePassesInTurn) {
 // away, selected and unselected, a text put over them and taken away again, a scroll, hidden
 // guides and a page of another frame.
 TEST_F(RendererTest, RepaintAfterPhotosOnlyChangesWherePhotosWereAndAre) {
-    f->view().canvasWidth = 900;
-    f->view().canvasHeight = 600;
-    setPage(QStringLiteral("Basic"), 5, 2);
-    f->view().zoomLevel = 5;
     QImage picture(8, 6, QImage::Format_RGB32);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x) picture.setPixel(x, y, qRgb(30 * x, 40 * y, 200));
     picture.setPixel(2, 2, 0xFF00FF00);
-    f->pages().cache.setPicture(1, picture);
-    f->pages().cache.setThumbnail(1, picture);
+    photoScreen(900, 600, picture);
     auto photo = [](int x, int y, bool keyed, int angle) {
         TItemStatus it = makeItem(kPhoto, x, y, 600, 400);
         it.imageNo = 1;
@@ -461,14 +466,9 @@ TEST_F(RendererTest, RepaintAfterPhotosOnlyChangesWherePhotosWereAndAre) {
 // Pixels left pending on one page frame are not drawn on another: once the zoom has changed
 // they can be neither shown nor settled, and the next repaint draws all of the page.
 TEST_F(RendererTest, PendingPixelsOfAnotherFrameAreNeitherShownNorSettled) {
-    f->view().canvasWidth = 600;
-    f->view().canvasHeight = 400;
-    setPage(QStringLiteral("Basic"), 5, 2);
-    f->view().zoomLevel = 5;
     QImage picture(8, 6, QImage::Format_RGB32);
     picture.fill(qRgb(20, 120, 220));
-    f->pages().cache.setPicture(1, picture);
-    f->pages().cache.setThumbnail(1, picture);
+    photoScreen(600, 400, picture);
     TItemStatus it = makeItem(kPhoto, -500, -300, 600, 400);
     it.imageNo = 1;
     f->list().items = {TItemStatus(), it};
