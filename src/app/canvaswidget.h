@@ -1,10 +1,11 @@
 #pragma once
 // The page canvas PBMain: owns the back buffer, has the shared PageRenderer draw the current
-// page into it at the widget's size, repaints when the model says the current page, the tool or
-// the page's look changed, and turns mouse, keyboard and drop events into the editing calls of
-// CanvasEditing. The keyboard map sees every key of its window first (key preview), whichever
-// control has the focus; keys the map does not use reach that control as usual (page keys and
-// zoom keys on the canvas itself).
+// page into it at the widget's size (the photos of a page change go straight into the window
+// when it is painted: the renderer keeps them pending for the back buffer), repaints when the
+// model says the current page, the tool or the page's look changed, and turns mouse, keyboard
+// and drop events into the editing calls of CanvasEditing. The keyboard map sees every key of
+// its window first (key preview), whichever control has the focus; keys the map does not use
+// reach that control as usual (page keys and zoom keys on the canvas itself).
 
 #include <QPointer>
 #include <QWidget>
