@@ -78,13 +78,10 @@ void CachedTextLabel::paintEvent(QPaintEvent* e) {
         QLabel::paintEvent(e);
         return;
     }
-    QStyleOption option;
-    option.initFrom(this);
     Look look;
     look.text = text();
     look.font = font();
-    look.textColour =
-        text_.isValid() ? text_.rgba() : option.palette.color(foregroundRole()).rgba();
+    look.textColour = textColour().rgba();
     look.background = backgroundColour().rgba();
     look.size = size();
     look.ratio = devicePixelRatio();

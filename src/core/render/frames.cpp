@@ -312,11 +312,10 @@ bool PageRenderer::settlePendingScreen(QImage& backBuffer) {
     if (!pending_) return true;
     const PendingScreen pending = std::move(*pending_);
     pending_.reset();
-    if (pending.imageKey != backBuffer.cacheKey() || backBuffer.size() != pending.size) return true;
-    if (screenBaseNow() != pending.base) {
-        lastScreen_.onlyCopies = false;  // the next repaint draws all of it
-        return false;
-    }
+    // Another picture (a back buffer made anew, of a new size) has a key of its own.
+    if (pending.imageKey != backBuffer.cacheKey()) return true;
+    // On another frame the next repaint draws all of it: its base differs from the last one.
+    if (screenBaseNow() != pending.base) return false;
     const bool current = lastScreen_.imageKey == backBuffer.cacheKey();
     backBuffer.bits();  // detached before it is written in place
     writeScreenFill(pending.fill, backBuffer, pending.base.origin, true);
